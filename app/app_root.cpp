@@ -1,0 +1,50 @@
+#include "app_root.h"
+
+#include "app.h"
+#include "core/bloc_registry.h"
+#include "engine/window_service.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+void provideLongLivedBlocs(BlocRegistry &registry) {
+    // The machines are added here, in the root's order, as they are built.
+    Q_UNUSED(registry);
+}
+
+AppRoot::AppRoot(dusar::engine::WindowService *windowService, QWidget *parent)
+    : QWidget(parent), _blocs(std::make_unique<BlocRegistry>()), _windowService(windowService) {
+    provideLongLivedBlocs(*_blocs);
+    _blocs->makeCurrent();
+    qApp->installEventFilter(this);
+    _app = new MyApp(this);
+}
+
+AppRoot::~AppRoot() {
+    qApp->removeEventFilter(this);
+    delete _app;
+    _app = nullptr;
+}
+
+bool AppRoot::eventFilter(QObject *watched, QEvent *event) {
+    // Key events reach the window object first and then the focused widget; listen on widgets
+    // only so that each key press counts once.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        watched->isWidgetType()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool fullScreen = _windowService && _windowService->isFullScreen();
+        if (key->key() == Qt::Key_F11) {
+            if (event->type() == QEvent::KeyPress && !key->isAutoRepeat() && _windowService)
+                _windowService->setFullScreen(!fullScreen);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppRoot::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (_app)
+        _app->setGeometry(rect());
+}

@@ -1,0 +1,3 @@
+#include "core/bloc.h"
+
+BlocBase::~BlocBase() = default;

@@ -1,0 +1,141 @@
+#include "db/db_helper_desktop.h"
+
+#include "data/models/sql_row.h"
+#include "engine/asset_loader.h"
+#include "engine/platform_folders.h"
+#include "utils/logging.h"
+
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+std::unique_ptr<SQLite::Database> g_volume;
+bool g_volumeClosed = false;
+std::unique_ptr<SQLite::Database> g_bookmarks;
+
+// Reads every row of table with "SELECT * FROM", mapping each with map.
+template <typename Record, typename Map>
+QList<Record> selectAll(SQLite::Database &db, const char *table, Map map) {
+    const std::string sql = std::string("SELECT * FROM ") + table;
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db.getHandle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+        throw SQLite::Exception(db.getHandle(), sqlite3_errcode(db.getHandle()));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
+    QList<Record> records;
+    const StatementRow row(raw);
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw SQLite::Exception(db.getHandle(), rc);
+        records.append(map(row));
+    }
+    return records;
+}
+
+SQLite::Database &openVolume() {
+    if (!g_volume)
+        throw std::runtime_error(g_volumeClosed ? "the volume database is closed"
+                                                : "no volume database is open");
+    return *g_volume;
+}
+} // namespace
+
+QCoro::Task<> DbHelperDesktop::openDbs() {
+    if (g_bookmarks)
+        throw std::logic_error("the bookmark database is already open");
+    const QString path = QDir::cleanPath(
+        QDir(dusar::engine::PlatformFolders::applicationSupport()).filePath("bookmark_v1.db"));
+    g_bookmarks = std::make_unique<SQLite::Database>(
+        QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    co_return;
+}
+
+bool DbHelperDesktop::bookmarkDbOpen() {
+    return g_bookmarks != nullptr;
+}
+
+QString DbHelperDesktop::volumePath(qint64 id) {
+    return dusar::engine::PlatformFolders::documents() + QLatin1Char('/') + QString::number(id) +
+           QStringLiteral(".db");
+}
+
+QCoro::Task<> DbHelperDesktop::openBbById(qint64 id) {
+    openVolumeFile(volumePath(id));
+    co_return;
+}
+
+void DbHelperDesktop::openVolumeFile(const QString &path) {
+    auto db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
+                                                 SQLite::OPEN_READWRITE);
+    g_volume = std::move(db);
+    g_volumeClosed = false;
+}
+
+QList<KitaabModel> DbHelperDesktop::getkitab() {
+    return selectAll<KitaabModel>(openVolume(), "kalvora_kitaab", KitaabModel::fromMap);
+}
+
+QList<KalvoraBaabModel> DbHelperDesktop::getSections() {
+    return selectAll<KalvoraBaabModel>(openVolume(), "kalvora_baab", KalvoraBaabModel::fromMap);
+}
+
+QList<HadithModel> DbHelperDesktop::getHadisList() {
+    return selectAll<HadithModel>(openVolume(), "kalvora_hadith", HadithModel::fromMap);
+}
+
+QList<Muqaddima> DbHelperDesktop::getBookMuqaddima() {
+    return selectAll<Muqaddima>(openVolume(), "kalvora_muqaddima", Muqaddima::fromMap);
+}
+
+QCoro::Task<QString> DbHelperDesktop::getDbPath() {
+    // Found under the installation, not the current directory, so that a start from any
+    // folder finds it.
+    co_return QDir::toNativeSeparators(
+        dusar::engine::AssetLoader::path("assets/kalvora.muqaddima.encrypted.db"));
+}
+
+template <typename Record>
+QCoro::Task<QList<Record>>
+DbHelperDesktop::_queryDatabase(QString table, std::function<Record(const SqlRow &)> mapping) {
+    try {
+        const QString path = co_await getDbPath();
+        SQLite::Database db(QFile::encodeName(QDir::fromNativeSeparators(path)).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        co_return selectAll<Record>(db, table.toUtf8().constData(), mapping);
+    } catch (const std::exception &error) {
+        qCDebug(dusarLog).noquote() << "Database error: " + QString::fromUtf8(error.what());
+    }
+    co_return QList<Record>();
+}
+
+QCoro::Task<QList<Muqaddima>> DbHelperDesktop::getMuqaddimaAsync() {
+    co_return co_await _queryDatabase<Muqaddima>(QStringLiteral("kalvora_muqaddima"),
+                                                 Muqaddima::fromMap);
+}
+
+QCoro::Task<QList<TaqrizModel>> DbHelperDesktop::getTaqriz() {
+    co_return co_await _queryDatabase<TaqrizModel>(QStringLiteral("kalvora_muqaddima_taqriz"),
+                                                   TaqrizModel::fromMap);
+}
+
+QCoro::Task<> DbHelperDesktop::closeDatabase() {
+    try {
+        if (!g_volume && !g_volumeClosed)
+            throw std::runtime_error("no volume database was ever opened");
+        // The file is released; the next reading screen opens its volume again.
+        g_volume.reset();
+        g_volumeClosed = true;
+        qCDebug(dusarLog).noquote() << "Database connection closed.";
+    } catch (const std::exception &error) {
+        qCDebug(dusarLog).noquote() << "Error closing the database: " + QString::fromUtf8(error.what());
+    }
+    co_return;
+}

@@ -1,0 +1,108 @@
+#include "startup.h"
+
+#include "app_root.h"
+#include "data/di/locator.h"
+#include "db/db_helper_desktop.h"
+#include "engine/engine.h"
+#include "engine/engine_view.h"
+#include "engine/plugin_registry.h"
+#include "engine/screen_info.h"
+#include "engine/sqlite_library.h"
+#include "engine/window_service.h"
+#include "utils/app_localization.h"
+#include "utils/logging.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QWidget>
+
+#include "engine/asset_loader.h"
+
+namespace Startup {
+
+namespace {
+// Fonts the screens name by family: Poppins and the Arabic face, registered as "MeQuran".
+void registerFonts() {
+    const QStringList fonts{"assets/fonts/Poppins-Regular.ttf", "assets/fonts/Poppins-Medium.ttf",
+                            "assets/fonts/Poppins-SemiBold.ttf", "assets/fonts/MeQuran.ttf"};
+    for (const QString &font : fonts) {
+        const QString path = dusar::engine::AssetLoader::path(font);
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0) {
+            qCWarning(dusarLog).noquote() << "font not loaded:" << path;
+            continue;
+        }
+        // The Arabic face is known to the screens as "MeQuran", whatever its own name.
+        if (font.endsWith(QLatin1String("MeQuran.ttf")))
+            for (const QString &family : QFontDatabase::applicationFontFamilies(id))
+                QFont::insertSubstitution(QStringLiteral("MeQuran"), family);
+    }
+}
+} // namespace
+
+void prepareWindow(dusar::engine::WindowService *windowService) {
+    if (!windowService)
+        return;
+    windowService->waitUntilReadyToShow([windowService] {
+        if (windowService->isFullScreen())
+            windowService->setFullScreen(false);
+        if (windowService->isMaximized())
+            windowService->unmaximize();
+        if (windowService->isMinimized())
+            windowService->restore();
+        const QPoint origin = windowService->window() ? windowService->window()->pos() : QPoint();
+        windowService->setMinimumSize(QSize(1000, 700),
+                                      dusar::engine::ScreenInfo::scaleFactorAt(origin));
+        windowService->show();
+        windowService->focus();
+    });
+}
+
+QCoro::Task<> prepareServices(dusar::engine::WindowService *windowService) {
+    // 1. The engine binding is ready: the engine runs this routine on its message loop.
+    if (QCoreApplication::organizationName().isEmpty())
+        QCoreApplication::setOrganizationName(QStringLiteral("VorunNashr"));
+    // 2. The localisation layer reads the saved locale.
+    AppLocalization::instance().ensureInitialized();
+    // 3. (the search index store opens here)
+    // 4. The service locator.
+    co_await locatorSetUp();
+    // 5-6. The window service; the window is prepared without waiting.
+    prepareWindow(windowService);
+    // 7. The SQLite library shipped with the program.
+    dusar::engine::SqliteLibrary::select();
+    // 8. The bookmark database.
+    co_await DbHelperDesktop::openDbs();
+    // 9. (the catalogue cache opens here)
+}
+
+QWidget *buildRoot(dusar::engine::WindowService *windowService) {
+    registerFonts();
+    return new AppRoot(windowService);
+}
+
+QCoro::Task<> run() {
+    auto *engine = dusar::engine::Engine::instance();
+    auto *windowService = dusar::engine::PluginRegistry::current().service<dusar::engine::WindowService>(
+        dusar::engine::kWindowManagerPlugin);
+    try {
+        co_await prepareServices(windowService);
+    } catch (const std::exception &error) {
+        const QString message = QString::fromUtf8(error.what());
+        qCCritical(dusarLog).noquote() << "start-up failed:" << message;
+        if (engine && engine->view()) {
+            auto *label = new QLabel(QStringLiteral("Dastur ishga tushmadi: ") + message);
+            label->setAlignment(Qt::AlignCenter);
+            label->setWordWrap(true);
+            engine->view()->setRoot(label);
+        }
+        co_return;
+    }
+    // 10. The interface root.
+    if (engine && engine->view())
+        engine->view()->setRoot(buildRoot(windowService));
+}
+
+} // namespace Startup

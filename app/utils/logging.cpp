@@ -1,0 +1,3 @@
+#include "utils/logging.h"
+
+Q_LOGGING_CATEGORY(dusarLog, "dusar", QtDebugMsg)

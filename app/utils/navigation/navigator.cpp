@@ -1,0 +1,98 @@
+#include "utils/navigation/navigator.h"
+
+#include <QResizeEvent>
+
+#include <stdexcept>
+
+Navigator::Navigator(QHash<QString, RouteFactory> routes, QWidget *parent)
+    : QWidget(parent), _routes(std::move(routes)) {}
+
+QWidget *Navigator::make(const QString &name) const {
+    const auto it = _routes.constFind(name);
+    if (it == _routes.constEnd())
+        throw std::invalid_argument("unknown route " + name.toStdString());
+    return (*it)();
+}
+
+void Navigator::add(QWidget *widget, const QString &name, bool dialog) {
+    widget->setParent(this);
+    _stack.append({widget, name, dialog});
+    relayout();
+    widget->show();
+    widget->raise();
+    widget->setFocus();
+    Q_EMIT routesChanged();
+}
+
+void Navigator::pushNamed(const QString &name) {
+    add(make(name), name, false);
+}
+
+void Navigator::pushReplacementNamed(const QString &name) {
+    QWidget *next = make(name);
+    if (!_stack.isEmpty()) {
+        Route old = _stack.takeLast();
+        if (old.widget)
+            old.widget->deleteLater();
+    }
+    add(next, name, false);
+}
+
+void Navigator::push(QWidget *page) {
+    add(page, QString(), false);
+}
+
+void Navigator::pushAndRemoveAll(QWidget *page) {
+    for (Route &route : _stack)
+        if (route.widget)
+            route.widget->deleteLater();
+    _stack.clear();
+    add(page, QString(), false);
+}
+
+void Navigator::showDialog(QWidget *dialog) {
+    add(dialog, QString(), true);
+}
+
+bool Navigator::pop() {
+    if (_stack.size() <= 1)
+        return false;
+    Route old = _stack.takeLast();
+    if (old.widget) {
+        old.widget->hide();
+        old.widget->deleteLater();
+    }
+    relayout();
+    Q_EMIT routesChanged();
+    return true;
+}
+
+QWidget *Navigator::top() const {
+    return _stack.isEmpty() ? nullptr : _stack.last().widget.data();
+}
+
+QString Navigator::topName() const {
+    for (auto it = _stack.crbegin(); it != _stack.crend(); ++it)
+        if (!it->dialog)
+            return it->name;
+    return {};
+}
+
+void Navigator::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void Navigator::relayout() {
+    // Visible: the topmost page and every dialog above it.
+    qsizetype firstVisible = _stack.size() - 1;
+    while (firstVisible > 0 && _stack[firstVisible].dialog)
+        --firstVisible;
+    for (qsizetype i = 0; i < _stack.size(); ++i) {
+        QWidget *widget = _stack[i].widget;
+        if (!widget)
+            continue;
+        widget->setGeometry(rect());
+        widget->setVisible(i >= firstVisible);
+    }
+}

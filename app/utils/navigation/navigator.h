@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// The application's navigator: a stack of routes (pages and modal dialogs) drawn on top of each
+// other. Only the topmost page is visible; dialogs are drawn over the page below them.
+class Navigator : public QWidget {
+    Q_OBJECT
+public:
+    using RouteFactory = std::function<QWidget *()>;
+
+    explicit Navigator(QHash<QString, RouteFactory> routes, QWidget *parent = nullptr);
+
+    void pushNamed(const QString &name);
+    void pushReplacementNamed(const QString &name);
+    void push(QWidget *page);
+    // Replaces every route with page.
+    void pushAndRemoveAll(QWidget *page);
+    // Shows dialog modally above the current route; it closes with pop().
+    void showDialog(QWidget *dialog);
+    // Closes the topmost route; the last route is never closed.
+    bool pop();
+
+    int depth() const { return static_cast<int>(_stack.size()); }
+    QWidget *top() const;
+    // The name of the route of the topmost page, empty for unnamed ones.
+    QString topName() const;
+
+Q_SIGNALS:
+    void routesChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Route {
+        QPointer<QWidget> widget;
+        QString name;
+        bool dialog = false;
+    };
+    QWidget *make(const QString &name) const;
+    void add(QWidget *widget, const QString &name, bool dialog);
+    void relayout();
+
+    QHash<QString, RouteFactory> _routes;
+    QList<Route> _stack;
+};

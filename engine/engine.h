@@ -1,0 +1,98 @@
+#pragma once
+
+#include "engine/engine_export.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QApplication;
+class QLibrary;
+class QWidget;
+
+namespace dusar::engine {
+
+class EngineView;
+class PluginRegistry;
+
+// Where the engine finds the application: all paths are resolved against the folder of the
+// host program.
+struct DUSAR_ENGINE_API ProjectLayout {
+    QString assetsPath;     // data/<assets folder>
+    QString icuDataPath;    // data/icudtl.dat (Qt brings its own ICU; kept for the Windows host)
+    QString appLibraryPath; // data/libapp.so
+    QStringList entrypointArguments;
+
+    // The layout of an installation whose host program lives in hostDir.
+    static ProjectLayout forHostFolder(const QString &hostDir, const QStringList &arguments);
+};
+
+// The name of the folder inside "data" that holds the application's assets.
+DUSAR_ENGINE_API QString assetsFolderName();
+
+// Creates the toolkit's application object. Must run before anything else of the engine.
+DUSAR_ENGINE_API void initRuntime(int &argc, char **argv);
+
+// Runs the message loop until the last window closes or quit is requested.
+DUSAR_ENGINE_API int runMessageLoop();
+
+// One running engine: it loads the application library and runs its entry routine on the
+// first turn of the message loop, after the host has finished setting up.
+class DUSAR_ENGINE_API Engine : public QObject {
+    Q_OBJECT
+public:
+    explicit Engine(ProjectLayout layout);
+    ~Engine() override;
+
+    // The engine of this process, or nullptr before one was made.
+    static Engine *instance();
+
+    const ProjectLayout &layout() const { return _layout; }
+    PluginRegistry &registry();
+
+    // Loads the application library and schedules its entry routine.
+    bool run();
+
+    // The view the application draws into; the host re-parents it into its window.
+    EngineView *view() const { return _view; }
+    void setView(EngineView *view) { _view = view; }
+
+    // The callback runs once, when the next frame has been produced.
+    void setNextFrameCallback(std::function<void()> callback);
+    // Produces a frame even if the application has drawn nothing yet.
+    void forceRedraw();
+    // Asks the toolkit to reload the system fonts.
+    void reloadSystemFonts();
+    // Re-synchronises the engine's output streams after the host re-opened stdout/stderr.
+    void resyncOutputStreams();
+
+private:
+    void frameProduced();
+
+    ProjectLayout _layout;
+    std::unique_ptr<QLibrary> _appLibrary;
+    std::unique_ptr<PluginRegistry> _registry;
+    EngineView *_view = nullptr;
+    std::function<void()> _nextFrame;
+    bool _framePending = false;
+};
+
+// The view of an engine: a widget of a given size. Destroying the controller shuts the
+// engine down.
+class DUSAR_ENGINE_API ViewController {
+public:
+    ViewController(int width, int height, const ProjectLayout &layout);
+    ~ViewController();
+
+    Engine *engine() const { return _engine.get(); }
+    EngineView *view() const { return _view; }
+
+private:
+    std::unique_ptr<Engine> _engine;
+    EngineView *_view = nullptr;
+};
+
+} // namespace dusar::engine

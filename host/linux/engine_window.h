@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/engine.h"
+
+#include <QWidget>
+
+#include <memory>
+
+// The host's top-level window with the engine's view as its content.
+class EngineWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit EngineWindow(dusar::engine::ProjectLayout layout);
+    ~EngineWindow() override;
+
+    // Creates the engine and its view at origin with size (logical pixels). False on failure.
+    bool create(const QString &title, QPoint origin, QSize size);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    dusar::engine::ProjectLayout _layout;
+    std::unique_ptr<dusar::engine::ViewController> _controller;
+};
