@@ -1,0 +1,381 @@
+#include "db/hive/box.h"
+
+#include "db/hive/binary_writer.h"
+#include "db/hive/box_file_reader.h"
+#include "db/hive/box_lock.h"
+#include "db/hive/box_store.h"
+#include "db/hive/frame.h"
+#include "db/hive/hive_error.h"
+#include "db/hive/type_registry.h"
+#include "utils/logging.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#endif
+
+namespace {
+// Puts from in the place of to, replacing it in one step.
+void replaceFile(const QString &from, const QString &to) {
+#if defined(_WIN32)
+    if (!MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
+                     reinterpret_cast<const wchar_t *>(to.utf16()),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw HiveError(QStringLiteral("Could not rename %1 to %2 (error %3).")
+                            .arg(from, to)
+                            .arg(GetLastError()));
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw HiveError(QStringLiteral("Could not rename %1 to %2: %3")
+                            .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
+#endif
+}
+
+HiveObject *recordOf(const BoxValue &value) {
+    if (const auto *record = std::get_if<BoxRecord>(&value))
+        return record->get();
+    return nullptr;
+}
+
+const QIODevice::OpenMode kBoxFileMode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+} // namespace
+
+Box::Box(BoxStore *store, QString name, QString folder,
+         std::shared_ptr<const TypeRegistry> registry)
+    : _store(store), _name(std::move(name)), _folder(std::move(folder)),
+      _registry(std::move(registry)) {
+    _path = QDir(_folder).filePath(_name.toLower() + QStringLiteral(".hive"));
+}
+
+Box::~Box() {
+    if (_open) {
+        _store = nullptr;
+        _closeNow();
+    }
+}
+
+QString Box::lockPath() const {
+    return QDir(_folder).filePath(_name.toLower() + QStringLiteral(".lock"));
+}
+
+QString Box::compactionPath() const {
+    return QDir(_folder).filePath(_name.toLower() + QStringLiteral(".hivec"));
+}
+
+bool Box::containsKey(const BoxKey &key) const {
+    return _entries.find(key) != _entries.end();
+}
+
+std::optional<BoxValue> Box::get(const BoxKey &key) const {
+    const auto found = _entries.find(key);
+    if (found == _entries.end())
+        return std::nullopt;
+    return found->second.value;
+}
+
+QList<BoxKey> Box::keys() const {
+    QList<BoxKey> keys;
+    keys.reserve(length());
+    for (const auto &[key, entry] : _entries)
+        keys.append(key);
+    return keys;
+}
+
+QList<BoxValue> Box::values() const {
+    QList<BoxValue> values;
+    values.reserve(length());
+    for (const auto &[key, entry] : _entries)
+        values.append(entry.value);
+    return values;
+}
+
+void Box::_ensureOpen() const {
+    if (!_open)
+        throw BoxNotOpenError(_name);
+}
+
+void Box::_openNow() {
+    // The lock comes first: the compaction file of a box may only be touched by its holder.
+    _lock = std::make_unique<BoxLock>(lockPath());
+    try {
+        const QString compacted = compactionPath();
+        if (QFile::exists(_path)) {
+            if (QFile::exists(compacted))
+                QFile::remove(compacted);
+        } else if (QFile::exists(compacted)) {
+            qCDebug(dusarLog).noquote() << "Restoring compacted file.";
+            replaceFile(compacted, _path);
+        } else {
+            QFile created(_path);
+            if (!created.open(QIODevice::WriteOnly))
+                throw HiveError(QStringLiteral("Could not create the box file %1: %2")
+                                    .arg(_path, created.errorString()));
+        }
+        _file.setFileName(_path);
+        if (!_file.open(kBoxFileMode))
+            throw HiveError(QStringLiteral("Could not open the box file %1: %2")
+                                .arg(_path, _file.errorString()));
+        BoxFileContents contents = BoxFileReader::read(_file, _registry.get());
+        if (contents.isDamaged()) {
+            qCDebug(dusarLog).noquote() << "Recovering corrupted box.";
+            if (!_file.resize(contents.validBytes))
+                throw HiveError(QStringLiteral("Could not cut the damaged end of %1: %2")
+                                    .arg(_path, _file.errorString()));
+        }
+        _entries = std::move(contents.entries);
+        _superseded = contents.superseded;
+        _writeOffset = contents.validBytes;
+        _open = true;
+        _attachAll();
+    } catch (...) {
+        _file.close();
+        _lock.reset();
+        throw;
+    }
+}
+
+QCoro::Task<> Box::put(BoxKey key, BoxValue value) {
+    std::vector<Change> changes;
+    changes.push_back(Change{std::move(key), std::move(value)});
+    _writeNow(std::move(changes));
+    co_return;
+}
+
+QCoro::Task<> Box::putAll(QList<std::pair<BoxKey, BoxValue>> entries) {
+    std::vector<Change> changes;
+    changes.reserve(size_t(entries.size()));
+    for (auto &[key, value] : entries)
+        changes.push_back(Change{std::move(key), std::move(value)});
+    entries.clear();
+    _writeNow(std::move(changes));
+    co_return;
+}
+
+QCoro::Task<> Box::remove(BoxKey key) {
+    QList<BoxKey> keys{std::move(key)};
+    co_await removeAll(std::move(keys));
+}
+
+QCoro::Task<> Box::removeAll(QList<BoxKey> keys) {
+    _ensureOpen();
+    std::vector<Change> changes;
+    for (BoxKey &key : keys)
+        if (containsKey(key))
+            changes.push_back(Change{std::move(key), std::nullopt});
+    _writeNow(std::move(changes));
+    co_return;
+}
+
+QCoro::Task<> Box::clear() {
+    _clearNow();
+    co_return;
+}
+
+QCoro::Task<> Box::compact() {
+    _compactNow();
+    co_return;
+}
+
+QCoro::Task<> Box::close() {
+    _closeNow();
+    co_return;
+}
+
+void Box::_writeNow(std::vector<Change> changes) {
+    _ensureOpen();
+    if (changes.empty())
+        return;
+
+    // Every frame into one buffer first: a key or value that cannot be written changes nothing.
+    BinaryWriter writer(_registry.get());
+    std::vector<quint32> lengths;
+    lengths.reserve(changes.size());
+    for (const Change &change : changes)
+        lengths.push_back(
+            Frame::write(writer, change.key, change.value ? &*change.value : nullptr));
+    const QByteArray bytes = writer.takeBuffer();
+
+    struct Undo {
+        BoxKey key;
+        std::optional<BoxEntry> previous;
+    };
+    std::vector<Undo> undo;
+    undo.reserve(changes.size());
+    const qint64 supersededBefore = _superseded;
+    qint64 offset = _writeOffset;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        Change &change = changes[i];
+        const auto found = _entries.find(change.key);
+        undo.push_back(Undo{change.key, found != _entries.end()
+                                            ? std::optional<BoxEntry>(found->second)
+                                            : std::nullopt});
+        if (found != _entries.end()) {
+            if (HiveObject *old = recordOf(found->second.value))
+                old->_detach();
+            ++_superseded;
+        }
+        if (!change.value) {
+            if (found != _entries.end())
+                _entries.erase(found);
+        } else {
+            if (HiveObject *record = recordOf(*change.value))
+                record->_attach(_name, change.key);
+            BoxEntry entry{std::move(*change.value), offset, lengths[i]};
+            if (found != _entries.end())
+                found->second = std::move(entry);
+            else
+                _entries.emplace(change.key, std::move(entry));
+        }
+        offset += lengths[i];
+    }
+
+    const bool written = _file.seek(_writeOffset) && _file.write(bytes) == bytes.size();
+    if (!written) {
+        const QString why = _file.errorString();
+        // Whatever part of the buffer reached the file must not survive as valid frames.
+        _file.resize(_writeOffset);
+        _file.seek(_writeOffset);
+        for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
+            const auto found = _entries.find(step->key);
+            if (found != _entries.end()) {
+                if (HiveObject *record = recordOf(found->second.value))
+                    record->_detach();
+                _entries.erase(found);
+            }
+            if (step->previous) {
+                if (HiveObject *record = recordOf(step->previous->value))
+                    record->_attach(_name, step->key);
+                _entries.emplace(step->key, std::move(*step->previous));
+            }
+        }
+        _superseded = supersededBefore;
+        throw HiveError(QStringLiteral("Could not write to the box file %1: %2").arg(_path, why));
+    }
+    _writeOffset = offset;
+    _compactIfNeeded();
+}
+
+void Box::_compactIfNeeded() {
+    if (_superseded <= CompactionMinSuperseded)
+        return;
+    if (!_entries.empty() && double(_superseded) / double(_entries.size()) <= CompactionRatio)
+        return;
+    // The write before has succeeded and stays; a failed compaction leaves the file as it was.
+    try {
+        _compactNow();
+    } catch (const HiveError &failure) {
+        qCDebug(dusarLog).noquote() << failure.message();
+    }
+}
+
+void Box::_compactNow() {
+    _ensureOpen();
+    if (_superseded == 0)
+        return;
+
+    std::vector<BoxEntry *> live;
+    live.reserve(_entries.size());
+    for (auto &[key, entry] : _entries)
+        live.push_back(&entry);
+    std::sort(live.begin(), live.end(),
+              [](const BoxEntry *a, const BoxEntry *b) { return a->offset < b->offset; });
+
+    const QString target = compactionPath();
+    {
+        QFile source(_path);
+        QFile out(target);
+        const auto fail = [&](const QString &message) {
+            out.close();
+            QFile::remove(target);
+            throw HiveError(message);
+        };
+        if (!source.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("Could not compact box: %1").arg(source.errorString()));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("Could not compact box: %1").arg(out.errorString()));
+        QByteArray buffer;
+        buffer.resize(CompactionBufferSize);
+        for (const BoxEntry *entry : live) {
+            if (!source.seek(entry->offset))
+                fail(QStringLiteral("Could not compact box: Unexpected EOF."));
+            qint64 left = entry->length;
+            while (left > 0) {
+                const qint64 chunk = std::min<qint64>(left, CompactionBufferSize);
+                if (source.read(buffer.data(), chunk) != chunk)
+                    fail(QStringLiteral("Could not compact box: Unexpected EOF."));
+                if (out.write(buffer.constData(), chunk) != chunk)
+                    fail(QStringLiteral("Could not compact box: %1").arg(out.errorString()));
+                left -= chunk;
+            }
+        }
+        if (!out.flush())
+            fail(QStringLiteral("Could not compact box: %1").arg(out.errorString()));
+    }
+
+    _file.close();
+    try {
+        replaceFile(target, _path);
+    } catch (const HiveError &) {
+        QFile::remove(target);
+        if (!_file.open(kBoxFileMode))
+            _closeNow();
+        throw;
+    }
+    if (!_file.open(kBoxFileMode)) {
+        const QString why = _file.errorString();
+        _closeNow();
+        throw HiveError(QStringLiteral("Could not reopen the compacted box %1: %2").arg(_path, why));
+    }
+    qint64 offset = 0;
+    for (BoxEntry *entry : live) {
+        entry->offset = offset;
+        offset += entry->length;
+    }
+    _writeOffset = offset;
+    _superseded = 0;
+}
+
+void Box::_clearNow() {
+    _ensureOpen();
+    if (!_file.resize(0))
+        throw HiveError(QStringLiteral("Could not clear the box file %1: %2")
+                            .arg(_path, _file.errorString()));
+    _file.seek(0);
+    _detachAll();
+    _entries.clear();
+    _superseded = 0;
+    _writeOffset = 0;
+}
+
+void Box::_closeNow() {
+    if (!_open)
+        return;
+    _file.close();
+    _lock.reset();
+    _open = false;
+    _detachAll();
+    _entries.clear();
+    _superseded = 0;
+    _writeOffset = 0;
+    if (_store)
+        _store->_forget(this);
+}
+
+void Box::_attachAll() {
+    for (auto &[key, entry] : _entries)
+        if (HiveObject *record = recordOf(entry.value))
+            record->_attach(_name, key);
+}
+
+void Box::_detachAll() {
+    for (auto &[key, entry] : _entries)
+        if (HiveObject *record = recordOf(entry.value))
+            record->_detach();
+}

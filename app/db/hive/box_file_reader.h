@@ -1,0 +1,37 @@
+#pragma once
+
+#include "db/hive/box_entry.h"
+
+#include <QString>
+
+class QIODevice;
+class TypeRegistry;
+
+// What the frames of a box file say, read without changing the file.
+struct BoxFileContents {
+    BoxEntries entries;
+    // Frames that replaced a live entry or deleted one.
+    qint64 superseded = 0;
+    // Accepted frames, deletions included.
+    qint64 frames = 0;
+    // The end of the last accepted frame; everything after it is damaged.
+    qint64 validBytes = 0;
+    qint64 fileBytes = 0;
+    // Why the frame at validBytes was not accepted; empty when the whole file is valid.
+    QString damage;
+
+    bool isDamaged() const { return validBytes < fileBytes; }
+};
+
+// Parses a box file from offset 0 up to the first frame that is not accepted. Frames are read
+// through a buffer of about a megabyte, grown only for a frame that is larger; a frame's length
+// is trusted only after it is checked against the bytes that remain, so no length field can
+// cause an allocation beyond the file's size.
+class BoxFileReader {
+public:
+    static constexpr qsizetype ChunkSize = qsizetype(1) << 20;
+
+    // Reads a random-access device from position 0. Throws HiveError when the device reports a
+    // read error (a device that simply ends early counts as a damaged tail).
+    static BoxFileContents read(QIODevice &device, const TypeRegistry *registry);
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "db/hive/box_key.h"
+#include "db/hive/box_value.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+class BinaryWriter;
+class TypeRegistry;
+
+// One record of a box file: the 32-bit length L (the whole frame), the key, the value (absent
+// in a deletion frame) and the CRC-32 of the first L - 4 bytes.
+struct Frame {
+    // The smallest length a frame may claim: its length field and its checksum.
+    static constexpr quint32 MinLength = 8;
+
+    BoxKey key;
+    // None for a deletion frame.
+    std::optional<BoxValue> value;
+
+    bool isDeletion() const { return !value.has_value(); }
+
+    // Appends the frame for key and value (null: a deletion frame) and returns its length.
+    // Throws HiveError when the key or value cannot be written or the frame would pass 4 GiB;
+    // the writer is then left with a partial frame at its end.
+    static quint32 write(BinaryWriter &writer, const BoxKey &key, const BoxValue *value);
+
+    // Decodes the frame that fills exactly size bytes at data (size being the frame's own
+    // length field, already checked to be at least MinLength). None when the frame is not
+    // accepted: wrong length field, checksum mismatch, or a key or value that does not decode to
+    // exactly the bytes between length and checksum; error then says why.
+    static std::optional<Frame> read(const char *data, qsizetype size,
+                                     const TypeRegistry *registry, QString *error = nullptr);
+};
+
+// The common CRC-32 (zlib, PNG) of a byte range.
+quint32 boxCrc32(const char *data, qsizetype size);
