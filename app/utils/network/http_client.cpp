@@ -1,0 +1,347 @@
+#include "utils/network/http_client.h"
+
+#include "utils/network/http_error.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+#include <stdexcept>
+
+using Kind = HttpClientError::Kind;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the signal handlers of one reply learn while it runs.
+struct Transfer {
+    std::optional<Kind> abortReason;
+    QString abortDetail;
+    QString sinkError;
+    bool statusKnown = false;
+    bool accepted = false;
+    qint64 total = -1;
+    qint64 received = 0;
+    qint64 written = 0;
+    QByteArray collected;
+};
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const {
+        reply->disconnect();
+        reply->deleteLater();
+    }
+};
+
+bool defaultStatusRule(int status) { return status >= 200 && status <= 299; }
+
+// Errors of the transport itself, as opposed to the codes Qt derives from an HTTP status.
+bool isTransportError(QNetworkReply::NetworkError error) {
+    const int code = static_cast<int>(error);
+    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+}
+
+Kind kindOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return Kind::ConnectionError;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Kind::BadCertificate;
+    default:
+        return Kind::Unknown;
+    }
+}
+
+// Any JSON value at the top level, not only objects and arrays.
+QJsonValue parseJson(const QByteArray &body) {
+    QJsonParseError error{};
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray("[") + body + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() ||
+        document.array().size() != 1)
+        throw JsonFormatError(QStringLiteral("the reply body is not valid JSON"));
+    return document.array().first();
+}
+
+} // namespace
+
+HttpClient::HttpClient(BaseOptions options, QObject *parent)
+    : QObject(parent), _options(std::move(options)), _manager(new QNetworkAccessManager(this)) {}
+
+HttpClient::~HttpClient() = default;
+
+QUrl HttpClient::resolve(const QString &path) const {
+    const QUrl url(path);
+    if (_options.baseUrl.isEmpty() || !url.isRelative())
+        return url;
+    return _options.baseUrl.resolved(url);
+}
+
+QByteArray HttpClient::encodeForm(const FormBody &body) {
+    const auto escape = [](const QString &text) {
+        return QUrl::toPercentEncoding(text).replace("%20", "+");
+    };
+    QByteArray encoded;
+    for (const auto &[name, value] : body) {
+        if (!encoded.isEmpty())
+            encoded += '&';
+        encoded += escape(name) + '=' + escape(value);
+    }
+    return encoded;
+}
+
+QNetworkReply *HttpClient::send(const HttpRequest &request, const QNetworkRequest &networkRequest) {
+    const QByteArray method = request.method.toUpper();
+    if (request.body)
+        return _manager->sendCustomRequest(networkRequest, method, encodeForm(*request.body));
+    if (method == "GET")
+        return _manager->get(networkRequest);
+    if (method == "DELETE")
+        return _manager->deleteResource(networkRequest);
+    if (method == "HEAD")
+        return _manager->head(networkRequest);
+    return _manager->sendCustomRequest(networkRequest, method);
+}
+
+QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
+    const QUrl url = resolve(request.path);
+    if (!url.isValid() || url.isRelative())
+        throw HttpClientError(Kind::Unknown, QStringLiteral("not an address: ") + request.path);
+    if (request.cancelToken.isCancelled())
+        throw HttpClientError(Kind::Cancel, QStringLiteral("the token was already cancelled"));
+
+    const RequestOptions options = request.options.value_or(RequestOptions{});
+    QNetworkRequest networkRequest(url);
+    bool contentTypeSent = false;
+    for (auto [name, value] : options.headers) {
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0 && !options.contentType.isEmpty()) {
+            value = options.contentType;
+            contentTypeSent = true;
+        }
+        networkRequest.setRawHeader(name, value);
+    }
+    if (!contentTypeSent && !options.contentType.isEmpty())
+        networkRequest.setRawHeader("Content-Type", options.contentType);
+
+    const auto validate = options.validateStatus ? options.validateStatus
+                                                 : std::function<bool(int)>(defaultStatusRule);
+    const std::chrono::milliseconds receiveTimeout =
+        options.receiveTimeout.value_or(_options.receiveTimeout);
+
+    auto state = std::make_shared<Transfer>();
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(send(request, networkRequest));
+    const QPointer<QNetworkReply> guard(reply.get());
+
+    const auto abortWith = [state, guard](Kind kind, const QString &detail) {
+        if (state->abortReason || !guard || guard->isFinished())
+            return;
+        state->abortReason = kind;
+        state->abortDetail = detail;
+        guard->abort();
+    };
+
+    QTimer *connectTimer = nullptr;
+    if (_options.connectTimeout > 0ms) {
+        connectTimer = new QTimer(reply.get());
+        connectTimer->setSingleShot(true);
+        connectTimer->setInterval(_options.connectTimeout);
+        connect(connectTimer, &QTimer::timeout, reply.get(), [abortWith] {
+            abortWith(Kind::ConnectionTimeout, QStringLiteral("no connection in time"));
+        });
+        connectTimer->start();
+    }
+    QTimer *receiveTimer = nullptr;
+    if (receiveTimeout > 0ms) {
+        receiveTimer = new QTimer(reply.get());
+        receiveTimer->setSingleShot(true);
+        receiveTimer->setInterval(receiveTimeout);
+        connect(receiveTimer, &QTimer::timeout, reply.get(), [abortWith] {
+            abortWith(Kind::ReceiveTimeout, QStringLiteral("no reply in time"));
+        });
+    }
+    // Once the request is on a connection, the connect time-out is over and the receive
+    // time-out counts the silence since the last sign of the reply.
+    const auto alive = [connectTimer, receiveTimer] {
+        if (connectTimer)
+            connectTimer->stop();
+        if (receiveTimer)
+            receiveTimer->start();
+    };
+
+    const QPointer<QIODevice> sink(request.sink);
+    const bool streams = request.sink != nullptr;
+    const ProgressCallback progress = request.onReceiveProgress;
+    const auto consume = [state, guard, sink, streams, validate, progress, abortWith] {
+        if (!guard)
+            return;
+        if (!state->statusKnown) {
+            const QVariant status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (!status.isValid())
+                return;
+            state->statusKnown = true;
+            state->accepted = validate(status.toInt());
+            const QVariant length = guard->header(QNetworkRequest::ContentLengthHeader);
+            state->total = length.isValid() ? length.toLongLong() : -1;
+        }
+        const QByteArray chunk = guard->readAll();
+        if (chunk.isEmpty() || state->abortReason)
+            return;
+        state->received += chunk.size();
+        if (streams && state->accepted) {
+            if (!sink || sink->write(chunk) != chunk.size()) {
+                state->sinkError = sink ? sink->errorString() : QStringLiteral("the sink is gone");
+                abortWith(Kind::Unknown, QStringLiteral("the body could not be written"));
+                return;
+            }
+            state->written += chunk.size();
+        } else {
+            state->collected += chunk;
+        }
+        if (progress)
+            progress(state->received, state->total);
+    };
+
+    connect(reply.get(), &QNetworkReply::requestSent, reply.get(), alive);
+    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), alive);
+    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [alive, consume] {
+        alive();
+        consume();
+    });
+    const auto cancelSubscription = request.cancelToken.onCancel([abortWith] {
+        abortWith(Kind::Cancel, QStringLiteral("cancelled through the token"));
+    });
+
+    co_await qCoro(reply.get()).waitForFinished();
+    if (connectTimer)
+        connectTimer->stop();
+    if (receiveTimer)
+        receiveTimer->stop();
+    if (!state->abortReason)
+        consume();
+
+    if (!state->sinkError.isEmpty())
+        throw std::runtime_error("could not write the download: " + state->sinkError.toStdString());
+    if (state->abortReason)
+        throw HttpClientError(*state->abortReason, state->abortDetail);
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        throw HttpClientError(error == QNetworkReply::NoError ? Kind::Unknown : kindOf(error),
+                              reply->errorString());
+    }
+
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    response.url = reply->url();
+    response.headers = reply->rawHeaderPairs();
+    response.body = state->collected;
+    response.received = state->received;
+    const bool accepted = validate(response.statusCode);
+    if (request.responseType == ResponseType::Json && !(streams && accepted)) {
+        if (!response.declaresJson()) {
+            response.data = QString::fromUtf8(response.body);
+        } else if (response.body.trimmed().isEmpty()) {
+            response.data = QJsonValue(QJsonValue::Null);
+        } else if (accepted) {
+            response.data = parseJson(response.body);
+        } else {
+            // A failure reply that claims JSON but is not: keep its text.
+            try {
+                response.data = parseJson(response.body);
+            } catch (const JsonFormatError &) {
+                response.data = QString::fromUtf8(response.body);
+            }
+        }
+    }
+    if (!accepted) {
+        throw HttpClientError(Kind::BadResponse,
+                              QStringLiteral("status %1").arg(response.statusCode),
+                              std::move(response));
+    }
+    if (isTransportError(error))
+        throw HttpClientError(kindOf(error), reply->errorString());
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path, std::optional<RequestOptions> options,
+                                          CancelToken cancelToken) {
+    HttpRequest request;
+    request.path = std::move(path);
+    request.options = std::move(options);
+    request.cancelToken = std::move(cancelToken);
+    co_return co_await fetch(std::move(request));
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QString path, FormBody body,
+                                           std::optional<RequestOptions> options,
+                                           CancelToken cancelToken) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = std::move(path);
+    request.body = std::move(body);
+    request.options = std::move(options);
+    request.cancelToken = std::move(cancelToken);
+    co_return co_await fetch(std::move(request));
+}
+
+QCoro::Task<HttpResponse> HttpClient::deleteResource(QString path, std::optional<FormBody> body,
+                                                     std::optional<RequestOptions> options,
+                                                     CancelToken cancelToken) {
+    HttpRequest request;
+    request.method = "DELETE";
+    request.path = std::move(path);
+    request.body = std::move(body);
+    request.options = std::move(options);
+    request.cancelToken = std::move(cancelToken);
+    co_return co_await fetch(std::move(request));
+}
+
+QCoro::Task<qint64> HttpClient::download(QString url, QIODevice *sink, CancelToken cancelToken,
+                                         ProgressCallback onReceiveProgress,
+                                         std::optional<RequestOptions> options) {
+    if (!sink || !sink->isWritable())
+        throw std::invalid_argument("download needs a device open for writing");
+    HttpRequest request;
+    request.path = std::move(url);
+    request.options = std::move(options);
+    request.cancelToken = std::move(cancelToken);
+    request.onReceiveProgress = std::move(onReceiveProgress);
+    request.responseType = ResponseType::Bytes;
+    request.sink = sink;
+    const HttpResponse response = co_await fetch(std::move(request));
+    co_return response.received;
+}
+
+QCoro::Task<qint64> HttpClient::downloadToFile(QString url, QString path, CancelToken cancelToken,
+                                               ProgressCallback onReceiveProgress,
+                                               std::optional<RequestOptions> options) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
+    // On a failure the temporary file is dropped with `file`; path is never touched.
+    const qint64 written = co_await download(std::move(url), &file, std::move(cancelToken),
+                                             std::move(onReceiveProgress), std::move(options));
+    if (!file.commit())
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
+    co_return written;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of the stand-in.
+struct StubConfig {
+    struct Account {
+        std::string login;
+        std::string password;
+    };
+    struct ForcedStatus {
+        int status = 0;
+        std::optional<int> errorCode;
+    };
+
+    int port = 0;                  // 0: any free port
+    std::string volumesDir;        // folder of <id>.db files (and catalogue.json)
+    std::vector<Account> accounts; // empty: the demo account
+    int delayMs = 0;               // before every response
+    std::map<std::string, ForcedStatus> statuses; // request path -> status
+    bool noLength = false;         // volume files chunked, without Content-Length
+    std::optional<std::uint64_t> cutAfter; // volume bodies end after this many bytes
+    bool testMode = false;         // fixed tokens and confirmation codes
+    bool tasIx = false;            // download replies point at the "tasix" address
+    std::string publishedVersion = "2.0.0";
+
+    static const Account &demoAccount();
+
+    // Throws std::invalid_argument with a message for the user on a bad command line; returns
+    // none when help was asked for (the usage text is then on out).
+    static std::optional<StubConfig> parse(const std::vector<std::string> &args, std::string &out);
+    static std::string usage();
+};
