@@ -1,0 +1,368 @@
+#include "utils/extensions/app_translator/transleyt.h"
+
+#include "utils/extensions/app_translator/transliterator.h"
+
+#include <cstdint>
+#include <cstring>
+
+const std::array<QStringView, 33> Transleyt::lat_up = {
+    u"A",  u"B",  u"V",  u"G",  u"D",  u"Ye", u"Yo", u"J",    u"Z",  u"I", u"Y",
+    u"K",  u"L",  u"M",  u"N",  u"O",  u"P",  u"R",  u"S",    u"T",  u"U", u"F",
+    u"X",  u"Ts", u"Ch", u"Sh", u"Shch", u"\"", u"Y", u"'",  u"E",  u"Yu", u"Ya",
+};
+const std::array<QStringView, 33> Transleyt::rus_up = {
+    u"А", u"Б", u"В", u"Г", u"Д", u"Е", u"Ё", u"Ж", u"З", u"И", u"Й",
+    u"К", u"Л", u"М", u"Н", u"О", u"П", u"Р", u"С", u"Т", u"У", u"Ф",
+    u"Х", u"Ц", u"Ч", u"Ш", u"Щ", u"\"", u"Ы", u"Ь", u"Э", u"Ю", u"Я",
+};
+const std::array<QStringView, 33> Transleyt::lat_low = {
+    u"a",  u"b",  u"v",  u"g",  u"d",  u"ye", u"yo", u"j",    u"z",  u"i", u"y",
+    u"k",  u"l",  u"m",  u"n",  u"o",  u"p",  u"r",  u"s",    u"t",  u"u", u"f",
+    u"x",  u"ts", u"ch", u"sh", u"shch", u"\"", u"y", u"'",  u"e",  u"yu", u"ya",
+};
+const std::array<QStringView, 33> Transleyt::rus_low = {
+    u"а", u"б", u"в", u"г", u"д", u"е", u"ё", u"ж", u"з", u"и", u"й",
+    u"к", u"л", u"м", u"н", u"о", u"п", u"р", u"с", u"т", u"у", u"ф",
+    u"х", u"ц", u"ч", u"ш", u"щ", u"\"", u"ы", u"ь", u"э", u"ю", u"я",
+};
+
+namespace {
+
+// What an ASCII character starts in a stretch of text.
+enum Kind : std::uint8_t {
+    Keep,   // stays as it is
+    Single, // always one Cyrillic letter
+    TagOpen,
+    LowerS,
+    UpperS,
+    LowerC,
+    UpperC,
+    LowerY,
+    UpperY,
+    LowerO,
+    UpperO,
+    LowerG,
+    UpperG,
+};
+
+struct AsciiTable {
+    std::array<Kind, 128> kind{};
+    std::array<char16_t, 128> letter{};
+};
+
+// The single-letter result of every ASCII character, as the ordered substitutions leave it:
+// h, H, q and Q come before the rows; within the rows the first one-letter entry wins (Y is
+// taken by Й before Ы); the soft sign that an apostrophe gives ends up as ъ.
+AsciiTable buildAsciiTable() {
+    AsciiTable table;
+    table.letter[u'h'] = u'ҳ';
+    table.letter[u'H'] = u'Ҳ';
+    table.letter[u'q'] = u'қ';
+    table.letter[u'Q'] = u'Қ';
+    auto take = [&](QStringView latin, QStringView cyrillic) {
+        if (latin.size() != 1 || cyrillic.size() != 1 || latin[0].unicode() >= 128)
+            return;
+        char16_t &slot = table.letter[latin[0].unicode()];
+        if (!slot)
+            slot = cyrillic[0].unicode();
+    };
+    for (std::size_t row = 0; row < Transleyt::lat_up.size(); ++row) {
+        take(Transleyt::lat_up[row], Transleyt::rus_up[row]);
+        take(Transleyt::lat_low[row], Transleyt::rus_low[row]);
+    }
+    for (char16_t &slot : table.letter) {
+        if (slot == u'Ь' || slot == u'ь')
+            slot = u'ъ';
+    }
+    for (int c = 0; c < 128; ++c)
+        table.kind[c] = table.letter[c] && table.letter[c] != c ? Single : Keep;
+    table.kind[u'<'] = TagOpen;
+    table.kind[u's'] = LowerS;
+    table.kind[u'S'] = UpperS;
+    table.kind[u'c'] = LowerC;
+    table.kind[u'C'] = UpperC;
+    table.kind[u'y'] = LowerY;
+    table.kind[u'Y'] = UpperY;
+    table.kind[u'o'] = LowerO;
+    table.kind[u'O'] = UpperO;
+    table.kind[u'g'] = LowerG;
+    table.kind[u'G'] = UpperG;
+    return table;
+}
+
+const AsciiTable &asciiTable() {
+    static const AsciiTable table = buildAsciiTable();
+    return table;
+}
+
+// Marks that turn a preceding o or O into ў or Ў: ' ʹ ‘ ʻ `.
+bool isOMark(char16_t c) {
+    return c == 0x0027 || c == 0x02B9 || c == 0x2018 || c == 0x02BB || c == 0x0060;
+}
+
+// Marks that turn a preceding g or G into ғ or Ғ: the same without ʹ.
+bool isGMark(char16_t c) {
+    return c == 0x0027 || c == 0x2018 || c == 0x02BB || c == 0x0060;
+}
+
+// Writes a letter that may join the й or Й written before it. The clean-up substitutions run one
+// after the other, each once over the text, so a joined е can join again: й+е gives е, which
+// after Й gives Е (Йе → Е), which after another Й gives Е once more (ЙЕ → Е); nothing joins
+// after that. о and О join once: йо → ё, Йо → Ё, ЙО → Ё.
+char16_t *putJoining(char16_t *out, const char16_t *outBegin, char16_t letter) {
+    if (out == outBegin) {
+        *out = letter;
+        return out + 1;
+    }
+    switch (letter) {
+    case u'о':
+        if (out[-1] == u'й' || out[-1] == u'Й') {
+            out[-1] = out[-1] == u'й' ? u'ё' : u'Ё';
+            return out;
+        }
+        break;
+    case u'О':
+        if (out[-1] == u'Й') {
+            out[-1] = u'Ё';
+            return out;
+        }
+        break;
+    case u'е':
+        if (out[-1] == u'й') {
+            --out;
+            if (out == outBegin || out[-1] != u'Й')
+                break;
+        }
+        if (out[-1] == u'Й') {
+            --out;
+            letter = u'Е';
+            if (out != outBegin && out[-1] == u'Й')
+                --out;
+        }
+        break;
+    case u'Е':
+        if (out[-1] == u'Й')
+            --out;
+        break;
+    default:
+        break;
+    }
+    *out = letter;
+    return out + 1;
+}
+
+const char16_t *findTagEnd(const char16_t *from, const char16_t *end) {
+    const qsizetype at = QStringView(from, end - from).indexOf(u'>');
+    return at < 0 ? nullptr : from + at;
+}
+
+// Index of the first character that the conversion may change, or -1 if there is none.
+qsizetype firstChange(const char16_t *text, qsizetype length, const AsciiTable &table) {
+    bool tagsPossible = true;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = text[i];
+        if (c < 128) {
+            const Kind kind = table.kind[c];
+            if (kind == Keep)
+                continue;
+            if (kind != TagOpen)
+                return i;
+            if (tagsPossible) {
+                if (const char16_t *tagEnd = findTagEnd(text + i + 1, text + length)) {
+                    i = tagEnd - text;
+                    continue;
+                }
+                // With no ">" left, no later "<" opens a tag either.
+                tagsPossible = false;
+            }
+            continue;
+        }
+        const char16_t next = i + 1 < length ? text[i + 1] : 0;
+        switch (c) {
+        case u'Ь':
+        case u'ь':
+            return i;
+        case u'й':
+            if (next == u'о' || next == u'е')
+                return i;
+            break;
+        case u'Й':
+            if (next == u'о' || next == u'О' || next == u'е' || next == u'Е')
+                return i;
+            break;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString Transleyt::toLatin(const QString &text) {
+    return Transliterator::instance().convertCyrlToLatin(text);
+}
+
+QString Transleyt::toCyrilic(const QString &text) {
+    const qsizetype length = text.size();
+    const auto *source = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype first = firstChange(source, length, asciiTable());
+    if (first < 0)
+        return text;
+
+    // Every substitution is at most as long as what it replaces.
+    QString result(length, Qt::Uninitialized);
+    auto *begin = reinterpret_cast<char16_t *>(result.data());
+    std::memcpy(begin, source, size_t(first) * sizeof(char16_t));
+    char16_t *out = begin + first;
+    const char16_t *position = source + first;
+    const char16_t *end = source + length;
+    bool tagsPossible = true;
+    while (true) {
+        out = _transliterateText(position, end, out, begin);
+        if (position == end)
+            break;
+        // At a "<": a tag is copied as it is; without a ">" after it the "<" is text.
+        if (tagsPossible) {
+            if (const char16_t *tagEnd = findTagEnd(position + 1, end)) {
+                const qsizetype tagLength = tagEnd + 1 - position;
+                std::memcpy(out, position, size_t(tagLength) * sizeof(char16_t));
+                out += tagLength;
+                position += tagLength;
+                continue;
+            }
+            tagsPossible = false;
+        }
+        *out++ = *position++;
+    }
+    result.truncate(out - begin);
+    return result;
+}
+
+char16_t *Transleyt::_transliterateText(const char16_t *&position, const char16_t *end,
+                                        char16_t *out, const char16_t *outBegin) {
+    const AsciiTable &table = asciiTable();
+    const char16_t *p = position;
+    // Looking ahead never needs to stop at the run's end: "<" is part of no pattern.
+    auto at = [end](const char16_t *q) -> char16_t { return q < end ? *q : 0; };
+    while (p < end) {
+        const char16_t c = *p;
+        if (c >= 128) {
+            switch (c) {
+            case u'о':
+            case u'О':
+            case u'е':
+            case u'Е':
+                out = putJoining(out, outBegin, c);
+                break;
+            case u'Ь':
+            case u'ь':
+                *out++ = u'ъ';
+                break;
+            default:
+                *out++ = c;
+                break;
+            }
+            ++p;
+            continue;
+        }
+        switch (table.kind[c]) {
+        case Keep:
+            *out++ = c;
+            ++p;
+            break;
+        case Single:
+            *out++ = table.letter[c];
+            ++p;
+            break;
+        case TagOpen:
+            position = p;
+            return out;
+        case LowerS:
+            if (at(p + 1) == u'h') {
+                *out++ = u'ш';
+                p += 2;
+            } else {
+                *out++ = u'с';
+                ++p;
+            }
+            break;
+        case UpperS: {
+            const char16_t next = at(p + 1);
+            if (next == u'h' || next == u'H') {
+                *out++ = u'Ш';
+                p += 2;
+            } else {
+                *out++ = u'С';
+                ++p;
+            }
+            break;
+        }
+        case LowerC:
+            if (at(p + 1) == u'h') {
+                *out++ = u'ч';
+                p += 2;
+            } else {
+                *out++ = u'c';
+                ++p;
+            }
+            break;
+        case UpperC: {
+            const char16_t next = at(p + 1);
+            if (next == u'h' || next == u'H') {
+                *out++ = u'Ч';
+                p += 2;
+            } else {
+                *out++ = u'C';
+                ++p;
+            }
+            break;
+        }
+        case LowerY:
+        case UpperY: {
+            const bool upper = c == u'Y';
+            const char16_t next = at(p + 1);
+            if (next == u'u' || (upper && next == u'U')) {
+                *out++ = upper ? u'Ю' : u'ю';
+                p += 2;
+            } else if (next == u'a' || (upper && next == u'A')) {
+                *out++ = upper ? u'Я' : u'я';
+                p += 2;
+            } else if (next == u'e') {
+                out = putJoining(out, outBegin, upper ? u'Е' : u'е');
+                p += 2;
+            } else if (next == u'o' && !isOMark(at(p + 2))) {
+                // An o with a mark after it is ў, which comes first.
+                *out++ = upper ? u'Ё' : u'ё';
+                p += 2;
+            } else {
+                *out++ = upper ? u'Й' : u'й';
+                ++p;
+            }
+            break;
+        }
+        case LowerO:
+        case UpperO:
+            if (isOMark(at(p + 1))) {
+                *out++ = c == u'o' ? u'ў' : u'Ў';
+                p += 2;
+            } else {
+                out = putJoining(out, outBegin, c == u'o' ? u'о' : u'О');
+                ++p;
+            }
+            break;
+        case LowerG:
+        case UpperG:
+            if (isGMark(at(p + 1))) {
+                *out++ = c == u'g' ? u'ғ' : u'Ғ';
+                p += 2;
+            } else {
+                *out++ = c == u'g' ? u'г' : u'Г';
+                ++p;
+            }
+            break;
+        }
+    }
+    position = p;
+    return out;
+}

@@ -1,0 +1,98 @@
+#include "support/test_env.h"
+
+#include <QProcess>
+#include <QTest>
+
+class TestTranslitCli : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void converts_data();
+    void converts();
+    void rejectsBadArguments_data();
+    void rejectsBadArguments();
+
+private:
+    struct Outcome {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    Outcome run(const QStringList &arguments, const QByteArray &input);
+
+    QString _program;
+};
+
+void TestTranslitCli::initTestCase() {
+    _program = qEnvironmentVariable("DUSAR_BIN_DIR") + "/dusarkalvora-cli";
+    QVERIFY2(QFile::exists(_program), qPrintable(_program));
+}
+
+TestTranslitCli::Outcome TestTranslitCli::run(const QStringList &arguments,
+                                              const QByteArray &input) {
+    QProcess process;
+    process.start(_program, QStringList{"translit"} + arguments);
+    Outcome outcome;
+    if (!process.waitForStarted(10000))
+        return outcome;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return outcome;
+    outcome.exitCode = process.exitCode();
+    outcome.out = process.readAllStandardOutput();
+    outcome.err = process.readAllStandardError();
+    return outcome;
+}
+
+void TestTranslitCli::converts_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("to latin") << QStringList{"--to-latin"} << "Ўзбекистон ҳақида\n"
+                              << "Oʻzbekiston haqida\n";
+    QTest::newRow("to cyrillic") << QStringList{"--to-cyrillic"} << "<b>Salom</b> dunyo"
+                                 << "<b>Салом</b> дунё";
+    QTest::newRow("empty input") << QStringList{"--to-cyrillic"} << "" << "";
+    // A final Е is YE only at the very end of the text: per line, each line has an end.
+    QTest::newRow("latin, whole text") << QStringList{"--to-latin"} << "Е\nЕр\nЕ" << "Ye\nYer\nYE";
+    QTest::newRow("latin, by line") << QStringList{"--to-latin", "--lines"} << "Е\nЕр\nЕ"
+                                    << "YE\nYer\nYE";
+    // A tag that spans lines is a tag only in the whole text.
+    QTest::newRow("cyrillic, whole text") << QStringList{"--to-cyrillic"} << "<b\nsh>sh\n"
+                                          << "<b\nsh>ш\n";
+    QTest::newRow("cyrillic, by line, flag first") << QStringList{"--lines", "--to-cyrillic"}
+                                                   << "<b\nsh>sh\n" << "<б\nш>ш\n";
+    QTest::newRow("carriage returns pass through") << QStringList{"--to-cyrillic", "--lines"}
+                                                   << "sh\r\nch\r\n" << "ш\r\nч\r\n";
+}
+
+void TestTranslitCli::converts() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    const Outcome outcome = run(arguments, input.toUtf8());
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(outcome.out), expected);
+    QVERIFY(outcome.err.isEmpty());
+}
+
+void TestTranslitCli::rejectsBadArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no direction") << QStringList{};
+    QTest::newRow("lines only") << QStringList{"--lines"};
+    QTest::newRow("unknown flag") << QStringList{"--to-latin", "--fast"};
+    QTest::newRow("both directions") << QStringList{"--to-latin", "--to-cyrillic"};
+}
+
+void TestTranslitCli::rejectsBadArguments() {
+    QFETCH(QStringList, arguments);
+    const Outcome outcome = run(arguments, "sh");
+    QCOMPARE(outcome.exitCode, 2);
+    QVERIFY(outcome.out.isEmpty());
+    QVERIFY2(outcome.err.contains("usage: dusarkalvora-cli translit"), outcome.err.constData());
+}
+
+DUSAR_TEST_MAIN(TestTranslitCli, QCoreApplication)
+#include "test_translit_cli.moc"
