@@ -69,7 +69,7 @@ void AppLocalization::reloadTables() {
         _tables.insert(locale.name(), loadTable(locale));
 }
 
-QString AppLocalization::tr(const QString &key) const {
+QString AppLocalization::text(const QString &key) const {
     const auto current = _tables.constFind(_locale.name());
     if (current != _tables.constEnd()) {
         const auto it = current->constFind(key);

@@ -18,6 +18,8 @@ public:
         bool operator==(const Locale &) const = default;
     };
 
+    AppLocalization() = default;
+    // The layer the interface uses.
     static AppLocalization &instance();
 
     static const QList<Locale> &supportedLocales(); // uz-UZ, en-EN, in that order
@@ -34,7 +36,7 @@ public:
 
     // The text of key in the current locale's table, then in the fallback's; the key itself
     // when neither has it.
-    QString tr(const QString &key) const;
+    QString text(const QString &key) const;
     // Reloads the tables from the assets.
     void reloadTables();
 
@@ -42,7 +44,6 @@ Q_SIGNALS:
     void localeChanged();
 
 private:
-    AppLocalization() = default;
     QHash<QString, QString> loadTable(const Locale &locale) const;
 
     bool _initialized = false;
@@ -51,4 +52,4 @@ private:
 };
 
 // The text of a translation key in the current locale.
-inline QString trKey(const QString &key) { return AppLocalization::instance().tr(key); }
+inline QString trKey(const QString &key) { return AppLocalization::instance().text(key); }

@@ -38,8 +38,11 @@ bool BoxStore::isAdapterRegistered(int typeId) const {
 
 QCoro::Task<std::shared_ptr<Box>> BoxStore::openBox(QString name) {
     const QString key = name.toLower();
-    if (const auto found = _boxes.find(key); found != _boxes.end() && found->second->isOpen())
-        co_return found->second;
+    if (const auto found = _boxes.find(key); found != _boxes.end() && found->second->isOpen()) {
+        // A copy: QCoro's return_value moves from any non-const lvalue it is given.
+        std::shared_ptr<Box> open = found->second;
+        co_return open;
+    }
     if (_folder.isEmpty())
         throw HiveError(QStringLiteral("The box store has no folder; call init first."));
     if (key.isEmpty() || key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')))

@@ -1,0 +1,89 @@
+#include "support/test_env.h"
+
+#include "utils/extensions/string_extensions.h"
+
+#include <QTest>
+
+class TestStringExtensions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void toArNum_data();
+    void toArNum();
+    void toTitleCase_data();
+    void toTitleCase();
+    void removeBob_data();
+    void removeBob();
+    void replaceHtmlTags_data();
+    void replaceHtmlTags();
+};
+
+void TestStringExtensions::toArNum_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("range") << "Hadis 1-15" << u"Hadis ١-١٥"_qs;
+    QTest::newRow("all digits") << "0123456789" << u"٠١٢٣٤٥٦٧٨٩"_qs;
+    QTest::newRow("no digits") << u"Бoб ٣"_qs << u"Бoб ٣"_qs;
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestStringExtensions::toArNum() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(StringExtensions::toArNum(input), expected);
+}
+
+void TestStringExtensions::toTitleCase_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cyrillic capitals") << u"МУҚАДДИМА"_qs << u"Муқаддима"_qs;
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("one letter") << "a" << "A";
+    QTest::newRow("several words") << "IMOM BUXORIY" << "Imom buxoriy";
+}
+
+void TestStringExtensions::toTitleCase() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(StringExtensions::toTitleCase(input), expected);
+}
+
+void TestStringExtensions::removeBob_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("prefix") << u"3-БОБ. Иймон ҳақида"_qs << u"Иймон ҳақида"_qs;
+    QTest::newRow("many digits, no space") << u"127-БОБ.Намоз"_qs << u"Намоз"_qs;
+    QTest::newRow("lower case stays") << u"  3-боб. Иймон  "_qs << u"3-боб. Иймон"_qs;
+    QTest::newRow("every match") << u"1-БОБ. А 2-БОБ. Б"_qs << u"А Б"_qs;
+    QTest::newRow("no digits") << u"-БОБ. Иймон"_qs << u"-БОБ. Иймон"_qs;
+    QTest::newRow("arabic-indic digits are not digits here") << u"٣-БОБ. Иймон"_qs
+                                                              << u"٣-БОБ. Иймон"_qs;
+}
+
+void TestStringExtensions::removeBob() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(StringExtensions::removeBob(input), expected);
+}
+
+void TestStringExtensions::replaceHtmlTags_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("paragraph and arabic")
+        << "<p>a</p><arabic>b</arabic>"
+        << "<html><body><div>a<p dir='rtl'><span>b</span></p></div></body></html>";
+    QTest::newRow("arabicnum") << "<arabicnum>12</arabicnum>"
+                               << "<html><body><div><p dir='rtl'><span>12</span></p></div></body></html>";
+    QTest::newRow("empty") << "" << "<html><body><div></div></body></html>";
+    QTest::newRow("paragraph with attributes stays") << "<p class='x'>a</p>"
+                                                     << "<html><body><div><p class='x'>a</div></body></html>";
+}
+
+void TestStringExtensions::replaceHtmlTags() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(StringExtensions::replaceHtmlTags(input), expected);
+}
+
+DUSAR_TEST_MAIN(TestStringExtensions, QCoreApplication)
+#include "test_string_extensions.moc"
