@@ -16,7 +16,7 @@
 #include <QSet>
 #include <QTextStream>
 
-#include <QCoro/QCoroTask>
+#include "core/wait_for.h"
 
 #include <cmath>
 #include <cstdio>
@@ -162,12 +162,12 @@ int load(const QStringList &arguments) {
     store.init(folder);
     HiveService::registerAdapters();
     try {
-        const std::shared_ptr<Box> opened = QCoro::waitFor(store.openBox(boxName));
+        const std::shared_ptr<Box> opened = dusar::waitFor(store.openBox(boxName));
         const bool wasEmpty = opened->isEmpty();
-        QCoro::waitFor(HiveService().addToBox(boxName, hadiths, id));
+        dusar::waitFor(HiveService().addToBox(boxName, hadiths, id));
         const qsizetype held = opened->length();
         const QString path = opened->path();
-        QCoro::waitFor(opened->close());
+        dusar::waitFor(opened->close());
         if (!wasEmpty)
             return fail(QStringLiteral("%1 already holds %2 entries; nothing was loaded")
                             .arg(boxName)

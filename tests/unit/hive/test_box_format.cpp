@@ -11,7 +11,7 @@
 #include "db/hive/hive_error.h"
 #include "db/hive/type_registry.h"
 
-#include <QCoro/QCoroTask>
+#include "core/wait_for.h"
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,8 +127,8 @@ void TestBoxFormat::hadith7ReachesTheBoxFileUnchanged() {
     BoxStore store;
     store.init(dir.path());
     store.registerAdapter(std::make_shared<HiveHadithAdapter>());
-    const auto box = QCoro::waitFor(store.openBox(QStringLiteral("tolmirBox")));
-    QCoro::waitFor(box->put(BoxKey(7u), BoxValue(hadith7())));
+    const auto box = dusar::waitFor(store.openBox(QStringLiteral("tolmirBox")));
+    dusar::waitFor(box->put(BoxKey(7u), BoxValue(hadith7())));
     QCOMPARE(readAll(dir.filePath("tolmirbox.hive")).toHex(), kHadith7Frame.toHex());
 }
 
