@@ -44,10 +44,11 @@ struct ReplyDeleter {
 
 bool defaultStatusRule(int status) { return status >= 200 && status <= 299; }
 
-// Errors of the transport itself, as opposed to the codes Qt derives from an HTTP status.
+// Errors of the transport itself, as opposed to the codes Qt derives from an HTTP status (400
+// gives ProtocolInvalidOperationError, for one).
 bool isTransportError(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
-    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+    return (code >= 1 && code <= 199) || error == QNetworkReply::ProtocolFailure;
 }
 
 Kind kindOf(QNetworkReply::NetworkError error) {

@@ -362,15 +362,22 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, dusar::waitFor(client.get(QStringLiteral("x"))));
     }
 
+    void validateStatusWidensSuccess_data() {
+        QTest::addColumn<int>("status");
+        // Each of these has its own Qt error code, none of which is a transport failure.
+        for (int status : {400, 401, 403, 404, 405, 409, 410, 418, 499})
+            QTest::addRow("%d", status) << status;
+    }
     void validateStatusWidensSuccess() {
+        QFETCH(int, status);
         ScriptedServer server;
-        server.answer(404, "missing");
+        server.answer(status, "refused");
         HttpClient client(shortOptions(server.url()));
         RequestOptions options;
         options.validateStatus = [](int status) { return status < 500; };
         const HttpResponse response = dusar::waitFor(client.get(QStringLiteral("x"), options));
-        QCOMPARE(response.statusCode, 404);
-        QCOMPARE(response.body, QByteArray("missing"));
+        QCOMPARE(response.statusCode, status);
+        QCOMPARE(response.body, QByteArray("refused"));
     }
 
     void cancelWhileWaiting() {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The built publisher stand-in, started for one test on a free loopback port and stopped
+// (SIGTERM) when the object goes.
+class StubProcess {
+public:
+    explicit StubProcess(const QStringList &arguments);
+    ~StubProcess();
+    StubProcess(const StubProcess &) = delete;
+    StubProcess &operator=(const StubProcess &) = delete;
+
+    static QString program();
+
+    bool started() const { return _port != 0; }
+    quint16 port() const { return _port; }
+    // http://127.0.0.1:P/ (the site) and http://127.0.0.1:P/api/ (the API server).
+    QString siteUrl() const;
+    QString apiUrl() const;
+
+    // Everything the stand-in printed so far.
+    QByteArray output();
+    QByteArray log();
+
+    // Sends SIGTERM (or SIGINT) and waits; the exit code, or -1 when it did not end cleanly.
+    int stop(bool interrupt = false);
+
+private:
+    QProcess _process;
+    quint16 _port = 0;
+    QByteArray _output;
+    QByteArray _log;
+};
