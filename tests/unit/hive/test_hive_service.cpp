@@ -1,0 +1,305 @@
+// HiveService over the three collection boxes in the documents folder.
+#include "support/test_env.h"
+
+#include "hive_test_support.h"
+
+#include "core/wait_for.h"
+#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/box_file_reader.h"
+#include "db/hive/box_store.h"
+#include "db/hive/hive_error.h"
+#include "db/hive/hive_service.h"
+#include "engine/platform_folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+QString documents() {
+    return dusar::engine::PlatformFolders::documents();
+}
+
+QString boxFile(const QString &name) {
+    return QDir(documents()).filePath(name.toLower() + ".hive");
+}
+
+HadithModel hadith(qint64 id, const QString &uz, std::optional<qint64> idKitaab = 2) {
+    HadithModel model;
+    model.id = id;
+    model.idBaab = id * 10;
+    model.idKitaab = idKitaab;
+    model.hadisNr = QString::number(id);
+    model.arContent = QStringLiteral("<p>قال %1</p>").arg(id);
+    model.arContentHarakatsiz = QStringLiteral("قال %1").arg(id);
+    model.uzContent = uz;
+    return model;
+}
+
+QList<qint64> ids(const QList<HiveHadith> &hadiths) {
+    QList<qint64> list;
+    for (const HiveHadith &h : hadiths)
+        list << h.id;
+    return list;
+}
+
+// The keys of a box file in the order of their frames.
+QList<quint32> keysInFileOrder(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    TypeRegistry types;
+    types.registerAdapter(std::make_shared<HiveHadithAdapter>());
+    const BoxFileContents contents = BoxFileReader::read(file, &types);
+    std::vector<std::pair<qint64, quint32>> frames;
+    for (const auto &[key, entry] : contents.entries)
+        frames.emplace_back(entry.offset, std::get<quint32>(key));
+    std::sort(frames.begin(), frames.end());
+    QList<quint32> keys;
+    for (const auto &frame : frames)
+        keys << frame.second;
+    return keys;
+}
+} // namespace
+
+class TestHiveService : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void initOpensTheThreeBoxesInTheDocumentsFolder();
+    void initOpensTolmirThenSarvonaThenKamrabod();
+    void addToBoxFillsAnEmptyBoxInOneAppend();
+    void addToBoxCopiesEveryField();
+    void addToBoxLeavesAFilledBoxAlone();
+    void twoFillsOfOneBoxLoadItOnce();
+    void addToBoxFailuresAreOnlyLogged_data();
+    void addToBoxFailuresAreOnlyLogged();
+    void boxesSurviveARestart();
+    void deleteBoxEmptiesTheFile();
+    void deleteBoxOfAClosedBoxThrows();
+    void deleteAllBoxesClearsAndClosesTheThree();
+    void deleteAllBoxesStopsAtTheFirstFailure();
+    void getHiveHadithsOfABoxHoldingOtherValues();
+};
+
+void TestHiveService::init() {
+    dusar::waitFor(HiveService::init());
+}
+
+void TestHiveService::cleanup() {
+    dusar::waitFor(BoxStore::instance().closeAll());
+    QDir dir(documents());
+    for (const QString &file : dir.entryList(QDir::Files))
+        dir.remove(file);
+}
+
+void TestHiveService::initOpensTheThreeBoxesInTheDocumentsFolder() {
+    QCOMPARE(BoxStore::instance().folder(), documents());
+    for (const QString &name : {HiveService::sarvonaBox, HiveService::tolmirBox,
+                                HiveService::kamrabodBox}) {
+        QVERIFY(BoxStore::instance().isBoxOpen(name));
+        QVERIFY(QFile::exists(boxFile(name)));
+        QVERIFY(QFile::exists(QDir(documents()).filePath(name.toLower() + ".lock")));
+        QVERIFY(HiveService().getHiveHadiths(name).isEmpty());
+    }
+    QCOMPARE(QDir(documents()).entryList(QDir::Files),
+             QStringList({"kamrabodbox.hive", "kamrabodbox.lock", "sarvonabox.hive",
+                          "sarvonabox.lock", "tolmirbox.hive", "tolmirbox.lock"}));
+    // A second start-up in the same process finds them open.
+    dusar::waitFor(HiveService::init());
+}
+
+void TestHiveService::initOpensTolmirThenSarvonaThenKamrabod() {
+    cleanup();
+    // Someone else holds "sarvonaBox": the box before it opens, the one after it is not tried.
+    BoxStore other;
+    other.init(documents());
+    const auto held = dusar::waitFor(other.openBox(HiveService::sarvonaBox));
+    QVERIFY_THROWS_EXCEPTION(BoxLockedError, dusar::waitFor(HiveService::init()));
+    QVERIFY(BoxStore::instance().isBoxOpen(HiveService::tolmirBox));
+    QVERIFY(!BoxStore::instance().isBoxOpen(HiveService::sarvonaBox));
+    QVERIFY(!BoxStore::instance().isBoxOpen(HiveService::kamrabodBox));
+    QVERIFY(HiveService().getHiveHadiths(HiveService::sarvonaBox).isEmpty());
+}
+
+void TestHiveService::addToBoxFillsAnEmptyBoxInOneAppend() {
+    LogCapture log;
+    const QList<HadithModel> hadiths{hadith(5, "беш"), hadith(3, "уч", std::nullopt),
+                                     hadith(9, "тўққиз"), hadith(3, "уч, иккинчиси", 4)};
+    dusar::waitFor(HiveService().addToBox(HiveService::tolmirBox, hadiths, 365));
+    QVERIFY(log.lines().isEmpty());
+
+    const QList<HiveHadith> stored = HiveService().getHiveHadiths(HiveService::tolmirBox);
+    QCOMPARE(ids(stored), QList<qint64>({3, 5, 9}));
+    // The later hadith 3 replaced the earlier one, in the earlier one's place in the file.
+    QCOMPARE(stored[0].uzContent, QStringLiteral("уч, иккинчиси"));
+    QCOMPARE(stored[0].idKitaab, std::optional<std::int64_t>(4));
+    QCOMPARE(keysInFileOrder(boxFile(HiveService::tolmirBox)), QList<quint32>({5, 3, 9}));
+    const auto box = BoxStore::instance().box(HiveService::tolmirBox);
+    QCOMPARE(box->supersededCount(), 0);
+    qint64 frames = 0;
+    for (const auto &[key, entry] : box->entries())
+        frames += entry.length;
+    QCOMPARE(QFileInfo(boxFile(HiveService::tolmirBox)).size(), frames);
+    for (const HiveHadith &h : stored) {
+        QCOMPARE(h.bookId, 365);
+        QCOMPARE(h.boxName(), HiveService::tolmirBox);
+        QCOMPARE(std::get<quint32>(*h.key()), quint32(h.id));
+    }
+    // The other boxes are untouched.
+    QCOMPARE(QFileInfo(boxFile(HiveService::sarvonaBox)).size(), 0);
+}
+
+void TestHiveService::addToBoxCopiesEveryField() {
+    const HadithModel source = hadith(7, QStringLiteral("Расулуллоҳ соллаллоҳу алайҳи васаллам"));
+    HadithModel withoutKitaab = hadith(8, QStringLiteral("саккиз"), std::nullopt);
+    dusar::waitFor(HiveService().addToBox(HiveService::sarvonaBox, {source, withoutKitaab}, 236));
+    // Read back from the file, not from memory.
+    dusar::waitFor(BoxStore::instance().closeAll());
+    init();
+    const QList<HiveHadith> stored = HiveService().getHiveHadiths(HiveService::sarvonaBox);
+    QCOMPARE(stored.size(), 2);
+    const HiveHadith &h = stored[0];
+    QCOMPARE(h.id, source.id);
+    QCOMPARE(h.idBaab, source.idBaab);
+    QCOMPARE(h.idKitaab, source.idKitaab);
+    QCOMPARE(h.hadisNr, source.hadisNr);
+    QCOMPARE(h.arContent, source.arContent);
+    QCOMPARE(h.arContentHarakatsiz, source.arContentHarakatsiz);
+    QCOMPARE(h.uzContent, source.uzContent);
+    QCOMPARE(h.bookId, 236);
+    QVERIFY(!stored[1].idKitaab.has_value());
+}
+
+void TestHiveService::addToBoxLeavesAFilledBoxAlone() {
+    dusar::waitFor(HiveService().addToBox(HiveService::tolmirBox, {hadith(1, "бир")}, 365));
+    const QByteArray before = readAll(boxFile(HiveService::tolmirBox));
+    LogCapture log;
+    dusar::waitFor(HiveService().addToBox(HiveService::tolmirBox,
+                                          {hadith(1, "бошқа"), hadith(2, "икки")}, 365));
+    QCOMPARE(log.lines(), QStringList{"tolmirBox is already loaded."});
+    QCOMPARE(readAll(boxFile(HiveService::tolmirBox)), before);
+    QCOMPARE(ids(HiveService().getHiveHadiths(HiveService::tolmirBox)), QList<qint64>{1});
+}
+
+void TestHiveService::twoFillsOfOneBoxLoadItOnce() {
+    LogCapture log;
+    HiveService first;
+    HiveService second;
+    auto a = first.addToBox(HiveService::kamrabodBox, {hadith(1, "а"), hadith(2, "б")}, 366);
+    auto b = second.addToBox(HiveService::kamrabodBox, {hadith(1, "а"), hadith(2, "б")}, 366);
+    dusar::waitFor(std::move(a));
+    dusar::waitFor(std::move(b));
+    QCOMPARE(log.lines(), QStringList{"kamrabodBox is already loaded."});
+    QCOMPARE(BoxStore::instance().box(HiveService::kamrabodBox)->supersededCount(), 0);
+    QCOMPARE(keysInFileOrder(boxFile(HiveService::kamrabodBox)), QList<quint32>({1, 2}));
+}
+
+void TestHiveService::addToBoxFailuresAreOnlyLogged_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<bool>("closeFirst");
+    QTest::newRow("box not open") << HiveService::tolmirBox << qint64(1) << true;
+    QTest::newRow("unknown box") << QStringLiteral("otherBox") << qint64(1) << false;
+    QTest::newRow("negative id") << HiveService::tolmirBox << qint64(-1) << false;
+    QTest::newRow("id past 32 bits") << HiveService::tolmirBox << qint64(0x100000000LL) << false;
+}
+
+void TestHiveService::addToBoxFailuresAreOnlyLogged() {
+    QFETCH(QString, box);
+    QFETCH(qint64, id);
+    QFETCH(bool, closeFirst);
+    if (closeFirst)
+        dusar::waitFor(BoxStore::instance().box(box)->close());
+    LogCapture log;
+    dusar::waitFor(HiveService().addToBox(box, {hadith(5, "беш"), hadith(id, "x")}, 365));
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY(!log.lines().first().isEmpty());
+    QVERIFY(HiveService().getHiveHadiths(box).isEmpty());
+    if (!closeFirst && BoxStore::instance().isBoxOpen(box))
+        QCOMPARE(QFileInfo(boxFile(box)).size(), 0);
+}
+
+void TestHiveService::boxesSurviveARestart() {
+    dusar::waitFor(HiveService().addToBox(HiveService::kamrabodBox,
+                                          {hadith(20, "йигирма"), hadith(10, "ўн")}, 366));
+    dusar::waitFor(BoxStore::instance().closeAll());
+    QVERIFY(HiveService().getHiveHadiths(HiveService::kamrabodBox).isEmpty());
+    init();
+    const QList<HiveHadith> after = HiveService().getHiveHadiths(HiveService::kamrabodBox);
+    QCOMPARE(ids(after), QList<qint64>({10, 20}));
+    QCOMPARE(after[0].uzContent, QStringLiteral("ўн"));
+    QCOMPARE(after[1].bookId, 366);
+}
+
+void TestHiveService::deleteBoxEmptiesTheFile() {
+    dusar::waitFor(HiveService().addToBox(HiveService::tolmirBox, {hadith(1, "бир")}, 365));
+    QVERIFY(QFileInfo(boxFile(HiveService::tolmirBox)).size() > 0);
+    dusar::waitFor(HiveService().deleteBox(HiveService::tolmirBox));
+    QCOMPARE(QFileInfo(boxFile(HiveService::tolmirBox)).size(), 0);
+    QVERIFY(HiveService().getHiveHadiths(HiveService::tolmirBox).isEmpty());
+    // Still open: it can be filled again.
+    dusar::waitFor(HiveService().addToBox(HiveService::tolmirBox, {hadith(2, "икки")}, 365));
+    QCOMPARE(ids(HiveService().getHiveHadiths(HiveService::tolmirBox)), QList<qint64>{2});
+}
+
+void TestHiveService::deleteBoxOfAClosedBoxThrows() {
+    dusar::waitFor(BoxStore::instance().box(HiveService::sarvonaBox)->close());
+    QVERIFY_THROWS_EXCEPTION(BoxNotOpenError,
+                             dusar::waitFor(HiveService().deleteBox(HiveService::sarvonaBox)));
+    QVERIFY_THROWS_EXCEPTION(BoxNotOpenError,
+                             dusar::waitFor(HiveService().deleteBox(QStringLiteral("noBox"))));
+}
+
+void TestHiveService::deleteAllBoxesClearsAndClosesTheThree() {
+    HiveService service;
+    dusar::waitFor(service.addToBox(HiveService::sarvonaBox, {hadith(1, "бир")}, 236));
+    dusar::waitFor(service.addToBox(HiveService::tolmirBox, {hadith(2, "икки")}, 365));
+    dusar::waitFor(service.addToBox(HiveService::kamrabodBox, {hadith(3, "уч")}, 366));
+    LogCapture log;
+    dusar::waitFor(service.deleteAllBoxes());
+    QVERIFY(log.lines().isEmpty());
+    for (const QString &name : {HiveService::sarvonaBox, HiveService::tolmirBox,
+                                HiveService::kamrabodBox}) {
+        QVERIFY(!BoxStore::instance().isBoxOpen(name));
+        QCOMPARE(QFileInfo(boxFile(name)).size(), 0);
+        QVERIFY(!QFile::exists(QDir(documents()).filePath(name.toLower() + ".lock")));
+        QVERIFY(service.getHiveHadiths(name).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(BoxNotOpenError, dusar::waitFor(service.deleteBox(name)));
+    }
+    // Until the next start: adding is logged and changes nothing; clearing again is logged.
+    dusar::waitFor(service.addToBox(HiveService::tolmirBox, {hadith(4, "тўрт")}, 365));
+    QCOMPARE(log.lines().size(), 1);
+    QCOMPARE(QFileInfo(boxFile(HiveService::tolmirBox)).size(), 0);
+    dusar::waitFor(service.deleteAllBoxes());
+    QCOMPARE(log.lines().last(), QStringLiteral("HIVE LIST CLEARING ERROR"));
+}
+
+void TestHiveService::deleteAllBoxesStopsAtTheFirstFailure() {
+    HiveService service;
+    dusar::waitFor(service.addToBox(HiveService::tolmirBox, {hadith(2, "икки")}, 365));
+    dusar::waitFor(service.addToBox(HiveService::kamrabodBox, {hadith(3, "уч")}, 366));
+    dusar::waitFor(BoxStore::instance().box(HiveService::sarvonaBox)->close());
+    LogCapture log;
+    dusar::waitFor(service.deleteAllBoxes());
+    QCOMPARE(log.lines(), QStringList{"HIVE LIST CLEARING ERROR"});
+    // "tolmirBox" was cleared before the failure and is still open; "kamrabodBox" was not
+    // reached.
+    QVERIFY(BoxStore::instance().isBoxOpen(HiveService::tolmirBox));
+    QCOMPARE(QFileInfo(boxFile(HiveService::tolmirBox)).size(), 0);
+    QCOMPARE(ids(service.getHiveHadiths(HiveService::kamrabodBox)), QList<qint64>{3});
+}
+
+void TestHiveService::getHiveHadithsOfABoxHoldingOtherValues() {
+    const auto box = BoxStore::instance().box(HiveService::tolmirBox);
+    dusar::waitFor(box->put(BoxKey(1u), hadithValue(1)));
+    QCOMPARE(HiveService().getHiveHadiths(HiveService::tolmirBox).size(), 1);
+    dusar::waitFor(box->put(BoxKey(2u), BoxValue(QStringLiteral("not a hadith"))));
+    QVERIFY(HiveService().getHiveHadiths(HiveService::tolmirBox).isEmpty());
+}
+
+DUSAR_TEST_MAIN(TestHiveService, QCoreApplication)
+#include "test_hive_service.moc"
