@@ -166,36 +166,47 @@ QString toLatin(const QString &text) {
 
 namespace {
 
+// The whole ordered list of substitutions.
+const std::vector<std::pair<QString, QString>> &substitutions() {
+    static const std::vector<std::pair<QString, QString>> list = [] {
+        std::vector<std::pair<QString, QString>> result;
+        const QStringList group1 = {"sh", "ш", "yu", "ю", "ya", "я", "ch", "ч",
+                                    "Sh", "Ш", "Yu", "Ю", "Ya", "Я", "Ch", "Ч",
+                                    "SH", "Ш", "YU", "Ю", "YA", "Я", "CH", "Ч",
+                                    "h",  "ҳ", "H",  "Ҳ"};
+        for (qsizetype k = 0; k < group1.size(); k += 2)
+            result.emplace_back(group1.at(k), group1.at(k + 1));
+
+        const QChar apostrophe(0x0027), prime(0x02B9), leftQuote(0x2018), turnedComma(0x02BB),
+            grave(0x0060);
+        for (QChar mark : {apostrophe, prime, leftQuote, turnedComma, grave}) {
+            result.emplace_back(QString("o") + mark, QString("ў"));
+            result.emplace_back(QString("O") + mark, QString("Ў"));
+        }
+        for (QChar mark : {apostrophe, leftQuote, grave, turnedComma}) {
+            result.emplace_back(QString("g") + mark, QString("ғ"));
+            result.emplace_back(QString("G") + mark, QString("Ғ"));
+        }
+        result.emplace_back("q", "қ");
+        result.emplace_back("Q", "Қ");
+
+        for (qsizetype row = 0; row < latUp().size(); ++row) {
+            result.emplace_back(latUp().at(row), rusUp().at(row));
+            result.emplace_back(latLow().at(row), rusLow().at(row));
+        }
+
+        const QStringList group3 = {"йо", "ё", "Йо", "Ё", "ЙО", "Ё", "йе", "е",
+                                    "Йе", "Е", "ЙЕ", "Е", "Ь",  "ъ", "ь",  "ъ"};
+        for (qsizetype k = 0; k < group3.size(); k += 2)
+            result.emplace_back(group3.at(k), group3.at(k + 1));
+        return result;
+    }();
+    return list;
+}
+
 QString transliterateText(QString run) {
-    static const QStringList group1 = {"sh", "ш", "yu", "ю", "ya", "я", "ch", "ч",
-                                       "Sh", "Ш", "Yu", "Ю", "Ya", "Я", "Ch", "Ч",
-                                       "SH", "Ш", "YU", "Ю", "YA", "Я", "CH", "Ч",
-                                       "h",  "ҳ", "H",  "Ҳ"};
-    for (qsizetype k = 0; k < group1.size(); k += 2)
-        run.replace(group1.at(k), group1.at(k + 1));
-
-    const QChar apostrophe(0x0027), prime(0x02B9), leftQuote(0x2018), turnedComma(0x02BB),
-        grave(0x0060);
-    for (QChar mark : {apostrophe, prime, leftQuote, turnedComma, grave}) {
-        run.replace(QString("o") + mark, QString("ў"));
-        run.replace(QString("O") + mark, QString("Ў"));
-    }
-    for (QChar mark : {apostrophe, leftQuote, grave, turnedComma}) {
-        run.replace(QString("g") + mark, QString("ғ"));
-        run.replace(QString("G") + mark, QString("Ғ"));
-    }
-    run.replace("q", QString("қ"));
-    run.replace("Q", QString("Қ"));
-
-    for (qsizetype row = 0; row < latUp().size(); ++row) {
-        run.replace(latUp().at(row), rusUp().at(row));
-        run.replace(latLow().at(row), rusLow().at(row));
-    }
-
-    static const QStringList group3 = {"йо", "ё", "Йо", "Ё", "ЙО", "Ё", "йе", "е",
-                                       "Йе", "Е", "ЙЕ", "Е", "Ь",  "ъ", "ь",  "ъ"};
-    for (qsizetype k = 0; k < group3.size(); k += 2)
-        run.replace(group3.at(k), group3.at(k + 1));
+    for (const auto &[pattern, replacement] : substitutions())
+        run.replace(pattern, replacement);
     return run;
 }
 

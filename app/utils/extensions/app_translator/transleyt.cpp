@@ -28,10 +28,10 @@ const std::array<QStringView, 33> Transleyt::rus_low = {
 
 namespace {
 
-// What an ASCII character starts in a stretch of text.
+// What a character below U+0500 starts in a stretch of text; every later one stays as it is.
 enum Kind : std::uint8_t {
-    Keep,   // stays as it is
-    Single, // always one Cyrillic letter
+    Simple, // always the same one character (possibly itself)
+    Joining, // о, О, е, Е: may join the й or Й before it
     TagOpen,
     LowerS,
     UpperS,
@@ -45,53 +45,76 @@ enum Kind : std::uint8_t {
     UpperG,
 };
 
-struct AsciiTable {
-    std::array<Kind, 128> kind{};
-    std::array<char16_t, 128> letter{};
+// What the search for the first change makes of a character.
+enum Attention : std::uint8_t {
+    Quiet,
+    Changes,
+    AtTagOpen,
+    AtShortI,      // й: changes before о or е
+    AtCapitalShortI, // Й: changes before о, О, е or Е
 };
 
-// The single-letter result of every ASCII character, as the ordered substitutions leave it:
-// h, H, q and Q come before the rows; within the rows the first one-letter entry wins (Y is
-// taken by Й before Ы); the soft sign that an apostrophe gives ends up as ъ.
-AsciiTable buildAsciiTable() {
-    AsciiTable table;
-    table.letter[u'h'] = u'ҳ';
-    table.letter[u'H'] = u'Ҳ';
-    table.letter[u'q'] = u'қ';
-    table.letter[u'Q'] = u'Қ';
+constexpr char16_t tableEnd = 0x0500;
+
+struct Entry {
+    char16_t letter;
+    Kind kind;
+    Attention attention;
+};
+
+using Table = std::array<Entry, tableEnd>;
+
+// The single-letter result of every character, as the ordered substitutions leave it: h, H, q
+// and Q come before the rows; within the rows the first one-letter entry wins (Y is taken by Й
+// before Ы); a soft sign, given or made from an apostrophe, ends up as ъ.
+Table buildTable() {
+    Table table;
+    for (int c = 0; c < tableEnd; ++c)
+        table[c] = {char16_t(c), Simple, Quiet};
+    std::array<bool, 128> taken{};
     auto take = [&](QStringView latin, QStringView cyrillic) {
         if (latin.size() != 1 || cyrillic.size() != 1 || latin[0].unicode() >= 128)
             return;
-        char16_t &slot = table.letter[latin[0].unicode()];
-        if (!slot)
-            slot = cyrillic[0].unicode();
+        const char16_t c = latin[0].unicode();
+        if (taken[c])
+            return;
+        taken[c] = true;
+        table[c].letter = cyrillic[0].unicode();
     };
+    take(u"h", u"ҳ");
+    take(u"H", u"Ҳ");
+    take(u"q", u"қ");
+    take(u"Q", u"Қ");
     for (std::size_t row = 0; row < Transleyt::lat_up.size(); ++row) {
         take(Transleyt::lat_up[row], Transleyt::rus_up[row]);
         take(Transleyt::lat_low[row], Transleyt::rus_low[row]);
     }
-    for (char16_t &slot : table.letter) {
-        if (slot == u'Ь' || slot == u'ь')
-            slot = u'ъ';
+    for (Entry &entry : table) {
+        if (entry.letter == u'Ь' || entry.letter == u'ь')
+            entry.letter = u'ъ';
     }
-    for (int c = 0; c < 128; ++c)
-        table.kind[c] = table.letter[c] && table.letter[c] != c ? Single : Keep;
-    table.kind[u'<'] = TagOpen;
-    table.kind[u's'] = LowerS;
-    table.kind[u'S'] = UpperS;
-    table.kind[u'c'] = LowerC;
-    table.kind[u'C'] = UpperC;
-    table.kind[u'y'] = LowerY;
-    table.kind[u'Y'] = UpperY;
-    table.kind[u'o'] = LowerO;
-    table.kind[u'O'] = UpperO;
-    table.kind[u'g'] = LowerG;
-    table.kind[u'G'] = UpperG;
+    const std::pair<char16_t, Kind> kinds[] = {
+        {u'<', TagOpen}, {u's', LowerS},  {u'S', UpperS},  {u'c', LowerC},  {u'C', UpperC},
+        {u'y', LowerY},  {u'Y', UpperY},  {u'o', LowerO},  {u'O', UpperO},  {u'g', LowerG},
+        {u'G', UpperG},  {u'о', Joining}, {u'О', Joining}, {u'е', Joining}, {u'Е', Joining},
+    };
+    for (const auto &[c, kind] : kinds)
+        table[c].kind = kind;
+
+    for (int c = 0; c < tableEnd; ++c) {
+        Entry &entry = table[c];
+        if (entry.kind == TagOpen)
+            entry.attention = AtTagOpen;
+        else if (entry.kind != Joining && (entry.kind != Simple || entry.letter != c))
+            entry.attention = Changes;
+    }
+    table[u'й'].attention = AtShortI;
+    table[u'Й'].attention = AtCapitalShortI;
     return table;
 }
 
-const AsciiTable &asciiTable() {
-    static const AsciiTable table = buildAsciiTable();
+const Table &conversionTable() {
+    static const Table table = buildTable();
     return table;
 }
 
@@ -157,40 +180,38 @@ const char16_t *findTagEnd(const char16_t *from, const char16_t *end) {
 }
 
 // Index of the first character that the conversion may change, or -1 if there is none.
-qsizetype firstChange(const char16_t *text, qsizetype length, const AsciiTable &table) {
+qsizetype firstChange(const char16_t *text, qsizetype length, const Table &table) {
     bool tagsPossible = true;
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t c = text[i];
-        if (c < 128) {
-            const Kind kind = table.kind[c];
-            if (kind == Keep)
-                continue;
-            if (kind != TagOpen)
-                return i;
+        if (c >= tableEnd)
+            continue;
+        const Attention attention = table[c].attention;
+        if (attention == Quiet)
+            continue;
+        const char16_t next = i + 1 < length ? text[i + 1] : 0;
+        switch (attention) {
+        case Quiet:
+            break;
+        case Changes:
+            return i;
+        case AtTagOpen:
             if (tagsPossible) {
                 if (const char16_t *tagEnd = findTagEnd(text + i + 1, text + length)) {
                     i = tagEnd - text;
-                    continue;
+                    break;
                 }
                 // With no ">" left, no later "<" opens a tag either.
                 tagsPossible = false;
             }
-            continue;
-        }
-        const char16_t next = i + 1 < length ? text[i + 1] : 0;
-        switch (c) {
-        case u'Ь':
-        case u'ь':
-            return i;
-        case u'й':
+            break;
+        case AtShortI:
             if (next == u'о' || next == u'е')
                 return i;
             break;
-        case u'Й':
+        case AtCapitalShortI:
             if (next == u'о' || next == u'О' || next == u'е' || next == u'Е')
                 return i;
-            break;
-        default:
             break;
         }
     }
@@ -206,7 +227,7 @@ QString Transleyt::toLatin(const QString &text) {
 QString Transleyt::toCyrilic(const QString &text) {
     const qsizetype length = text.size();
     const auto *source = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype first = firstChange(source, length, asciiTable());
+    const qsizetype first = firstChange(source, length, conversionTable());
     if (first < 0)
         return text;
 
@@ -241,38 +262,28 @@ QString Transleyt::toCyrilic(const QString &text) {
 
 char16_t *Transleyt::_transliterateText(const char16_t *&position, const char16_t *end,
                                         char16_t *out, const char16_t *outBegin) {
-    const AsciiTable &table = asciiTable();
+    const Table &table = conversionTable();
     const char16_t *p = position;
     // Looking ahead never needs to stop at the run's end: "<" is part of no pattern.
     auto at = [end](const char16_t *q) -> char16_t { return q < end ? *q : 0; };
     while (p < end) {
         const char16_t c = *p;
-        if (c >= 128) {
-            switch (c) {
-            case u'о':
-            case u'О':
-            case u'е':
-            case u'Е':
-                out = putJoining(out, outBegin, c);
-                break;
-            case u'Ь':
-            case u'ь':
-                *out++ = u'ъ';
-                break;
-            default:
-                *out++ = c;
-                break;
-            }
+        if (c >= tableEnd) {
+            *out++ = c;
             ++p;
             continue;
         }
-        switch (table.kind[c]) {
-        case Keep:
-            *out++ = c;
+        const Entry entry = table[c];
+        if (entry.kind == Simple) {
+            *out++ = entry.letter;
             ++p;
+            continue;
+        }
+        switch (entry.kind) {
+        case Simple:
             break;
-        case Single:
-            *out++ = table.letter[c];
+        case Joining:
+            out = putJoining(out, outBegin, c);
             ++p;
             break;
         case TagOpen:

@@ -1,5 +1,6 @@
 #include "utils/extensions/app_translator/transliterator.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -23,28 +24,43 @@ bool isLatinCapital(char16_t c) {
 }
 
 // A lower-case "e" right after "Y" becomes "E" before a Latin capital or at the very end, so
-// that a capital Е inside or at the end of a word in capitals comes out as "YE".
-void capitaliseYe(char16_t *begin, char16_t *end) {
-    if (end - begin < 2)
-        return;
-    char16_t *last = end - 1;
-    for (char16_t *p = begin + 1; p < last; ++p) {
-        if (*p == u'e' && p[-1] == u'Y' && isLatinCapital(p[1]))
-            *p = u'E';
+// that a capital Е inside or at the end of a word in capitals comes out as "YE". "Y" is rare, so
+// the search is for it.
+template <typename Char, typename Found>
+bool forEachYeToCapitalise(Char *begin, Char *end, Found found) {
+    Char *p = begin;
+    while (true) {
+        // Qt's search is vectorised but costs a call; short texts are quicker to walk.
+        if (end - p < 32) {
+            while (p < end && *p != u'Y')
+                ++p;
+            if (p == end)
+                return false;
+            ++p;
+        } else {
+            const qsizetype at = QStringView(p, end - p).indexOf(u'Y');
+            if (at < 0)
+                return false;
+            p += at + 1;
+        }
+        if (p == end)
+            return false;
+        if (*p == u'e' && (p + 1 == end || isLatinCapital(p[1]))) {
+            if (found(p))
+                return true;
+        }
     }
-    if (*last == u'e' && last[-1] == u'Y')
-        *last = u'E';
+}
+
+void capitaliseYe(char16_t *begin, char16_t *end) {
+    forEachYeToCapitalise(begin, end, [](char16_t *e) {
+        *e = u'E';
+        return false;
+    });
 }
 
 bool needsYeCapitalised(const char16_t *begin, const char16_t *end) {
-    if (end - begin < 2)
-        return false;
-    const char16_t *last = end - 1;
-    for (const char16_t *p = begin + 1; p < last; ++p) {
-        if (*p == u'e' && p[-1] == u'Y' && isLatinCapital(p[1]))
-            return true;
-    }
-    return *last == u'e' && last[-1] == u'Y';
+    return forEachYeToCapitalise(begin, end, [](const char16_t *) { return true; });
 }
 
 } // namespace
@@ -85,6 +101,11 @@ void Transliterator::crylToLatin() {
 }
 
 void Transliterator::buildTable() {
+    // A character outside the map is its own Latin text.
+    for (int i = 0; i < tableSize; ++i) {
+        _table[i].length = 1;
+        _table[i].latin[0] = char16_t(tableBase + i);
+    }
     for (auto it = _map.cbegin(); it != _map.cend(); ++it) {
         Slot &slot = _table[it.key().unicode() - tableBase];
         slot.kind = Plain;
@@ -118,11 +139,6 @@ bool Transliterator::isVowel(QChar c) {
     }
 }
 
-std::uint8_t Transliterator::classesOf(char16_t c) const {
-    const unsigned index = unsigned(c) - tableBase;
-    return index < unsigned(tableSize) ? _table[index].classes : 0;
-}
-
 QString Transliterator::convertCyrlToLatin(const QString &text) const {
     const qsizetype length = text.size();
     const auto *source = reinterpret_cast<const char16_t *>(text.constData());
@@ -144,19 +160,36 @@ QString Transliterator::convertCyrlToLatin(const QString &text) const {
         return result;
     }
 
-    // No character gives more than two.
-    QString result(first + 2 * (length - first), Qt::Uninitialized);
+    // No character gives more than two, but Uzbek text grows by about a tenth: convert in blocks
+    // and make sure, before each, that it fits even if every character doubled.
+    constexpr qsizetype block = 4096;
+    const qsizetype rest = length - first;
+    const qsizetype initial = rest <= block ? first + 2 * rest : first + rest + rest / 4 + 2 * block;
+    QString result(initial, Qt::Uninitialized);
+    std::memcpy(reinterpret_cast<char16_t *>(result.data()), source, size_t(first) * sizeof(char16_t));
+    qsizetype written = first;
+    for (qsizetype from = first; from < length;) {
+        const qsizetype to = std::min(length, from + block);
+        const qsizetype needed = written + 2 * (to - from);
+        if (needed > result.size())
+            result.resize(std::max(needed, result.size() + result.size() / 2));
+        auto *begin = reinterpret_cast<char16_t *>(result.data());
+        written = convertRange(source, length, from, to, begin + written) - begin;
+        from = to;
+    }
     auto *begin = reinterpret_cast<char16_t *>(result.data());
-    std::memcpy(begin, source, size_t(first) * sizeof(char16_t));
-    char16_t *end = convertFrom(source, length, first, begin + first);
-    capitaliseYe(begin, end);
-    result.truncate(end - begin);
+    capitaliseYe(begin, begin + written);
+    result.truncate(written);
     return result;
 }
 
-char16_t *Transliterator::convertFrom(const char16_t *source, qsizetype length, qsizetype start,
-                                      char16_t *out) const {
-    for (qsizetype i = start; i < length; ++i) {
+char16_t *Transliterator::convertRange(const char16_t *source, qsizetype length, qsizetype from,
+                                       qsizetype to, char16_t *out) const {
+    const auto classesOf = [this](char16_t c) -> std::uint8_t {
+        const unsigned index = unsigned(c) - tableBase;
+        return index < unsigned(tableSize) ? _table[index].classes : 0;
+    };
+    for (qsizetype i = from; i < to; ++i) {
         const char16_t c = source[i];
         const unsigned index = unsigned(c) - tableBase;
         if (index >= unsigned(tableSize)) {
@@ -164,15 +197,11 @@ char16_t *Transliterator::convertFrom(const char16_t *source, qsizetype length, 
             continue;
         }
         const Slot &slot = _table[index];
-        if (slot.kind == Plain) {
-            // Two slots are always free here: every earlier character used at most two.
+        if (slot.kind != Contextual) {
+            // Two places are always free: the block has room for two per character.
             out[0] = slot.latin[0];
             out[1] = slot.latin[1];
             out += slot.length;
-            continue;
-        }
-        if (slot.kind == NotInMap) {
-            *out++ = c;
             continue;
         }
 

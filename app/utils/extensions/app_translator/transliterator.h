@@ -43,9 +43,9 @@ private:
     static constexpr char16_t tableBase = 0x0400;
     static constexpr int tableSize = 0xC0;
 
-    char16_t *convertFrom(const char16_t *source, qsizetype length, qsizetype start,
-                          char16_t *out) const;
-    std::uint8_t classesOf(char16_t c) const;
+    // Converts source[from, to) of a text of `length` characters; returns the output end.
+    char16_t *convertRange(const char16_t *source, qsizetype length, qsizetype from, qsizetype to,
+                           char16_t *out) const;
 
     QHash<QChar, QString> _map;
     std::array<Slot, tableSize> _table{};
