@@ -11,7 +11,9 @@ std::string field(const AccountBook::Fields &fields, const char *name) {
     return it == fields.end() ? std::string() : it->second;
 }
 
-QString q(const std::string &text) { return QString::fromStdString(text); }
+QString q(const std::string &text) {
+    return QString::fromStdString(text);
+}
 
 // The server's error codes.
 constexpr int kTempUserNotFound = 7001;
@@ -83,14 +85,14 @@ AccountBook::Reply AccountBook::signIn(const Fields &fields) {
     const std::string token = newToken();
     _sessions[token] = login;
     const Account &account = it->second;
-    return success("Success", QJsonObject{
-                                  {"token", q(token)},
-                                  {"username", q(login)},
-                                  {"first_name", q(account.firstName)},
-                                  {"last_name", account.lastName.empty()
-                                                    ? QJsonValue(QJsonValue::Null)
-                                                    : QJsonValue(q(account.lastName))},
-                              });
+    return success("Success",
+                   QJsonObject{
+                       {"token", q(token)},
+                       {"username", q(login)},
+                       {"first_name", q(account.firstName)},
+                       {"last_name", account.lastName.empty() ? QJsonValue(QJsonValue::Null)
+                                                              : QJsonValue(q(account.lastName))},
+                   });
 }
 
 AccountBook::Reply AccountBook::signUp(const Fields &fields) {
@@ -164,7 +166,8 @@ AccountBook::Reply AccountBook::changeLogin(const Fields &fields, const std::str
     const std::string oldLogin = field(fields, "old_username");
     const std::string newLogin = field(fields, "new_username");
     const auto session = sessionLogin(token);
-    if (!session || *session != oldLogin || _accounts[oldLogin].password != field(fields, "password"))
+    if (!session || *session != oldLogin ||
+        _accounts[oldLogin].password != field(fields, "password"))
         return failure(401, kUnauthorized, "Unauthorized");
     if (newLogin.empty())
         return failure(400, kWrongUser, "Invalid username");

@@ -56,7 +56,8 @@ std::string CoverImage::png(std::int64_t id, int width, int height) {
     std::string header;
     put32(header, static_cast<std::uint32_t>(width));
     put32(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
+    header +=
+        std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
     chunk(out, "IHDR", header);

@@ -31,20 +31,34 @@ std::string json(const QJsonArray &array) {
 
 const char *reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return status < 400 ? "Status" : "Error";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return status < 400 ? "Status" : "Error";
     }
 }
 
@@ -65,10 +79,14 @@ void reply(httplib::Response &response, const AccountBook::Reply &result) {
 
 std::string defaultTitle(std::int64_t id) {
     switch (id) {
-    case 236: return "Саҳиҳул Сарвона";
-    case 365: return "Саҳиҳи Толмир";
-    case 366: return "Сунани Камрабод";
-    default: return "Жилд " + std::to_string(id);
+    case 236:
+        return "Саҳиҳул Сарвона";
+    case 365:
+        return "Саҳиҳи Толмир";
+    case 366:
+        return "Сунани Камрабод";
+    default:
+        return "Жилд " + std::to_string(id);
     }
 }
 
@@ -89,7 +107,8 @@ std::shared_ptr<std::string> readFile(const std::string &path) {
 }
 } // namespace
 
-PublisherServer::PublisherServer(StubConfig config, std::function<void(const std::string &)> announce)
+PublisherServer::PublisherServer(StubConfig config,
+                                 std::function<void(const std::string &)> announce)
     : _config(std::move(config)), _accounts(_config.testMode, std::move(announce)) {
     for (const StubConfig::Account &account : _config.accounts)
         _accounts.addAccount(account.login, account.password, "Demo", "Reader");
@@ -170,7 +189,8 @@ QJsonObject PublisherServer::sidecar() const {
     return byId;
 }
 
-QJsonObject PublisherServer::catalogueEntry(const Volume &volume, const QJsonObject &sidecar) const {
+QJsonObject PublisherServer::catalogueEntry(const Volume &volume,
+                                            const QJsonObject &sidecar) const {
     const QString id = QString::number(volume.id);
     const std::string title = defaultTitle(volume.id);
     const bool svg = fs::exists(fs::path(_config.volumesDir) / (id.toStdString() + ".svg"));
@@ -221,7 +241,8 @@ void PublisherServer::serveVolume(const std::string &path, httplib::Response &re
         return;
     }
     const std::size_t size = data->size();
-    const std::size_t limit = _config.cutAfter ? std::min<std::size_t>(*_config.cutAfter, size) : size;
+    const std::size_t limit =
+        _config.cutAfter ? std::min<std::size_t>(*_config.cutAfter, size) : size;
     const bool cut = limit < size;
     const char *type = "application/octet-stream";
     if (_config.noLength) {
@@ -249,25 +270,25 @@ void PublisherServer::serveVolume(const std::string &path, httplib::Response &re
 }
 
 void PublisherServer::routes() {
-    _server.set_pre_routing_handler([this](const httplib::Request &request,
-                                           httplib::Response &response) {
-        delay();
-        const auto forced = _config.statuses.find(request.path);
-        if (forced == _config.statuses.end())
-            return httplib::Server::HandlerResponse::Unhandled;
-        response.status = forced->second.status;
-        if (forced->second.status != 204 && forced->second.status != 304) {
-            QJsonObject body{{"success", forced->second.status < 300},
-                             {"display_message", reason(forced->second.status)},
-                             {"error", reason(forced->second.status)}};
-            if (forced->second.errorCode)
-                body.insert("errorCode", *forced->second.errorCode);
-            if (forced->second.status < 300)
-                body.insert("payload", QJsonArray());
-            response.set_content(json(body), "application/json");
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    _server.set_pre_routing_handler(
+        [this](const httplib::Request &request, httplib::Response &response) {
+            delay();
+            const auto forced = _config.statuses.find(request.path);
+            if (forced == _config.statuses.end())
+                return httplib::Server::HandlerResponse::Unhandled;
+            response.status = forced->second.status;
+            if (forced->second.status != 204 && forced->second.status != 304) {
+                QJsonObject body{{"success", forced->second.status < 300},
+                                 {"display_message", reason(forced->second.status)},
+                                 {"error", reason(forced->second.status)}};
+                if (forced->second.errorCode)
+                    body.insert("errorCode", *forced->second.errorCode);
+                if (forced->second.status < 300)
+                    body.insert("payload", QJsonArray());
+                response.set_content(json(body), "application/json");
+            }
+            return httplib::Server::HandlerResponse::Handled;
+        });
     _server.set_logger([](const httplib::Request &request, const httplib::Response &response) {
         // Paths only: tickets, tokens and passwords never reach the log.
         std::fprintf(stderr, "%s %s %d\n", request.method.c_str(), request.path.c_str(),
@@ -286,37 +307,37 @@ void PublisherServer::routes() {
                                               {"payload", payload}}),
                              "application/json");
     });
-    _server.Get(R"(/api/v1/download/(\d+))", [this](const httplib::Request &request,
-                                                     httplib::Response &response) {
-        if (!_accounts.loginOfToken(bearer(request))) {
-            reply(response, AccountBook::failure(401, 7005, "Unauthorized"));
-            return;
-        }
-        const auto id = idOf(request.matches[1]);
-        if (!id || !fs::is_regular_file(volumePath(*id))) {
-            reply(response, AccountBook::failure(404, 404, "Not found"));
-            return;
-        }
-        const std::string ticket = issueTicket(*id);
-        const std::string name = std::to_string(*id) + ".db?ticket=" + ticket;
-        const QJsonObject media{
-            {"tas_ix", _config.tasIx},
-            {"tasix_url", QString::fromStdString(base() + "files/tasix/" + name)},
-            {"aws_url", QString::fromStdString(base() + "files/aws/" + name)},
-        };
-        response.set_content(json(QJsonArray{media}), "application/json");
-    });
-    _server.Get(R"(/files/(aws|tasix)/(\d+)\.db)", [this](const httplib::Request &request,
-                                                           httplib::Response &response) {
-        const auto id = idOf(request.matches[2]);
-        if (!id || !ticketValid(request.get_param_value("ticket"), *id)) {
-            response.status = 403;
-            return;
-        }
-        serveVolume(volumePath(*id), response);
-    });
+    _server.Get(R"(/api/v1/download/(\d+))",
+                [this](const httplib::Request &request, httplib::Response &response) {
+                    if (!_accounts.loginOfToken(bearer(request))) {
+                        reply(response, AccountBook::failure(401, 7005, "Unauthorized"));
+                        return;
+                    }
+                    const auto id = idOf(request.matches[1]);
+                    if (!id || !fs::is_regular_file(volumePath(*id))) {
+                        reply(response, AccountBook::failure(404, 404, "Not found"));
+                        return;
+                    }
+                    const std::string ticket = issueTicket(*id);
+                    const std::string name = std::to_string(*id) + ".db?ticket=" + ticket;
+                    const QJsonObject media{
+                        {"tas_ix", _config.tasIx},
+                        {"tasix_url", QString::fromStdString(base() + "files/tasix/" + name)},
+                        {"aws_url", QString::fromStdString(base() + "files/aws/" + name)},
+                    };
+                    response.set_content(json(QJsonArray{media}), "application/json");
+                });
+    _server.Get(R"(/files/(aws|tasix)/(\d+)\.db)",
+                [this](const httplib::Request &request, httplib::Response &response) {
+                    const auto id = idOf(request.matches[2]);
+                    if (!id || !ticketValid(request.get_param_value("ticket"), *id)) {
+                        response.status = 403;
+                        return;
+                    }
+                    serveVolume(volumePath(*id), response);
+                });
     _server.Get(R"(/covers/(\d+)\.(png|svg))", [this](const httplib::Request &request,
-                                                       httplib::Response &response) {
+                                                      httplib::Response &response) {
         const auto id = idOf(request.matches[1]);
         const std::string extension = request.matches[2];
         if (!id) {
@@ -336,10 +357,11 @@ void PublisherServer::routes() {
 
     // Accounts.
     const auto form = [this](const char *path, auto operation) {
-        _server.Post(std::string("/api/v2/") + path,
-                     [this, operation](const httplib::Request &request, httplib::Response &response) {
-                         reply(response, operation(_accounts, request.params, bearer(request)));
-                     });
+        _server.Post(
+            std::string("/api/v2/") + path,
+            [this, operation](const httplib::Request &request, httplib::Response &response) {
+                reply(response, operation(_accounts, request.params, bearer(request)));
+            });
     };
     form("auth", [](AccountBook &book, const auto &fields, const std::string &) {
         return book.signIn(fields);
@@ -359,20 +381,22 @@ void PublisherServer::routes() {
     form("user/reset-password", [](AccountBook &book, const auto &fields, const std::string &) {
         return book.resetPassword(fields);
     });
-    form("user/change-username", [](AccountBook &book, const auto &fields, const std::string &token) {
-        return book.changeLogin(fields, token);
-    });
+    form("user/change-username",
+         [](AccountBook &book, const auto &fields, const std::string &token) {
+             return book.changeLogin(fields, token);
+         });
     form("user/confirm-change-username",
          [](AccountBook &book, const auto &fields, const std::string &token) {
              return book.confirmChangeLogin(fields, token);
          });
-    form("user/confirm-delete", [](AccountBook &book, const auto &fields, const std::string &token) {
-        return book.confirmDeletion(fields, token);
-    });
-    _server.Delete("/api/v2/user/delete", [this](const httplib::Request &request,
-                                                 httplib::Response &response) {
-        reply(response, _accounts.deleteProfile(bearer(request)));
-    });
+    form("user/confirm-delete",
+         [](AccountBook &book, const auto &fields, const std::string &token) {
+             return book.confirmDeletion(fields, token);
+         });
+    _server.Delete("/api/v2/user/delete",
+                   [this](const httplib::Request &request, httplib::Response &response) {
+                       reply(response, _accounts.deleteProfile(bearer(request)));
+                   });
 
     // The web site.
     _server.Get("/version.json", [this](const httplib::Request &, httplib::Response &response) {
@@ -389,7 +413,8 @@ void PublisherServer::routes() {
     _server.Get("/download", [this](const httplib::Request &, httplib::Response &response) {
         response.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                              "<title>Dusar kalvora</title></head><body><h1>Dusar kalvora</h1>"
-                             "<p>Version " + _config.publishedVersion +
+                             "<p>Version " +
+                                 _config.publishedVersion +
                                  " of the reader can be downloaded here.</p></body></html>",
                              "text/html; charset=utf-8");
     });

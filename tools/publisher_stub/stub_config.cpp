@@ -26,8 +26,10 @@ const StubConfig::Account &StubConfig::demoAccount() {
 std::string StubConfig::usage() {
     return "usage: publisher_stub [options]\n"
            "  --port P               listen on 127.0.0.1:P (0 = any free port; default 0)\n"
-           "  --volumes DIR          serve DIR/<id>.db as volumes (titles from DIR/catalogue.json)\n"
-           "  --account LOGIN:PASS   an account that can sign in (repeatable; default: a demo one)\n"
+           "  --volumes DIR          serve DIR/<id>.db as volumes (titles from "
+           "DIR/catalogue.json)\n"
+           "  --account LOGIN:PASS   an account that can sign in (repeatable; default: a demo "
+           "one)\n"
            "  --delay-ms N           wait N ms before every response\n"
            "  --status PATH=CODE[:ERRORCODE]  answer PATH with status CODE (repeatable)\n"
            "  --no-length            send volume files chunked, without Content-Length\n"
@@ -37,7 +39,8 @@ std::string StubConfig::usage() {
            "  --test-mode            fixed tokens (test-token-N) and confirmation codes (123456)\n";
 }
 
-std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args, std::string &out) {
+std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args,
+                                            std::string &out) {
     StubConfig config;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -81,8 +84,8 @@ std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args
         } else if (arg == "--no-length") {
             config.noLength = true;
         } else if (arg == "--cut-after") {
-            config.cutAfter = static_cast<std::uint64_t>(
-                toNumber(value(), arg, 0, 9007199254740991LL));
+            config.cutAfter =
+                static_cast<std::uint64_t>(toNumber(value(), arg, 0, 9007199254740991LL));
         } else if (arg == "--tas-ix") {
             config.tasIx = true;
         } else if (arg == "--published-version") {

@@ -17,15 +17,15 @@ struct StubConfig {
         std::optional<int> errorCode;
     };
 
-    int port = 0;                  // 0: any free port
-    std::string volumesDir;        // folder of <id>.db files (and catalogue.json)
-    std::vector<Account> accounts; // empty: the demo account
-    int delayMs = 0;               // before every response
+    int port = 0;                                 // 0: any free port
+    std::string volumesDir;                       // folder of <id>.db files (and catalogue.json)
+    std::vector<Account> accounts;                // empty: the demo account
+    int delayMs = 0;                              // before every response
     std::map<std::string, ForcedStatus> statuses; // request path -> status
-    bool noLength = false;         // volume files chunked, without Content-Length
-    std::optional<std::uint64_t> cutAfter; // volume bodies end after this many bytes
-    bool testMode = false;         // fixed tokens and confirmation codes
-    bool tasIx = false;            // download replies point at the "tasix" address
+    bool noLength = false;                        // volume files chunked, without Content-Length
+    std::optional<std::uint64_t> cutAfter;        // volume bodies end after this many bytes
+    bool testMode = false;                        // fixed tokens and confirmation codes
+    bool tasIx = false;                           // download replies point at the "tasix" address
     std::string publishedVersion = "2.0.0";
 
     static const Account &demoAccount();

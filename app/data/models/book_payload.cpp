@@ -41,7 +41,9 @@ QJsonObject BookPayload::toJson() const {
     return object;
 }
 
-QByteArray BookPayload::toJsonText() const { return JsonFields::orderedText(fields(*this)); }
+QByteArray BookPayload::toJsonText() const {
+    return JsonFields::orderedText(fields(*this));
+}
 
 BookPayload BookPayload::fromMap(const SqlRow &row) {
     BookPayload book;

@@ -53,7 +53,8 @@ private:
 template <typename L, typename R> class Left : public Either<L, R> {
 public:
     explicit Left(L value)
-        : Either<L, R>(typeid(Left), std::variant<L, R>(std::in_place_index<0>, std::move(value))) {}
+        : Either<L, R>(typeid(Left), std::variant<L, R>(std::in_place_index<0>, std::move(value))) {
+    }
 };
 
 template <typename L, typename R> class Right : public Either<L, R> {

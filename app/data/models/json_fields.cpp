@@ -11,7 +11,9 @@ namespace {
                         JsonFields::typeName(value) + ", expected " + expected);
 }
 
-bool absent(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
+bool absent(const QJsonValue &value) {
+    return value.isUndefined() || value.isNull();
+}
 } // namespace
 
 const char *JsonFields::typeName(const QJsonValue &value) {

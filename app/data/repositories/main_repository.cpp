@@ -90,12 +90,14 @@ QCoro::Task<> MainRepository::deleteVolume(std::int64_t id) {
 QCoro::Task<Either<ServerFailure, QJsonValue>> MainRepository::get() {
     using Result = Either<ServerFailure, QJsonValue>;
     try {
-        const QUrl address = NetworkSettings::siteUrl().resolved(QUrl(QStringLiteral("version.json")));
+        const QUrl address =
+            NetworkSettings::siteUrl().resolved(QUrl(QStringLiteral("version.json")));
         const HttpResponse response = co_await DioOptions::client().get(address.toString());
         if (response.statusCode == 200)
             co_return Right<ServerFailure, QJsonValue>(response.data);
         co_return Left<ServerFailure, QJsonValue>(ServerFailure::fromJson(response.data));
     } catch (...) {
-        co_return Result(Left<ServerFailure, QJsonValue>(ServerFailure::fromException(std::current_exception())));
+        co_return Result(Left<ServerFailure, QJsonValue>(
+            ServerFailure::fromException(std::current_exception())));
     }
 }

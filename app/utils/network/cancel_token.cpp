@@ -23,7 +23,9 @@ void CancelToken::cancel() {
         callback();
 }
 
-bool CancelToken::isCancelled() const { return _state->cancelled; }
+bool CancelToken::isCancelled() const {
+    return _state->cancelled;
+}
 
 CancelToken::Subscription CancelToken::onCancel(std::function<void()> callback) const {
     if (_state->cancelled) {
@@ -50,7 +52,9 @@ CancelToken::Subscription &CancelToken::Subscription::operator=(Subscription &&o
     return *this;
 }
 
-CancelToken::Subscription::~Subscription() { release(); }
+CancelToken::Subscription::~Subscription() {
+    release();
+}
 
 void CancelToken::Subscription::release() {
     if (const auto state = _state.lock())

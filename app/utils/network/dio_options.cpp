@@ -71,7 +71,9 @@ QCoro::Task<RequestOptions> buildOption(std::chrono::milliseconds receiveTimeout
 
 } // namespace
 
-void DioOptions::setTokenReader(TokenReader reader) { tokenReader() = std::move(reader); }
+void DioOptions::setTokenReader(TokenReader reader) {
+    tokenReader() = std::move(reader);
+}
 
 QCoro::Task<QString> DioOptions::readToken() {
     const TokenReader reader = tokenReader();
@@ -90,8 +92,12 @@ BaseOptions DioOptions::defaultOptions(const QString &versionPath) {
     return options;
 }
 
-const BaseOptions &DioOptions::options() { return v2().options(); }
-HttpClient &DioOptions::client() { return v2().client(); }
+const BaseOptions &DioOptions::options() {
+    return v2().options();
+}
+HttpClient &DioOptions::client() {
+    return v2().client();
+}
 void DioOptions::reconfigure(std::optional<BaseOptions> options) {
     v2().reconfigure(std::move(options));
 }
@@ -99,8 +105,12 @@ QCoro::Task<RequestOptions> DioOptions::option() {
     return buildOption(v2().options().receiveTimeout);
 }
 
-const BaseOptions &DioOptionsV1::options() { return v1().options(); }
-HttpClient &DioOptionsV1::client() { return v1().client(); }
+const BaseOptions &DioOptionsV1::options() {
+    return v1().options();
+}
+HttpClient &DioOptionsV1::client() {
+    return v1().client();
+}
 void DioOptionsV1::reconfigure(std::optional<BaseOptions> options) {
     v1().reconfigure(std::move(options));
 }

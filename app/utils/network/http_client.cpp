@@ -42,7 +42,9 @@ struct ReplyDeleter {
     }
 };
 
-bool defaultStatusRule(int status) { return status >= 200 && status <= 299; }
+bool defaultStatusRule(int status) {
+    return status >= 200 && status <= 299;
+}
 
 // Errors of the transport itself, as opposed to the codes Qt derives from an HTTP status (400
 // gives ProtocolInvalidOperationError, for one).
@@ -132,7 +134,8 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
     QNetworkRequest networkRequest(url);
     bool contentTypeSent = false;
     for (auto [name, value] : options.headers) {
-        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0 && !options.contentType.isEmpty()) {
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0 &&
+            !options.contentType.isEmpty()) {
             value = options.contentType;
             contentTypeSent = true;
         }
@@ -225,9 +228,8 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
         alive();
         consume();
     });
-    const auto cancelSubscription = request.cancelToken.onCancel([abortWith] {
-        abortWith(Kind::Cancel, QStringLiteral("cancelled through the token"));
-    });
+    const auto cancelSubscription = request.cancelToken.onCancel(
+        [abortWith] { abortWith(Kind::Cancel, QStringLiteral("cancelled through the token")); });
 
     co_await qCoro(reply.get()).waitForFinished();
     if (connectTimer)

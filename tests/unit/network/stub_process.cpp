@@ -10,7 +10,8 @@ QString StubProcess::program() {
 }
 
 StubProcess::StubProcess(const QStringList &arguments) {
-    _process.start(program(), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    _process.start(program(),
+                   QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     if (!_process.waitForStarted(10000))
         return;
     // The first line names the port.
@@ -30,8 +31,12 @@ StubProcess::~StubProcess() {
         stop();
 }
 
-QString StubProcess::siteUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_port); }
-QString StubProcess::apiUrl() const { return siteUrl() + QStringLiteral("api/"); }
+QString StubProcess::siteUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(_port);
+}
+QString StubProcess::apiUrl() const {
+    return siteUrl() + QStringLiteral("api/");
+}
 
 QByteArray StubProcess::output() {
     _output += _process.readAllStandardOutput();

@@ -42,27 +42,27 @@ private Q_SLOTS:
                                << QStringLiteral("x") << QString();
         QTest::newRow("null title") << QByteArray(R"({"id":1,"title":null})") << false << qint64(1)
                                     << QString() << QString();
-        QTest::newRow("empty object") << QByteArray("{}") << false << qint64(0) << QString()
-                                      << QString();
+        QTest::newRow("empty object")
+            << QByteArray("{}") << false << qint64(0) << QString() << QString();
         QTest::newRow("other keys ignored")
             << QByteArray(R"({"id":2,"friendlyUrl":"no","extra":[1,2]})") << false << qint64(2)
             << QString() << QString();
         QTest::newRow("id beyond 2^53") << QByteArray(R"({"id":9007199254740993})") << false
                                         << qint64(9007199254740993LL) << QString() << QString();
-        QTest::newRow("negative id") << QByteArray(R"({"id":-7})") << false << qint64(-7)
-                                     << QString() << QString();
-        QTest::newRow("id as text") << QByteArray(R"({"id":"236"})") << true << qint64(0)
-                                    << QString() << QString();
-        QTest::newRow("fractional id") << QByteArray(R"({"id":3.5})") << true << qint64(0)
-                                       << QString() << QString();
-        QTest::newRow("id as boolean") << QByteArray(R"({"id":true})") << true << qint64(0)
-                                       << QString() << QString();
-        QTest::newRow("title as number") << QByteArray(R"({"title":7})") << true << qint64(0)
-                                         << QString() << QString();
-        QTest::newRow("friendly_url as object") << QByteArray(R"({"friendly_url":{}})") << true
-                                                << qint64(0) << QString() << QString();
-        QTest::newRow("not an object") << QByteArray(R"([1])") << true << qint64(0) << QString()
-                                       << QString();
+        QTest::newRow("negative id")
+            << QByteArray(R"({"id":-7})") << false << qint64(-7) << QString() << QString();
+        QTest::newRow("id as text")
+            << QByteArray(R"({"id":"236"})") << true << qint64(0) << QString() << QString();
+        QTest::newRow("fractional id")
+            << QByteArray(R"({"id":3.5})") << true << qint64(0) << QString() << QString();
+        QTest::newRow("id as boolean")
+            << QByteArray(R"({"id":true})") << true << qint64(0) << QString() << QString();
+        QTest::newRow("title as number")
+            << QByteArray(R"({"title":7})") << true << qint64(0) << QString() << QString();
+        QTest::newRow("friendly_url as object")
+            << QByteArray(R"({"friendly_url":{}})") << true << qint64(0) << QString() << QString();
+        QTest::newRow("not an object")
+            << QByteArray(R"([1])") << true << qint64(0) << QString() << QString();
         QTest::newRow("null") << QByteArray("null") << true << qint64(0) << QString() << QString();
     }
     void bookPayloadReading() {
@@ -102,19 +102,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<int>("books");
         const QByteArray good = R"("success":true,"display_message":"OK")";
-        QTest::newRow("full") << QByteArray("{" + good + R"(,"error":null,"payload":[{"id":1},{"id":2}]})")
+        QTest::newRow("full") << QByteArray("{" + good +
+                                            R"(,"error":null,"payload":[{"id":1},{"id":2}]})")
                               << false << 2;
-        QTest::newRow("empty payload") << QByteArray("{" + good + R"(,"payload":[]})") << false << 0;
+        QTest::newRow("empty payload")
+            << QByteArray("{" + good + R"(,"payload":[]})") << false << 0;
         QTest::newRow("error of any kind")
             << QByteArray("{" + good + R"(,"error":{"x":[1]},"payload":[]})") << false << 0;
-        QTest::newRow("no success") << QByteArray(R"({"display_message":"OK","payload":[]})") << true << 0;
+        QTest::newRow("no success")
+            << QByteArray(R"({"display_message":"OK","payload":[]})") << true << 0;
         QTest::newRow("success as text")
             << QByteArray(R"({"success":"true","display_message":"OK","payload":[]})") << true << 0;
         QTest::newRow("null display message")
             << QByteArray(R"({"success":true,"display_message":null,"payload":[]})") << true << 0;
         QTest::newRow("no payload") << QByteArray("{" + good + "}") << true << 0;
-        QTest::newRow("payload as object") << QByteArray("{" + good + R"(,"payload":{}})") << true << 0;
-        QTest::newRow("element not an object") << QByteArray("{" + good + R"(,"payload":[1]})") << true << 0;
+        QTest::newRow("payload as object")
+            << QByteArray("{" + good + R"(,"payload":{}})") << true << 0;
+        QTest::newRow("element not an object")
+            << QByteArray("{" + good + R"(,"payload":[1]})") << true << 0;
         QTest::newRow("element mistyped")
             << QByteArray("{" + good + R"(,"payload":[{"id":1},{"title":5}]})") << true << 0;
     }
@@ -142,7 +147,8 @@ private Q_SLOTS:
         book.id = 5;
         list.payload = {book};
         const QByteArray text = list.toJsonText();
-        QVERIFY2(text.startsWith(R"({"success":true,"display_message":"OK","error":null,"payload":[{"id":5,)"),
+        QVERIFY2(text.startsWith(
+                     R"({"success":true,"display_message":"OK","error":null,"payload":[{"id":5,)"),
                  text.constData());
     }
 
@@ -152,13 +158,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::newRow("tas-ix") << QByteArray(R"({"tas_ix":true,"tasix_url":"t","aws_url":"a"})")
                                 << false << QStringLiteral("t");
-        QTest::newRow("aws") << QByteArray(R"({"tas_ix":false,"tasix_url":"t","aws_url":"a","x":1})")
+        QTest::newRow("aws") << QByteArray(
+                                    R"({"tas_ix":false,"tasix_url":"t","aws_url":"a","x":1})")
                              << false << QStringLiteral("a");
-        QTest::newRow("no tas_ix") << QByteArray(R"({"tasix_url":"t","aws_url":"a"})") << true << QString();
-        QTest::newRow("null address") << QByteArray(R"({"tas_ix":true,"tasix_url":null,"aws_url":"a"})")
-                                      << true << QString();
-        QTest::newRow("tas_ix as number") << QByteArray(R"({"tas_ix":1,"tasix_url":"t","aws_url":"a"})")
-                                          << true << QString();
+        QTest::newRow("no tas_ix")
+            << QByteArray(R"({"tasix_url":"t","aws_url":"a"})") << true << QString();
+        QTest::newRow("null address")
+            << QByteArray(R"({"tas_ix":true,"tasix_url":null,"aws_url":"a"})") << true << QString();
+        QTest::newRow("tas_ix as number")
+            << QByteArray(R"({"tas_ix":1,"tasix_url":"t","aws_url":"a"})") << true << QString();
     }
     void mediaDataReading() {
         QFETCH(QByteArray, json);
@@ -178,13 +186,15 @@ private Q_SLOTS:
         QVERIFY(left.isLeft());
         QVERIFY(!left.isRight());
         QCOMPARE(left.left(), 7);
-        QCOMPARE(left.fold([](int v) { return QString::number(v); }, [](const QString &s) { return s; }),
-                 QStringLiteral("7"));
+        QCOMPARE(
+            left.fold([](int v) { return QString::number(v); }, [](const QString &s) { return s; }),
+            QStringLiteral("7"));
 
         const Either<int, QString> right = Right<int, QString>(QStringLiteral("r"));
         QVERIFY(right.isRight());
         QCOMPARE(right.right(), QStringLiteral("r"));
-        QCOMPARE(right.fold([](int) { return QStringLiteral("left"); }, [](const QString &s) { return s; }),
+        QCOMPARE(right.fold([](int) { return QStringLiteral("left"); },
+                            [](const QString &s) { return s; }),
                  QStringLiteral("r"));
     }
 
@@ -197,7 +207,8 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(error.what()),
                      QStringLiteral("Illegal use. You should check isRight() before calling"));
         }
-        QVERIFY_THROWS_EXCEPTION(EitherError, (void)Either<int, QString>(Right<int, QString>({})).left());
+        QVERIFY_THROWS_EXCEPTION(EitherError,
+                                 (void)Either<int, QString>(Right<int, QString>({})).left());
         try {
             Middle middle;
             QFAIL("a third kind of Either was built");

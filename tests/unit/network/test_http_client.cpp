@@ -106,7 +106,8 @@ private Q_SLOTS:
     void requestOptionsGoOutInOrder_data() {
         QTest::addColumn<QString>("token");
         QTest::addColumn<QByteArray>("authorization");
-        QTest::newRow("stored token") << QStringLiteral("abc.DEF-123") << QByteArray("Bearer abc.DEF-123");
+        QTest::newRow("stored token")
+            << QStringLiteral("abc.DEF-123") << QByteArray("Bearer abc.DEF-123");
         QTest::newRow("no token") << QString() << QByteArray("Bearer ");
     }
     void requestOptionsGoOutInOrder() {
@@ -119,7 +120,8 @@ private Q_SLOTS:
         HttpClient client(shortOptions(server.url("api/v2/")));
         const RequestOptions options = dusar::waitFor(DioOptions::option());
         QCOMPARE(options.receiveTimeout, DioOptions::options().receiveTimeout);
-        const HttpResponse response = dusar::waitFor(client.get(QStringLiteral("kalvora"), options));
+        const HttpResponse response =
+            dusar::waitFor(client.get(QStringLiteral("kalvora"), options));
         QCOMPARE(response.statusCode, 200);
 
         QCOMPARE(server.requests().size(), 1);
@@ -149,11 +151,11 @@ private Q_SLOTS:
 
     void tokenIsReadForEachRequest() {
         int reads = 0;
-        DioOptions::setTokenReader([&reads]() -> QCoro::Task<QString> {
-            co_return QString::number(++reads);
-        });
+        DioOptions::setTokenReader(
+            [&reads]() -> QCoro::Task<QString> { co_return QString::number(++reads); });
         QCOMPARE(dusar::waitFor(DioOptions::option()).headers.at(2).second, QByteArray("Bearer 1"));
-        QCOMPARE(dusar::waitFor(DioOptionsV1::option()).headers.at(2).second, QByteArray("Bearer 2"));
+        QCOMPARE(dusar::waitFor(DioOptionsV1::option()).headers.at(2).second,
+                 QByteArray("Bearer 2"));
     }
 
     void formBodyKeepsInsertionOrder() {
@@ -166,15 +168,17 @@ private Q_SLOTS:
         const FormBody body{{QStringLiteral("username"), QStringLiteral("a+b c@x.uz")},
                             {QStringLiteral("password"), QStringLiteral("p&q=r/ў")},
                             {QStringLiteral("type"), QStringLiteral("dusarkalvora")}};
-        const HttpResponse response = dusar::waitFor(client.post(QStringLiteral("auth"), body, options));
+        const HttpResponse response =
+            dusar::waitFor(client.post(QStringLiteral("auth"), body, options));
         QCOMPARE(response.data.toObject().value("ok").toBool(), true);
 
         const QByteArray request = server.requests().first();
         QVERIFY(request.startsWith("POST /api/v2/auth HTTP/1.1\r\n"));
         QVERIFY(ScriptedServer::headerLines(request).contains(
             "Content-Type: application/x-www-form-urlencoded"));
-        QCOMPARE(ScriptedServer::body(request),
-                 QByteArray("username=a%2Bb+c%40x.uz&password=p%26q%3Dr%2F%D1%9E&type=dusarkalvora"));
+        QCOMPARE(
+            ScriptedServer::body(request),
+            QByteArray("username=a%2Bb+c%40x.uz&password=p%26q%3Dr%2F%D1%9E&type=dusarkalvora"));
     }
 
     void deleteCarriesHeadersWithoutBody() {
@@ -260,7 +264,8 @@ private Q_SLOTS:
 
     void connectionLostMidReplyIsUnknown() {
         ScriptedServer server;
-        server.setScript({{{0, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a part"}}, true});
+        server.setScript(
+            {{{0, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a part"}}, true});
         HttpClient client(shortOptions(server.url()));
         const auto error = failureOf(client.get(QStringLiteral("x")));
         QVERIFY(error);
@@ -275,21 +280,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("displayMessage");
         const QByteArray json = "application/json";
-        QTest::newRow("400 numeric code") << 400 << json << QByteArray(R"({"errorCode": 7001})")
-                                          << "7001" << "null";
-        QTest::newRow("400 without code") << 400 << json << QByteArray(R"({"error": "x"})")
-                                          << "null" << "null";
-        QTest::newRow("400 text code") << 400 << json << QByteArray(R"({"errorCode": "7003"})")
-                                       << "7003" << "null";
+        QTest::newRow("400 numeric code")
+            << 400 << json << QByteArray(R"({"errorCode": 7001})") << "7001"
+            << "null";
+        QTest::newRow("400 without code")
+            << 400 << json << QByteArray(R"({"error": "x"})") << "null"
+            << "null";
+        QTest::newRow("400 text code")
+            << 400 << json << QByteArray(R"({"errorCode": "7003"})") << "7003"
+            << "null";
         QTest::newRow("401 display message")
             << 401 << json
             << QByteArray(R"({"display_message": "Unauthorized", "errorCode": 7005})") << "7005"
             << "Unauthorized";
-        QTest::newRow("500 plain text") << 500 << QByteArray("text/plain")
-                                        << QByteArray("Internal error") << "null" << "null";
-        QTest::newRow("502 broken JSON") << 502 << json << QByteArray("{oops") << "null" << "null";
-        QTest::newRow("404 empty") << 404 << QByteArray() << QByteArray() << "null" << "null";
-        QTest::newRow("304 not modified") << 304 << QByteArray() << QByteArray() << "null" << "null";
+        QTest::newRow("500 plain text")
+            << 500 << QByteArray("text/plain") << QByteArray("Internal error") << "null"
+            << "null";
+        QTest::newRow("502 broken JSON") << 502 << json << QByteArray("{oops") << "null"
+                                         << "null";
+        QTest::newRow("404 empty") << 404 << QByteArray() << QByteArray() << "null"
+                                   << "null";
+        QTest::newRow("304 not modified") << 304 << QByteArray() << QByteArray() << "null"
+                                          << "null";
     }
     void badResponses() {
         QFETCH(int, status);
@@ -309,7 +321,8 @@ private Q_SLOTS:
         QVERIFY(error->response());
         QCOMPARE(error->response()->statusCode, status);
         QCOMPARE(messageOf(error), message);
-        QCOMPARE(DioExceptions::replyField(*error, QStringLiteral("display_message")), displayMessage);
+        QCOMPARE(DioExceptions::replyField(*error, QStringLiteral("display_message")),
+                 displayMessage);
     }
 
     void successfulStatusesAreNoFailure_data() {
@@ -336,12 +349,12 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("data");
         QTest::newRow("json object") << QByteArray("application/json") << QByteArray(R"({"a":1})")
                                      << QJsonValue(QJsonObject{{"a", 1}});
-        QTest::newRow("json scalar") << QByteArray("application/json") << QByteArray("42")
-                                     << QJsonValue(42);
+        QTest::newRow("json scalar")
+            << QByteArray("application/json") << QByteArray("42") << QJsonValue(42);
         QTest::newRow("problem+json") << QByteArray("application/problem+json")
                                       << QByteArray("[true]") << QJsonValue(QJsonArray{true});
-        QTest::newRow("empty json") << QByteArray("application/json") << QByteArray()
-                                    << QJsonValue(QJsonValue::Null);
+        QTest::newRow("empty json")
+            << QByteArray("application/json") << QByteArray() << QJsonValue(QJsonValue::Null);
         QTest::newRow("plain text") << QByteArray("text/plain") << QByteArray(R"({"a":1})")
                                     << QJsonValue(QStringLiteral(R"({"a":1})"));
     }
@@ -439,8 +452,9 @@ private Q_SLOTS:
         sink.open(QIODevice::WriteOnly);
         QList<QPair<qint64, qint64>> reports;
         const qint64 written = dusar::waitFor(client.download(
-            server.url("files/1.db"), &sink, {},
-            [&reports](qint64 received, qint64 total) { reports.append({received, total}); }));
+            server.url("files/1.db"), &sink, {}, [&reports](qint64 received, qint64 total) {
+                reports.append({received, total});
+            }));
         QCOMPARE(written, content.size());
         QCOMPARE(sink.data(), content);
         QVERIFY(reports.size() >= 2);
@@ -480,8 +494,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("365.db"));
         HttpClient client;
         CancelToken token;
-        const auto error = failureOf(client.downloadToFile(
-            server.url("files/365.db"), path, token, [&](qint64, qint64) {
+        const auto error = failureOf(
+            client.downloadToFile(server.url("files/365.db"), path, token, [&](qint64, qint64) {
                 if (fault == QLatin1String("cancel"))
                     token.cancel();
             }));
@@ -516,7 +530,8 @@ private Q_SLOTS:
 
     void formEncoding() {
         QCOMPARE(HttpClient::encodeForm({}), QByteArray());
-        QCOMPARE(HttpClient::encodeForm({{"a", ""}, {"b c", "~-._*"}}), QByteArray("a=&b+c=~-._%2A"));
+        QCOMPARE(HttpClient::encodeForm({{"a", ""}, {"b c", "~-._*"}}),
+                 QByteArray("a=&b+c=~-._%2A"));
     }
 };
 

@@ -75,9 +75,10 @@ private:
     // Points both API versions and the site at a fresh stand-in started with arguments.
     void startStub(QStringList arguments = {}, std::chrono::milliseconds receiveTimeout = 5000ms) {
         _stub.reset();
-        _stub = std::make_unique<StubProcess>(
-            QStringList{QStringLiteral("--volumes"), _volumes.path(), QStringLiteral("--test-mode")} +
-            arguments);
+        _stub =
+            std::make_unique<StubProcess>(QStringList{QStringLiteral("--volumes"), _volumes.path(),
+                                                      QStringLiteral("--test-mode")} +
+                                          arguments);
         QVERIFY(_stub->started());
         pointAt(_stub->apiUrl(), _stub->siteUrl(), receiveTimeout);
     }
@@ -100,7 +101,8 @@ private:
             {{QStringLiteral("username"), QStringLiteral("demo@kalvora.example")},
              {QStringLiteral("password"), QStringLiteral("demo1234")}},
             dusar::waitFor(DioOptions::option())));
-        const QString token = reply.data.toObject().value("payload").toObject().value("token").toString();
+        const QString token =
+            reply.data.toObject().value("payload").toObject().value("token").toString();
         QVERIFY(!token.isEmpty());
         dusar::waitFor(SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), token));
     }
@@ -134,8 +136,10 @@ private Q_SLOTS:
         const QString key = QString::fromLatin1(SharedPref::kTokenKey);
         QCOMPARE(dusar::waitFor(DioOptions::option()).headers.at(2).second, QByteArray("Bearer "));
         dusar::waitFor(SharedPref::save(key, QStringLiteral("tok-1")));
-        QCOMPARE(dusar::waitFor(DioOptions::option()).headers.at(2).second, QByteArray("Bearer tok-1"));
-        QCOMPARE(dusar::waitFor(DioOptionsV1::option()).headers.at(2).second, QByteArray("Bearer tok-1"));
+        QCOMPARE(dusar::waitFor(DioOptions::option()).headers.at(2).second,
+                 QByteArray("Bearer tok-1"));
+        QCOMPARE(dusar::waitFor(DioOptionsV1::option()).headers.at(2).second,
+                 QByteArray("Bearer tok-1"));
         dusar::waitFor(SharedPref::save(key, QJsonValue(QJsonValue::Null)));
         QCOMPARE(dusar::waitFor(DioOptions::option()).headers.at(2).second, QByteArray("Bearer "));
     }
@@ -148,12 +152,14 @@ private Q_SLOTS:
         QCOMPARE(DioOptionsV1::client().resolve(QStringLiteral("download/5")),
                  QUrl(QStringLiteral("http://127.0.0.1:1/api/v1/download/5")));
         qputenv("DUSAR_SITE_URL", "ftp://somewhere/");
-        QTest::ignoreMessage(QtWarningMsg, "DUSAR_SITE_URL is not an absolute http(s) address; using the default");
+        QTest::ignoreMessage(
+            QtWarningMsg, "DUSAR_SITE_URL is not an absolute http(s) address; using the default");
         QCOMPARE(NetworkSettings::siteUrl().scheme(), QStringLiteral("https"));
         qunsetenv("DUSAR_API_BASE_URL");
         QCOMPARE(DioOptions::defaultOptions(QStringLiteral("v2/")).connectTimeout, 30000ms);
         QCOMPARE(DioOptions::defaultOptions(QStringLiteral("v2/")).receiveTimeout, 20000ms);
-        QVERIFY(DioOptions::defaultOptions(QStringLiteral("v2/")).baseUrl.toString().endsWith("/v2/"));
+        QVERIFY(
+            DioOptions::defaultOptions(QStringLiteral("v2/")).baseUrl.toString().endsWith("/v2/"));
     }
 
     void catalogueList() {
@@ -167,7 +173,8 @@ private Q_SLOTS:
 
     void catalogueEmptyAndNoContent() {
         QTemporaryDir empty;
-        _stub = std::make_unique<StubProcess>(QStringList{QStringLiteral("--volumes"), empty.path()});
+        _stub =
+            std::make_unique<StubProcess>(QStringList{QStringLiteral("--volumes"), empty.path()});
         pointAt(_stub->apiUrl(), _stub->siteUrl());
         const auto none = dusar::waitFor(MainRepository(_files).mediaList());
         QVERIFY(none);
@@ -180,12 +187,12 @@ private Q_SLOTS:
     void catalogueFailures_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("401 display message") << QStringList{"--status", "/api/v2/kalvora=401"}
-                                             << "Unauthorized";
+        QTest::newRow("401 display message")
+            << QStringList{"--status", "/api/v2/kalvora=401"} << "Unauthorized";
         QTest::newRow("400 display message, not the code")
             << QStringList{"--status", "/api/v2/kalvora=400:7001"} << "Bad Request";
-        QTest::newRow("receive time-out") << QStringList{"--delay-ms", "1500"}
-                                          << "Receive timeout in connection with API server";
+        QTest::newRow("receive time-out")
+            << QStringList{"--delay-ms", "1500"} << "Receive timeout in connection with API server";
     }
     void catalogueFailures() {
         QFETCH(QStringList, arguments);
@@ -197,7 +204,8 @@ private Q_SLOTS:
     void catalogueWithoutServer() {
         startStub();
         QCOMPARE(_stub->stop(), 0);
-        QCOMPARE(messageOf(MainRepository(_files).mediaList()), QStringLiteral("Something went wrong"));
+        QCOMPARE(messageOf(MainRepository(_files).mediaList()),
+                 QStringLiteral("Something went wrong"));
     }
 
     void catalogueReplyOfTheWrongShapePassesThrough() {
@@ -225,7 +233,8 @@ private Q_SLOTS:
             reports.append({received, total});
         }));
         QCOMPARE(_files->urls.size(), 1);
-        QVERIFY2(_files->urls.first().startsWith(_stub->siteUrl() + source), qPrintable(_files->urls.first()));
+        QVERIFY2(_files->urls.first().startsWith(_stub->siteUrl() + source),
+                 qPrintable(_files->urls.first()));
         const QString path = documentsPath(QStringLiteral("236.db"));
         QCOMPARE(repository.volumePath(236), path);
         QFile file(path);
@@ -265,8 +274,8 @@ private Q_SLOTS:
         signIn();
         CancelToken token;
         qint64 lastTotal = 0;
-        const QString message = messageOf(MainRepository(_files).mediaData(
-            236, token, [&](qint64, qint64 total) {
+        const QString message =
+            messageOf(MainRepository(_files).mediaData(236, token, [&](qint64, qint64 total) {
                 lastTotal = total;
                 token.cancel();
             }));
@@ -279,8 +288,8 @@ private Q_SLOTS:
         ScriptedServer server;
         server.answer(200, "[]", {{"Content-Type", "application/json"}});
         pointAt(server.url(QStringLiteral("api/")), server.url());
-        QVERIFY_THROWS_EXCEPTION(std::out_of_range,
-                                 dusar::waitFor(MainRepository(_files).mediaData(5, CancelToken(), {})));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, dusar::waitFor(MainRepository(_files).mediaData(
+                                                        5, CancelToken(), {})));
         QVERIFY(server.requests().first().startsWith("GET /api/v1/download/5 "));
         QVERIFY(_files->urls.isEmpty());
     }
@@ -297,7 +306,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
 
         QTest::ignoreMessage(QtDebugMsg, qPrintable("Deleting database at path: " + path));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, dusar::waitFor(MainRepository(_files).deleteVolume(236)));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 dusar::waitFor(MainRepository(_files).deleteVolume(236)));
     }
 
     void versionDocument() {

@@ -21,9 +21,12 @@ private Q_SLOTS:
     void dioExceptionMessages_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("connect") << int(Kind::ConnectionTimeout) << "Connection timeout with API server";
-        QTest::newRow("send") << int(Kind::SendTimeout) << "Send timeout in connection with API server";
-        QTest::newRow("receive") << int(Kind::ReceiveTimeout) << "Receive timeout in connection with API server";
+        QTest::newRow("connect") << int(Kind::ConnectionTimeout)
+                                 << "Connection timeout with API server";
+        QTest::newRow("send") << int(Kind::SendTimeout)
+                              << "Send timeout in connection with API server";
+        QTest::newRow("receive") << int(Kind::ReceiveTimeout)
+                                 << "Receive timeout in connection with API server";
         QTest::newRow("certificate") << int(Kind::BadCertificate) << "Something went wrong";
         QTest::newRow("response without reply") << int(Kind::BadResponse) << "null";
         QTest::newRow("cancel") << int(Kind::Cancel) << "Request to API server was cancelled";
@@ -33,7 +36,8 @@ private Q_SLOTS:
     void dioExceptionMessages() {
         QFETCH(int, kind);
         QFETCH(QString, message);
-        QCOMPARE(DioExceptions(HttpClientError(Kind(kind), QStringLiteral("detail"))).message(), message);
+        QCOMPARE(DioExceptions(HttpClientError(Kind(kind), QStringLiteral("detail"))).message(),
+                 message);
     }
 
     void badResponseCodeText_data() {
@@ -55,37 +59,45 @@ private Q_SLOTS:
         response.data = QJsonDocument::fromJson(body).isObject()
                             ? QJsonValue(QJsonDocument::fromJson(body).object())
                             : QJsonValue(QJsonDocument::fromJson(body).array());
-        QCOMPARE(DioExceptions(HttpClientError(Kind::BadResponse, QString(), response)).message(), message);
+        QCOMPARE(DioExceptions(HttpClientError(Kind::BadResponse, QString(), response)).message(),
+                 message);
     }
 
     void serverFailureFromJson_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("errorCode"); // -1: none
-        QTest::newRow("sign-in refused") << QByteArray(R"({"display_message":"Incorrect username or password."})")
-                                         << "toast.unauthorized" << -1;
-        QTest::newRow("upper case") << QByteArray(R"({"display_message":"INCORRECT USERNAME OR PASSWORD."})")
-                                    << "toast.unauthorized" << -1;
+        QTest::newRow("sign-in refused")
+            << QByteArray(R"({"display_message":"Incorrect username or password."})")
+            << "toast.unauthorized" << -1;
+        QTest::newRow("upper case")
+            << QByteArray(R"({"display_message":"INCORRECT USERNAME OR PASSWORD."})")
+            << "toast.unauthorized" << -1;
         QTest::newRow("without the full stop")
             << QByteArray(R"({"display_message":"Incorrect username or password"})")
             << "Incorrect username or password" << -1;
         QTest::newRow("user exists") << QByteArray(R"({"display_message":"User Already Exists"})")
                                      << "toast.user_exists" << -1;
-        QTest::newRow("added full stop") << QByteArray(R"({"display_message":"User already exists."})")
-                                         << "User already exists." << -1;
-        QTest::newRow("user not found") << QByteArray(R"({"display_message":"user not found","errorCode":7001})")
-                                        << "toast.tempUserNotFound" << 7001;
-        QTest::newRow("wrong code") << QByteArray(R"({"display_message":"Invalid confirmation code","errorCode":"7003"})")
-                                    << "toast.wrong_confirmation_code" << 7003;
-        QTest::newRow("bad request") << QByteArray(R"({"display_message":"Bad Request","errorCode":"x7"})")
-                                     << "toast.badRequest" << -1;
+        QTest::newRow("added full stop")
+            << QByteArray(R"({"display_message":"User already exists."})") << "User already exists."
+            << -1;
+        QTest::newRow("user not found")
+            << QByteArray(R"({"display_message":"user not found","errorCode":7001})")
+            << "toast.tempUserNotFound" << 7001;
+        QTest::newRow("wrong code")
+            << QByteArray(R"({"display_message":"Invalid confirmation code","errorCode":"7003"})")
+            << "toast.wrong_confirmation_code" << 7003;
+        QTest::newRow("bad request")
+            << QByteArray(R"({"display_message":"Bad Request","errorCode":"x7"})")
+            << "toast.badRequest" << -1;
         QTest::newRow("nothing") << QByteArray("{}") << "" << -1;
     }
     void serverFailureFromJson() {
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         QFETCH(int, errorCode);
-        const ServerFailure failure = ServerFailure::fromJson(QJsonDocument::fromJson(body).object());
+        const ServerFailure failure =
+            ServerFailure::fromJson(QJsonDocument::fromJson(body).object());
         QCOMPARE(failure.message().value_or(QStringLiteral("<none>")), message);
         QCOMPARE(failure.errorCode().value_or(-1), errorCode);
         QVERIFY(!failure.isEmpty());
@@ -98,11 +110,14 @@ private Q_SLOTS:
     }
 
     void serverFailureMessagesAreTranslated() {
-        ServerFailure::setTranslator([](const QString &key) { return QStringLiteral("text of ") + key; });
-        QCOMPARE(*ServerFailure::fromJson(QJsonObject{{"display_message", "bad request"}}).message(),
-                 QStringLiteral("text of toast.badRequest"));
-        QCOMPARE(*ServerFailure::fromException(HttpClientError(Kind::ConnectionError, {})).message(),
-                 QStringLiteral("text of toast.no_internet"));
+        ServerFailure::setTranslator(
+            [](const QString &key) { return QStringLiteral("text of ") + key; });
+        QCOMPARE(
+            *ServerFailure::fromJson(QJsonObject{{"display_message", "bad request"}}).message(),
+            QStringLiteral("text of toast.badRequest"));
+        QCOMPARE(
+            *ServerFailure::fromException(HttpClientError(Kind::ConnectionError, {})).message(),
+            QStringLiteral("text of toast.no_internet"));
     }
 
     void serverFailureFromException() {

@@ -50,16 +50,18 @@ private:
     }
 
     QStringList volumeArgs(QStringList more = {}) const {
-        return QStringList{QStringLiteral("--volumes"), _volumes.path(), QStringLiteral("--test-mode")} + more;
+        return QStringList{QStringLiteral("--volumes"), _volumes.path(),
+                           QStringLiteral("--test-mode")} +
+               more;
     }
 
     // Signs in the demo account and returns the token.
     QString signIn(HttpClient &client) {
-        const HttpResponse reply = dusar::waitFor(client.post(
-            QStringLiteral("v2/auth"),
-            {{QStringLiteral("username"), QStringLiteral("demo@kalvora.example")},
-             {QStringLiteral("password"), QStringLiteral("demo1234")}},
-            bearer(QString())));
+        const HttpResponse reply = dusar::waitFor(
+            client.post(QStringLiteral("v2/auth"),
+                        {{QStringLiteral("username"), QStringLiteral("demo@kalvora.example")},
+                         {QStringLiteral("password"), QStringLiteral("demo1234")}},
+                        bearer(QString())));
         return reply.data.toObject().value("payload").toObject().value("token").toString();
     }
 
@@ -150,11 +152,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("status");
-        QTest::newRow("demo account") << QStringList{} << "demo@kalvora.example" << "demo1234" << 200;
-        QTest::newRow("wrong password") << QStringList{} << "demo@kalvora.example" << "nope" << 401;
-        QTest::newRow("unknown login") << QStringList{} << "who@kalvora.example" << "demo1234" << 401;
-        QTest::newRow("own account") << QStringList{"--account", "+998901112233:s3cret"}
-                                     << "+998901112233" << "s3cret" << 200;
+        QTest::newRow("demo account") << QStringList{} << "demo@kalvora.example"
+                                      << "demo1234" << 200;
+        QTest::newRow("wrong password") << QStringList{} << "demo@kalvora.example"
+                                        << "nope" << 401;
+        QTest::newRow("unknown login") << QStringList{} << "who@kalvora.example"
+                                       << "demo1234" << 401;
+        QTest::newRow("own account")
+            << QStringList{"--account", "+998901112233:s3cret"} << "+998901112233"
+            << "s3cret" << 200;
         QTest::newRow("own account replaces the demo")
             << QStringList{"--account", "+998901112233:s3cret"} << "demo@kalvora.example"
             << "demo1234" << 401;
@@ -174,7 +180,8 @@ private Q_SLOTS:
         RequestOptions options;
         options.contentType = "application/x-www-form-urlencoded";
         options.validateStatus = [](int) { return true; };
-        const HttpResponse reply = dusar::waitFor(client.post(QStringLiteral("v2/auth"), form, options));
+        const HttpResponse reply =
+            dusar::waitFor(client.post(QStringLiteral("v2/auth"), form, options));
         QCOMPARE(reply.statusCode, status);
         const QJsonObject body = reply.data.toObject();
         if (status == 200) {
@@ -208,7 +215,8 @@ private Q_SLOTS:
         QCOMPARE(media.value("tas_ix").toBool(), false);
         const QString aws = media.value("aws_url").toString();
         QVERIFY2(aws.startsWith(stub.siteUrl() + "files/aws/236.db?ticket="), qPrintable(aws));
-        QVERIFY(media.value("tasix_url").toString().startsWith(stub.siteUrl() + "files/tasix/236.db?"));
+        QVERIFY(
+            media.value("tasix_url").toString().startsWith(stub.siteUrl() + "files/tasix/236.db?"));
 
         // The file itself needs no header, only the ticket of its address.
         HttpClient files;
@@ -222,7 +230,8 @@ private Q_SLOTS:
         QVERIFY(otherVolume);
         QCOMPARE(otherVolume->response()->statusCode, 403);
 
-        const auto unknown = failureOf(client.get(QStringLiteral("v1/download/999"), bearer(token)));
+        const auto unknown =
+            failureOf(client.get(QStringLiteral("v1/download/999"), bearer(token)));
         QVERIFY(unknown);
         QCOMPARE(unknown->response()->statusCode, 404);
     }
@@ -230,8 +239,8 @@ private Q_SLOTS:
     void tasIxSwitch() {
         StubProcess stub(volumeArgs({QStringLiteral("--tas-ix")}));
         HttpClient client(BaseOptions{QUrl(stub.apiUrl()), 5000ms, 5000ms});
-        const HttpResponse reply = dusar::waitFor(
-            client.get(QStringLiteral("v1/download/365"), bearer(signIn(client))));
+        const HttpResponse reply =
+            dusar::waitFor(client.get(QStringLiteral("v1/download/365"), bearer(signIn(client))));
         QCOMPARE(reply.data.toArray().at(0).toObject().value("tas_ix").toBool(), true);
     }
 
@@ -240,10 +249,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("errorCode");
-        QTest::newRow("error with code") << "/api/v2/kalvora=503:42" << "v2/kalvora" << 503 << "42";
-        QTest::newRow("without slash") << "api/v2/kalvora=401" << "v2/kalvora" << 401 << "null";
-        QTest::newRow("no content") << "/api/v2/kalvora=204" << "v2/kalvora" << 204 << "";
-        QTest::newRow("site") << "/version.json=404" << "../version.json" << 404 << "null";
+        QTest::newRow("error with code") << "/api/v2/kalvora=503:42"
+                                         << "v2/kalvora" << 503 << "42";
+        QTest::newRow("without slash") << "api/v2/kalvora=401"
+                                       << "v2/kalvora" << 401 << "null";
+        QTest::newRow("no content") << "/api/v2/kalvora=204"
+                                    << "v2/kalvora" << 204 << "";
+        QTest::newRow("site") << "/version.json=404"
+                              << "../version.json" << 404 << "null";
     }
     void statusSwitch() {
         QFETCH(QString, rule);
@@ -276,8 +289,8 @@ private Q_SLOTS:
         QTest::newRow("plain") << QStringList{} << true << qint64(-1);
         QTest::newRow("no length") << QStringList{"--no-length"} << false << qint64(-1);
         QTest::newRow("cut") << QStringList{"--cut-after", "70000"} << true << qint64(70000);
-        QTest::newRow("cut without length") << QStringList{"--no-length", "--cut-after", "70000"}
-                                            << false << qint64(70000);
+        QTest::newRow("cut without length")
+            << QStringList{"--no-length", "--cut-after", "70000"} << false << qint64(70000);
         QTest::newRow("cut at once") << QStringList{"--cut-after", "0"} << true << qint64(0);
     }
     void volumeFaultSwitches() {
@@ -286,8 +299,8 @@ private Q_SLOTS:
         QFETCH(qint64, delivered);
         StubProcess stub(volumeArgs(arguments));
         HttpClient client(BaseOptions{QUrl(stub.apiUrl()), 5000ms, 5000ms});
-        const HttpResponse reply = dusar::waitFor(
-            client.get(QStringLiteral("v1/download/236"), bearer(signIn(client))));
+        const HttpResponse reply =
+            dusar::waitFor(client.get(QStringLiteral("v1/download/236"), bearer(signIn(client))));
         const QString address = reply.data.toArray().at(0).toObject().value("aws_url").toString();
 
         HttpClient files;
@@ -296,7 +309,8 @@ private Q_SLOTS:
         qint64 total = -2;
         const auto progress = [&total](qint64, qint64 announced) { total = announced; };
         if (delivered < 0) {
-            QCOMPARE(dusar::waitFor(files.download(address, &sink, {}, progress)), _volume236.size());
+            QCOMPARE(dusar::waitFor(files.download(address, &sink, {}, progress)),
+                     _volume236.size());
             QCOMPARE(sink.data(), _volume236);
             QCOMPARE(total, announcesLength ? _volume236.size() : -1);
             return;
@@ -327,9 +341,11 @@ private Q_SLOTS:
     }
 
     void siteDocuments() {
-        StubProcess stub(volumeArgs({QStringLiteral("--published-version"), QStringLiteral("2.1.0")}));
+        StubProcess stub(
+            volumeArgs({QStringLiteral("--published-version"), QStringLiteral("2.1.0")}));
         HttpClient site(BaseOptions{QUrl(stub.siteUrl()), 5000ms, 5000ms});
-        const QJsonObject versions = dusar::waitFor(site.get(QStringLiteral("version.json"))).data.toObject();
+        const QJsonObject versions =
+            dusar::waitFor(site.get(QStringLiteral("version.json"))).data.toObject();
         for (const char *platform : {"linux", "mac", "win"})
             QCOMPARE(versions.value(platform).toObject().value("dusarkalvora").toString(),
                      QStringLiteral("2.1.0"));
@@ -349,24 +365,33 @@ private Q_SLOTS:
             return dusar::waitFor(client.post(path, form, options));
         };
         HttpResponse reply = post(QStringLiteral("register"),
-                                  {{"username", login}, {"password", "pass1"}, {"confirm_password", "pass1"},
-                                   {"first_name", "Ali"}, {"last_name", "Valiyev"}, {"phone", ""}},
+                                  {{"username", login},
+                                   {"password", "pass1"},
+                                   {"confirm_password", "pass1"},
+                                   {"first_name", "Ali"},
+                                   {"last_name", "Valiyev"},
+                                   {"phone", ""}},
                                   any);
         QCOMPARE(reply.statusCode, 201);
         QVERIFY(stub.output().contains("code for sign-up of new@kalvora.example: 123456"));
-        reply = post(QStringLiteral("register/confirm"), {{"username", login}, {"code", "000000"}}, any);
+        reply = post(QStringLiteral("register/confirm"), {{"username", login}, {"code", "000000"}},
+                     any);
         QCOMPARE(reply.data.toObject().value("errorCode").toInt(), 7003);
-        reply = post(QStringLiteral("register/confirm"), {{"username", login}, {"code", "123456"}}, any);
+        reply = post(QStringLiteral("register/confirm"), {{"username", login}, {"code", "123456"}},
+                     any);
         QCOMPARE(reply.statusCode, 200);
-        reply = post(QStringLiteral("register"),
-                     {{"username", login}, {"password", "pass1"}, {"confirm_password", "pass1"}}, any);
+        reply =
+            post(QStringLiteral("register"),
+                 {{"username", login}, {"password", "pass1"}, {"confirm_password", "pass1"}}, any);
         QCOMPARE(reply.data.toObject().value("errorCode").toInt(), 7007);
         reply = post(QStringLiteral("auth"), {{"username", login}, {"password", "pass1"}}, any);
-        const QString token = reply.data.toObject().value("payload").toObject().value("token").toString();
+        const QString token =
+            reply.data.toObject().value("payload").toObject().value("token").toString();
         QCOMPARE(token, QStringLiteral("test-token-1"));
 
         // Deleting the account ends its sessions.
-        reply = dusar::waitFor(client.deleteResource(QStringLiteral("user/delete"), std::nullopt, bearer(token)));
+        reply = dusar::waitFor(
+            client.deleteResource(QStringLiteral("user/delete"), std::nullopt, bearer(token)));
         QCOMPARE(reply.statusCode, 200);
         RequestOptions withToken = bearer(token);
         withToken.validateStatus = any.validateStatus;
