@@ -107,8 +107,8 @@ void BM_ToCyrilicOnCyrillic(benchmark::State &state) {
 
 // Interface labels: many short calls.
 void BM_ShortLabels(benchmark::State &state) {
-    static const QStringList labels = {"Kitoblar", "Хатчўп", "Ortga qaytish", "Юклаб олиш",
-                                       "Dastur haqida", "Муқаддима", "Sozlamalar", "Қидириш"};
+    static const QStringList labels = {"Kitoblar",      "Хатчўп",    "Ortga qaytish", "Юклаб олиш",
+                                       "Dastur haqida", "Муқаддима", "Sozlamalar",    "Қидириш"};
     const bool latin = state.range(0) != 0;
     qsizetype bytes = 0;
     for (auto _ : state) {

@@ -6,23 +6,23 @@
 #include <cstring>
 
 const std::array<QStringView, 33> Transleyt::lat_up = {
-    u"A",  u"B",  u"V",  u"G",  u"D",  u"Ye", u"Yo", u"J",    u"Z",  u"I", u"Y",
-    u"K",  u"L",  u"M",  u"N",  u"O",  u"P",  u"R",  u"S",    u"T",  u"U", u"F",
-    u"X",  u"Ts", u"Ch", u"Sh", u"Shch", u"\"", u"Y", u"'",  u"E",  u"Yu", u"Ya",
+    u"A", u"B",  u"V",  u"G",  u"D",    u"Ye", u"Yo", u"J", u"Z", u"I",  u"Y",
+    u"K", u"L",  u"M",  u"N",  u"O",    u"P",  u"R",  u"S", u"T", u"U",  u"F",
+    u"X", u"Ts", u"Ch", u"Sh", u"Shch", u"\"", u"Y",  u"'", u"E", u"Yu", u"Ya",
 };
 const std::array<QStringView, 33> Transleyt::rus_up = {
-    u"А", u"Б", u"В", u"Г", u"Д", u"Е", u"Ё", u"Ж", u"З", u"И", u"Й",
-    u"К", u"Л", u"М", u"Н", u"О", u"П", u"Р", u"С", u"Т", u"У", u"Ф",
+    u"А", u"Б", u"В", u"Г", u"Д", u"Е",  u"Ё", u"Ж", u"З", u"И", u"Й",
+    u"К", u"Л", u"М", u"Н", u"О", u"П",  u"Р", u"С", u"Т", u"У", u"Ф",
     u"Х", u"Ц", u"Ч", u"Ш", u"Щ", u"\"", u"Ы", u"Ь", u"Э", u"Ю", u"Я",
 };
 const std::array<QStringView, 33> Transleyt::lat_low = {
-    u"a",  u"b",  u"v",  u"g",  u"d",  u"ye", u"yo", u"j",    u"z",  u"i", u"y",
-    u"k",  u"l",  u"m",  u"n",  u"o",  u"p",  u"r",  u"s",    u"t",  u"u", u"f",
-    u"x",  u"ts", u"ch", u"sh", u"shch", u"\"", u"y", u"'",  u"e",  u"yu", u"ya",
+    u"a", u"b",  u"v",  u"g",  u"d",    u"ye", u"yo", u"j", u"z", u"i",  u"y",
+    u"k", u"l",  u"m",  u"n",  u"o",    u"p",  u"r",  u"s", u"t", u"u",  u"f",
+    u"x", u"ts", u"ch", u"sh", u"shch", u"\"", u"y",  u"'", u"e", u"yu", u"ya",
 };
 const std::array<QStringView, 33> Transleyt::rus_low = {
-    u"а", u"б", u"в", u"г", u"д", u"е", u"ё", u"ж", u"з", u"и", u"й",
-    u"к", u"л", u"м", u"н", u"о", u"п", u"р", u"с", u"т", u"у", u"ф",
+    u"а", u"б", u"в", u"г", u"д", u"е",  u"ё", u"ж", u"з", u"и", u"й",
+    u"к", u"л", u"м", u"н", u"о", u"п",  u"р", u"с", u"т", u"у", u"ф",
     u"х", u"ц", u"ч", u"ш", u"щ", u"\"", u"ы", u"ь", u"э", u"ю", u"я",
 };
 
@@ -30,7 +30,7 @@ namespace {
 
 // What a character below U+0500 starts in a stretch of text; every later one stays as it is.
 enum Kind : std::uint8_t {
-    Simple, // always the same one character (possibly itself)
+    Simple,  // always the same one character (possibly itself)
     Joining, // о, О, е, Е: may join the й or Й before it
     TagOpen,
     LowerS,
@@ -50,7 +50,7 @@ enum Attention : std::uint8_t {
     Quiet,
     Changes,
     AtTagOpen,
-    AtShortI,      // й: changes before о or е
+    AtShortI,        // й: changes before о or е
     AtCapitalShortI, // Й: changes before о, О, е or Е
 };
 

@@ -80,17 +80,22 @@ void Transliterator::crylToLatin() {
         char16_t cyrillic;
         const char16_t *latin;
     } letters[] = {
-        {u'а', u"a"},  {u'А', u"A"},  {u'б', u"b"},  {u'Б', u"B"},  {u'в', u"v"},  {u'В', u"V"},
-        {u'г', u"g"},  {u'Г', u"G"},  {u'д', u"d"},  {u'Д', u"D"},  {u'е', u"ye"}, {u'Е', u"Ye"},
-        {u'ё', u"yo"}, {u'Ё', u"Yo"}, {u'ж', u"j"},  {u'Ж', u"J"},  {u'з', u"z"},  {u'З', u"Z"},
-        {u'и', u"i"},  {u'И', u"I"},  {u'й', u"y"},  {u'Й', u"Y"},  {u'к', u"k"},  {u'К', u"K"},
-        {u'л', u"l"},  {u'Л', u"L"},  {u'м', u"m"},  {u'М', u"M"},  {u'н', u"n"},  {u'Н', u"N"},
-        {u'о', u"o"},  {u'О', u"O"},  {u'п', u"p"},  {u'П', u"P"},  {u'р', u"r"},  {u'Р', u"R"},
-        {u'с', u"s"},  {u'С', u"S"},  {u'т', u"t"},  {u'Т', u"T"},  {u'у', u"u"},  {u'У', u"U"},
-        {u'ф', u"f"},  {u'Ф', u"F"},  {u'х', u"x"},  {u'Х', u"X"},  {u'ц', u"ts"}, {u'Ц', u"Ts"},
-        {u'ч', u"ch"}, {u'Ч', u"Ch"}, {u'ш', u"sh"}, {u'Ш', u"Sh"}, {u'щ', u"sh"}, {u'Щ', u"Sh"},
-        {u'ъ', u"\u02BC"}, {u'Ъ', u"\u02BC"}, {u'ь', u""}, {u'Ь', u""},
-        {u'ы', u"i"},  {u'Ы', u"I"},  {u'э', u"e"},  {u'Э', u"E"},  {u'ю', u"yu"}, {u'Ю', u"Yu"},
+        {u'а', u"a"},  {u'А', u"A"},  {u'б', u"b"},       {u'Б', u"B"},
+        {u'в', u"v"},  {u'В', u"V"},  {u'г', u"g"},       {u'Г', u"G"},
+        {u'д', u"d"},  {u'Д', u"D"},  {u'е', u"ye"},      {u'Е', u"Ye"},
+        {u'ё', u"yo"}, {u'Ё', u"Yo"}, {u'ж', u"j"},       {u'Ж', u"J"},
+        {u'з', u"z"},  {u'З', u"Z"},  {u'и', u"i"},       {u'И', u"I"},
+        {u'й', u"y"},  {u'Й', u"Y"},  {u'к', u"k"},       {u'К', u"K"},
+        {u'л', u"l"},  {u'Л', u"L"},  {u'м', u"m"},       {u'М', u"M"},
+        {u'н', u"n"},  {u'Н', u"N"},  {u'о', u"o"},       {u'О', u"O"},
+        {u'п', u"p"},  {u'П', u"P"},  {u'р', u"r"},       {u'Р', u"R"},
+        {u'с', u"s"},  {u'С', u"S"},  {u'т', u"t"},       {u'Т', u"T"},
+        {u'у', u"u"},  {u'У', u"U"},  {u'ф', u"f"},       {u'Ф', u"F"},
+        {u'х', u"x"},  {u'Х', u"X"},  {u'ц', u"ts"},      {u'Ц', u"Ts"},
+        {u'ч', u"ch"}, {u'Ч', u"Ch"}, {u'ш', u"sh"},      {u'Ш', u"Sh"},
+        {u'щ', u"sh"}, {u'Щ', u"Sh"}, {u'ъ', u"\u02BC"},  {u'Ъ', u"\u02BC"},
+        {u'ь', u""},   {u'Ь', u""},   {u'ы', u"i"},       {u'Ы', u"I"},
+        {u'э', u"e"},  {u'Э', u"E"},  {u'ю', u"yu"},      {u'Ю', u"Yu"},
         {u'я', u"ya"}, {u'Я', u"Ya"}, {u'ў', u"o\u02BB"}, {u'Ў', u"O\u02BB"},
         {u'қ', u"q"},  {u'Қ', u"Q"},  {u'ғ', u"g\u02BB"}, {u'Ғ', u"G\u02BB"},
         {u'ҳ', u"h"},  {u'Ҳ', u"H"},
@@ -113,8 +118,8 @@ void Transliterator::buildTable() {
         for (qsizetype k = 0; k < it.value().size(); ++k)
             slot.latin[k] = it.value().at(k).unicode();
     }
-    for (char16_t c : {u'е', u'Е', u'ц', u'Ц', u'с', u'С', u'Ш', u'Я', u'Ч', u'Ю', u'Ё', u'ъ',
-                       u'Ъ'})
+    for (char16_t c :
+         {u'е', u'Е', u'ц', u'Ц', u'с', u'С', u'Ш', u'Я', u'Ч', u'Ю', u'Ё', u'ъ', u'Ъ'})
         _table[c - tableBase].kind = Contextual;
 
     // Ё and ё belong to neither letter class, though they are vowels.
@@ -124,19 +129,13 @@ void Transliterator::buildTable() {
         _table[c - tableBase].classes |= Letter | Upper;
     for (char16_t c : {u'ҳ', u'ғ', u'ў', u'қ'})
         _table[c - tableBase].classes |= Letter;
-    for (char16_t c : {u'а', u'А', u'е', u'Е', u'ё', u'Ё', u'и', u'И', u'я', u'Я', u'ю', u'Ю',
-                       u'о', u'О'})
+    for (char16_t c :
+         {u'а', u'А', u'е', u'Е', u'ё', u'Ё', u'и', u'И', u'я', u'Я', u'ю', u'Ю', u'о', u'О'})
         _table[c - tableBase].classes |= Vowel;
 }
 
 bool Transliterator::isVowel(QChar c) {
-    switch (c.unicode()) {
-    case u'а': case u'А': case u'е': case u'Е': case u'ё': case u'Ё': case u'и': case u'И':
-    case u'я': case u'Я': case u'ю': case u'Ю': case u'о': case u'О':
-        return true;
-    default:
-        return false;
-    }
+    return QStringView(u"аАеЕёЁиИяЯюЮоО").contains(c);
 }
 
 QString Transliterator::convertCyrlToLatin(const QString &text) const {
@@ -164,9 +163,11 @@ QString Transliterator::convertCyrlToLatin(const QString &text) const {
     // and make sure, before each, that it fits even if every character doubled.
     constexpr qsizetype block = 4096;
     const qsizetype rest = length - first;
-    const qsizetype initial = rest <= block ? first + 2 * rest : first + rest + rest / 4 + 2 * block;
+    const qsizetype initial =
+        rest <= block ? first + 2 * rest : first + rest + rest / 4 + 2 * block;
     QString result(initial, Qt::Uninitialized);
-    std::memcpy(reinterpret_cast<char16_t *>(result.data()), source, size_t(first) * sizeof(char16_t));
+    std::memcpy(reinterpret_cast<char16_t *>(result.data()), source,
+                size_t(first) * sizeof(char16_t));
     qsizetype written = first;
     for (qsizetype from = first; from < length;) {
         const qsizetype to = std::min(length, from + block);
