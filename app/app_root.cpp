@@ -1,6 +1,7 @@
 #include "app_root.h"
 
 #include "app.h"
+#include "blocs/lang_cubit/language_cubit.h"
 #include "core/bloc_registry.h"
 #include "engine/window_service.h"
 
@@ -9,8 +10,12 @@
 #include <QResizeEvent>
 
 void provideLongLivedBlocs(BlocRegistry &registry) {
-    // The machines are added here, in the root's order, as they are built.
-    Q_UNUSED(registry);
+    // In the root's order; each is made on its first lookup.
+    registry.provide<LanguageCubit>([] {
+        auto *cubit = new LanguageCubit;
+        cubit->loadTransliteration();
+        return cubit;
+    });
 }
 
 AppRoot::AppRoot(dusar::engine::WindowService *windowService, QWidget *parent)

@@ -86,3 +86,7 @@ void PreferencesStore::remove(const QString &key) {
 void PreferencesStore::flush() {
     _settings->sync();
 }
+
+bool PreferencesStore::writtenOk() const {
+    return _settings->status() == QSettings::NoError;
+}

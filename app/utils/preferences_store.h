@@ -29,6 +29,8 @@ public:
     void remove(const QString &key);
     // Writes pending changes to the file now.
     void flush();
+    // Whether the last write to the file succeeded.
+    bool writtenOk() const;
 
 private:
     PreferencesStore();

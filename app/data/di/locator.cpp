@@ -1,11 +1,15 @@
 #include "data/di/locator.h"
 
+#include "data/repositories/network_setup.h"
+
 Locator &di() {
     static Locator locator;
     return locator;
 }
 
 QCoro::Task<> locatorSetUp() {
-    // The repositories register here as they are added.
+    // The HTTP layer reads the token and the message texts through the settings and the
+    // localisation layer; connect them before any repository can make a request.
+    NetworkSetup::install();
     co_return;
 }

@@ -1,10 +1,48 @@
 #include "ui/screens/home/home_screen.h"
 
+#include "ui/screens/home/custom_app_bar.h"
+#include "ui/screens/home/menu_bar_widget.h"
 #include "utils/constants/theme/custom_theme.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
-HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent) {}
+HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _menuBar = new MenuBarWidget([this](int index) { changePage(index); }, this);
+    row->addWidget(_menuBar);
+    _right = new QVBoxLayout;
+    _right->setSpacing(0);
+    _appBar = new CustomAppBar(this);
+    _right->addWidget(_appBar);
+    row->addLayout(_right, 1);
+    _page = makePage(0);
+    _right->addWidget(_page, 1);
+    connect(&myTheme(), &CustomTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QWidget *HomeScreen::makePage(int index) {
+    // The library, the edition's introduction and the bookmarks take these places as they are
+    // built; until then a page shows nothing.
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("page%1").arg(index));
+    return page;
+}
+
+void HomeScreen::changePage(int index) {
+    if (index < 0 || index > 2)
+        return;
+    _currentIndex = index;
+    QWidget *next = makePage(index);
+    _right->replaceWidget(_page, next);
+    _page->deleteLater();
+    _page = next;
+    _right->setStretchFactor(_page, 1);
+    update();
+}
 
 void HomeScreen::paintEvent(QPaintEvent *) {
     QPainter painter(this);

@@ -1,13 +1,52 @@
 #include "ui/screens/splash/splash_screen.h"
 
+#include "engine/asset_loader.h"
+#include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
+#include "utils/interface_text.h"
 #include "utils/navigation/my_navigator.h"
+#include "utils/scale/screen_util.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <QVBoxLayout>
 
 SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent) {
+    auto *column = new QVBoxLayout(this);
+    _logo = new SvgIcon(QStringLiteral("assets/svg/logo.svg"), this);
+    _title = new QLabel(this);
+    _title->setAlignment(Qt::AlignCenter);
+    _partner = new QLabel(this);
+    _partner->setAlignment(Qt::AlignCenter);
+    // The free space is spread evenly around the three items.
+    column->addStretch();
+    column->addWidget(_logo, 0, Qt::AlignHCenter);
+    column->addStretch();
+    column->addWidget(_title, 0, Qt::AlignHCenter);
+    column->addStretch();
+    column->addWidget(_partner, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, &SplashScreen::relayout);
+    connect(&myTheme(), &CustomTheme::changed, this, &SplashScreen::relayout);
+    onInterfaceTextChanged(this, [this] { relayout(); });
+    relayout();
+
     QTimer::singleShot(2000, this, [] { navigationService().navigateToReplacement(); });
+}
+
+void SplashScreen::relayout() {
+    _logo->setFixedSize(du::wi(420), du::hi(420));
+    const TextStyle &style = myTheme().theme().text.displayLarge;
+    _title->setFont(style.font());
+    _title->setStyleSheet(QStringLiteral("color: %1;").arg(style.color.name()));
+    _title->setText(t(QStringLiteral("Dusar kalvora")));
+    const QSize partnerSize(du::wi(140), du::hi(140));
+    QPixmap partner;
+    partner.loadFromData(dusar::engine::AssetLoader::load(QStringLiteral("assets/images/logoTavrin.png")));
+    _partner->setFixedSize(partnerSize);
+    _partner->setPixmap(partner.scaled(partnerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void SplashScreen::paintEvent(QPaintEvent *) {

@@ -2,7 +2,11 @@
 
 #include <QWidget>
 
-// The first route: shown for 2 seconds, then replaced by the home screen.
+class QLabel;
+class SvgIcon;
+
+// The first route: logo, title and partner logo for 2 seconds, then the home screen in its
+// place.
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -10,4 +14,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    void relayout();
+    SvgIcon *_logo;
+    QLabel *_title;
+    QLabel *_partner;
 };

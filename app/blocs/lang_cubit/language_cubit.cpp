@@ -1,0 +1,42 @@
+#include "blocs/lang_cubit/language_cubit.h"
+
+#include "utils/logging.h"
+#include "utils/preferences_store.h"
+
+#include <stdexcept>
+
+namespace {
+constexpr const char *kKey = "transliteration";
+constexpr Transliteration kValues[] = {Transliteration::latin, Transliteration::cyrillic};
+} // namespace
+
+QString storedForm(Transliteration value) {
+    return value == Transliteration::latin ? QStringLiteral("Transliteration.latin")
+                                           : QStringLiteral("Transliteration.cyrillic");
+}
+
+LanguageCubit::LanguageCubit(QObject *parent) : Cubit(Transliteration::latin, parent) {}
+
+QCoro::Task<> LanguageCubit::loadTransliteration() {
+    const auto stored = PreferencesStore::instance().getString(kKey);
+    qCDebug(dusarLog).noquote() << (stored ? *stored : QStringLiteral("null"));
+    qCDebug(dusarLog).noquote() << "[Transliteration.latin, Transliteration.cyrillic]";
+    if (!stored)
+        co_return;
+    for (Transliteration value : kValues) {
+        if (storedForm(value) == *stored) {
+            emitState(value);
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> LanguageCubit::setTransliteration(Transliteration value) {
+    auto &store = PreferencesStore::instance();
+    store.setString(kKey, storedForm(value));
+    store.flush();
+    if (!store.writtenOk())
+        throw std::runtime_error("the settings could not be written");
+    emitState(value);
+    co_return;
+}

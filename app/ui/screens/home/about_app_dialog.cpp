@@ -1,0 +1,179 @@
+#include "ui/screens/home/about_app_dialog.h"
+
+#include "engine/link_opener.h"
+#include "engine/plugin_registry.h"
+#include "ui/widgets/svg_icon.h"
+#include "utils/constants/theme/custom_theme.h"
+#include "utils/contact_settings.h"
+#include "utils/interface_text.h"
+#include "utils/navigation/my_navigator.h"
+#include "utils/scale/screen_util.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+namespace {
+// Rows 6 and 7: our wording of the edition's and the publisher's notes.
+const char *kEditionNote =
+    "Ушбу дастур «Дусар калвора» тўпламининг электрон нашридан фойдаланиш имконини беради. "
+    "Тўплам шайх Абдулҳамид Қориев раҳбарлигида нашрга тайёрланган.\n";
+const char *kPublisherNote =
+    "Дастурдаги электрон материаллар «Vorun Nashr» нашриёти томонидан тайёрланган бўлиб, фақат "
+    "шахсий мақсадларда фойдаланиш учун мўлжалланган. Нашриёт рухсатисиз уларни нусхалаш, "
+    "тарқатиш, намойиш этиш ёки бошқача тарзда фойдаланиш тақиқланади.\n";
+
+void openLink(const QUrl &url) {
+    auto *opener = dusar::engine::PluginRegistry::current().service<dusar::engine::LinkOpener>(
+        dusar::engine::kLinkOpenerPlugin);
+    if (opener)
+        opener->open(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+} // namespace
+
+AboutAppDialog::AboutAppDialog(QString version, QWidget *parent)
+    : QWidget(parent), _version(std::move(version)) {
+    _panel = new QWidget(this);
+    _column = new QVBoxLayout(_panel);
+    _column->setSpacing(0);
+    for (int gap : {32, 16, 12, 0, 0, 0, 0, 0, 0})
+        addRow(gap);
+    _email = _rows[7].first;
+    _messenger = _rows[8].first;
+    for (QLabel *link : {_email, _messenger}) {
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+    // Rows 10-12 carry values that are not converted; only their labels go through t.
+    _close = new SvgIcon(QStringLiteral("assets/svg/close-circle.svg"), _panel);
+    _close->setCursor(Qt::PointingHandCursor);
+    _close->installEventFilter(this);
+
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, &AboutAppDialog::relayout);
+    connect(&myTheme(), &CustomTheme::changed, this, &AboutAppDialog::relayout);
+    onInterfaceTextChanged(this, [this] { relayout(); });
+    relayout();
+}
+
+QLabel *AboutAppDialog::addRow(int gapAbove) {
+    auto *label = new QLabel(_panel);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    _column->addSpacing(0);
+    _column->addWidget(label);
+    _rows.append({label, gapAbove});
+    return label;
+}
+
+QStringList AboutAppDialog::shownTexts() const {
+    QStringList texts;
+    for (const auto &row : _rows)
+        texts << QTextDocumentFragment::fromHtml(row.first->text()).toPlainText();
+    return texts;
+}
+
+void AboutAppDialog::relayout() {
+    const AppTheme &theme = myTheme().theme();
+    const TextStyle large = theme.text.headlineLarge;
+    const TextStyle small = theme.text.headlineSmall;
+    auto styleOf = [](const TextStyle &style) {
+        return QStringLiteral("font-family: '%1'; font-size: %2px; font-weight: %3; color: %4;")
+            .arg(style.family)
+            .arg(qRound(style.size))
+            .arg(style.weight)
+            .arg(style.color.name());
+    };
+    auto html = [](const QString &text) { return text.toHtmlEscaped().replace('\n', "<br>"); };
+    const QString accent =
+        QStringLiteral("<span style=\"font-family: 'Poppins'; font-size: %1px; color: %2;\">%3</span>")
+            .arg(qRound(du::sp(16)))
+            .arg(kAccentOrange.name());
+
+    const QString texts[] = {
+        t(QStringLiteral("Дастур ҳақида")),
+        t(QStringLiteral("Дастур нашри: ")) + _version,
+        t(QString::fromUtf8(kEditionNote)),
+        t(QString::fromUtf8(kPublisherNote)),
+        t(QStringLiteral("Диний мазмундаги барча материаллар Ўзбекистон Республикаси Дин ишлари "
+                         "бўйича қўмитасининг хулосаси асосида тайёрланган.\n")),
+        t(QStringLiteral("Биз билан боғланиш")),
+    };
+    _rows[0].first->setAlignment(Qt::AlignCenter);
+    _rows[0].first->setText(QStringLiteral("<span style=\"%1\">%2</span>")
+                                .arg(styleOf(large), html(texts[0])));
+    for (int i = 1; i < 6; ++i)
+        _rows[i].first->setText(
+            QStringLiteral("<span style=\"%1\">%2</span>").arg(styleOf(small), html(texts[i])));
+    const struct {
+        const char *label;
+        QString value;
+    } contacts[] = {{"Телефон: ", ContactSettings::phone()},
+                    {"Электрон почта: ", ContactSettings::email()},
+                    {"Телеграм: ", QLatin1Char('@') + ContactSettings::messengerHandle()}};
+    for (int i = 0; i < 3; ++i)
+        _rows[6 + i].first->setText(QStringLiteral("<span style=\"%1\">%2</span>%3")
+                                        .arg(styleOf(small), html(t(QString::fromUtf8(contacts[i].label))),
+                                             accent.arg(contacts[i].value.toHtmlEscaped())));
+
+    for (int i = 0; i < _rows.size(); ++i)
+        _column->itemAt(2 * i)->spacerItem()->changeSize(0, du::hi(_rows[i].second));
+    _column->setContentsMargins(du::wi(24), 0, du::wi(24), du::hi(24));
+    _close->setTint(theme.text.headlineSmall.color);
+    _close->setFixedSize(du::ri(28), du::ri(28));
+    _column->invalidate();
+    resizeEvent(nullptr);
+    update();
+}
+
+void AboutAppDialog::resizeEvent(QResizeEvent *) {
+    const int width = du::wi(600);
+    _panel->setFixedWidth(width);
+    // The panel is as tall as its rows, and never taller than the window.
+    const int wanted = _column->totalHeightForWidth(width);
+    _panel->setFixedHeight(std::min(wanted > 0 ? wanted : _column->sizeHint().height(),
+                                    std::max(1, this->height() - du::hi(24))));
+    _panel->move((this->width() - width) / 2, (this->height() - _panel->height()) / 2);
+    _close->move(width - du::wi(6) - _close->width(), du::hi(6));
+    _close->raise();
+}
+
+void AboutAppDialog::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor(0, 0, 0, 138));
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(_panel->geometry()), du::r(16), du::r(16));
+    painter.fillPath(panel, myTheme().theme().scaffoldBackground);
+}
+
+bool AboutAppDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == _close) {
+            navigationService().goBack();
+            return true;
+        }
+        if (watched == _email) {
+            openEmail();
+            return true;
+        }
+        if (watched == _messenger) {
+            openMessenger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AboutAppDialog::openEmail() {
+    openLink(ContactSettings::mailtoLink());
+}
+
+void AboutAppDialog::openMessenger() {
+    openLink(ContactSettings::messengerLink());
+}

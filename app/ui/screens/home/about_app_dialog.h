@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+class SvgIcon;
+
+// The About dialog: the version, the edition's notes and the publisher's contacts. Modal; a tap
+// outside it does not close it.
+class AboutAppDialog : public QWidget {
+    Q_OBJECT
+public:
+    explicit AboutAppDialog(QString version, QWidget *parent = nullptr);
+
+    QWidget *panel() const { return _panel; }
+    QString version() const { return _version; }
+    // The texts of the rows, as shown.
+    QStringList shownTexts() const;
+    // What a tap on the e-mail address and on the messenger handle opens.
+    void openEmail();
+    void openMessenger();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void relayout();
+    QLabel *addRow(int gapAbove);
+
+    QString _version;
+    QWidget *_panel;
+    QVBoxLayout *_column;
+    QList<QPair<QLabel *, int>> _rows; // label, gap above in h units
+    QLabel *_email = nullptr;
+    QLabel *_messenger = nullptr;
+    SvgIcon *_close;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class LanguageSwitch;
+class MoonToSunAnimation;
+class QHBoxLayout;
+
+// The bar above the current page: the global search button, the theme switch, the script
+// switch and the account button, aligned to the right.
+class CustomAppBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CustomAppBar(QWidget *parent = nullptr);
+
+    // The token as last read from the settings ("" when absent).
+    QString token() const { return _token; }
+    MoonToSunAnimation *themeSwitch() const { return _themeSwitch; }
+    LanguageSwitch *languageSwitch() const { return _languageSwitch; }
+
+    // The sign-out clean-up; each step waits for the one before it.
+    QCoro::Task<> removeLoginData();
+
+Q_SIGNALS:
+    // The token was read again and the bar redrawn.
+    void tokenChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QCoro::Task<> readToken();
+    void relayout();
+
+    QHBoxLayout *_row;
+    QWidget *_searchPlace;
+    MoonToSunAnimation *_themeSwitch;
+    LanguageSwitch *_languageSwitch;
+    QWidget *_accountPlace;
+    QString _token;
+};

@@ -1,0 +1,72 @@
+#include "ui/widgets/svg_icon.h"
+
+#include "engine/asset_loader.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+// Parsed pictures are kept: the same few icons are drawn again and again.
+QSvgRenderer *renderer(const QString &asset) {
+    static QHash<QString, QSvgRenderer *> cache;
+    auto it = cache.find(asset);
+    if (it == cache.end())
+        it = cache.insert(asset, new QSvgRenderer(dusar::engine::AssetLoader::load(asset)));
+    return *it;
+}
+} // namespace
+
+SvgIcon::SvgIcon(const QString &asset, QWidget *parent) : QWidget(parent), _asset(asset) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void SvgIcon::setAsset(const QString &asset) {
+    if (asset == _asset)
+        return;
+    _asset = asset;
+    update();
+}
+
+void SvgIcon::setTint(std::optional<QColor> tint) {
+    if (tint == _tint)
+        return;
+    _tint = tint;
+    update();
+}
+
+void SvgIcon::setTurns(double turns) {
+    _turns = turns;
+    update();
+}
+
+QPixmap SvgIcon::render(const QString &asset, QSize size, std::optional<QColor> tint,
+                        double devicePixelRatio) {
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    if (size.isEmpty())
+        return pixmap;
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer(asset)->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    if (tint) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), *tint);
+    }
+    return pixmap;
+}
+
+void SvgIcon::paintEvent(QPaintEvent *) {
+    if (_asset.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPixmap pixmap = render(_asset, size(), _tint, devicePixelRatioF());
+    if (_turns != 0) {
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.rotate(_turns * 360.0);
+        painter.translate(-width() / 2.0, -height() / 2.0);
+    }
+    painter.drawPixmap(0, 0, pixmap);
+}

@@ -1,0 +1,266 @@
+#include "support/test_env.h"
+#include "support/ui_fixture.h"
+
+#include "ui/screens/home/about_app_button.h"
+#include "ui/screens/home/about_app_dialog.h"
+#include "ui/screens/home/custom_app_bar.h"
+#include "ui/screens/home/home_screen.h"
+#include "ui/screens/home/menu_bar_widget.h"
+#include "ui/screens/home/menu_buttons.h"
+#include "ui/screens/splash/splash_screen.h"
+#include "ui/widgets/language_switch.h"
+#include "ui/widgets/moon_to_sun_animation.h"
+#include "ui/widgets/toggle_screen_button.h"
+#include "engine/plugin_registry.h"
+#include "engine/window_service.h"
+#include "engine/link_opener.h"
+#include "utils/navigation/my_navigator.h"
+#include "utils/navigation/navigator.h"
+#include "utils/navigation/routes.h"
+#include "utils/preferences_store.h"
+#include "utils/shared_pref.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+// Remembers the links it was asked to open instead of starting programs.
+class RecordingLinkOpener : public dusar::engine::LinkOpener {
+public:
+    QList<QUrl> opened;
+    bool open(const QUrl &url) override {
+        opened << url;
+        return true;
+    }
+};
+} // namespace
+
+class TestHomeFrame : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void firstStartHighlightsTheLibrary();
+    void unselectedEntriesFollowTheTheme_data();
+    void unselectedEntriesFollowTheTheme();
+    void tappingAnEntryChangesPageAndHighlight();
+    void themeSwitchTurnsAndStores();
+    void aboutEntryChangesColourOnHoverOnly();
+    void aboutDialogShowsVersionAndContacts();
+    void doublingTheWidthDoublesLengthsAndFonts();
+    void fullScreenButtonKeepsItsOwnBelief();
+    void signOutCleanUpRemovesTheSettings();
+    void screenshots();
+
+private:
+    std::unique_ptr<UiFixture> _ui;
+    QWidget _window;
+    std::unique_ptr<dusar::engine::WindowService> _windowService;
+    RecordingLinkOpener _links;
+};
+
+void TestHomeFrame::initTestCase() {
+    _ui = std::make_unique<UiFixture>();
+    _windowService = std::make_unique<dusar::engine::WindowService>(&_window);
+    auto &registry = dusar::engine::PluginRegistry::current();
+    registry.registerService(dusar::engine::kWindowManagerPlugin, _windowService.get());
+    registry.registerService(dusar::engine::kLinkOpenerPlugin, &_links);
+    QCoreApplication::setApplicationVersion("2.0.0");
+}
+
+void TestHomeFrame::init() {
+    ScreenUtil::instance().setSize(QSizeF(1440, 900));
+    _ui->setTheme(ThemeMode::light);
+    _ui->setScript(Transliteration::latin);
+}
+
+void TestHomeFrame::firstStartHighlightsTheLibrary() {
+    HomeScreen home;
+    home.resize(1440, 900);
+    QCOMPARE(home.currentIndex(), 0);
+    MenuButtons *buttons = home.menuBar()->buttons();
+    QCOMPARE(buttons->highlighted(), 0);
+    QCOMPARE(buttons->entry(0)->background(), QColor(0xFF, 0x98, 0x25));
+    QCOMPARE(buttons->entry(0)->foreground(), QColor(Qt::white));
+    QCOMPARE(buttons->entry(0)->shownLabel(), QString("Kitoblar"));
+}
+
+void TestHomeFrame::unselectedEntriesFollowTheTheme_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("light") << false << QColor(0x77, 0x77, 0x77);
+    QTest::newRow("dark") << true << QColor(Qt::white);
+}
+
+void TestHomeFrame::unselectedEntriesFollowTheTheme() {
+    QFETCH(bool, dark);
+    QFETCH(QColor, colour);
+    _ui->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+    HomeScreen home;
+    for (int i : {1, 2}) {
+        QCOMPARE(home.menuBar()->buttons()->entry(i)->foreground(), colour);
+        QCOMPARE(home.menuBar()->buttons()->entry(i)->background(), QColor(Qt::transparent));
+    }
+}
+
+void TestHomeFrame::tappingAnEntryChangesPageAndHighlight() {
+    HomeScreen home;
+    home.resize(1440, 900);
+    home.show();
+    QPointer<QWidget> firstPage = home.currentPage();
+    QTest::mouseClick(home.menuBar()->buttons()->entry(2), Qt::LeftButton);
+    QCOMPARE(home.currentIndex(), 2);
+    QCOMPARE(home.menuBar()->buttons()->highlighted(), 2);
+    QVERIFY(home.menuBar()->buttons()->entry(2)->highlighted());
+    QVERIFY(!home.menuBar()->buttons()->entry(0)->highlighted());
+    // Only the current page exists.
+    QTRY_VERIFY(firstPage.isNull());
+}
+
+void TestHomeFrame::themeSwitchTurnsAndStores() {
+    MoonToSunAnimation themeSwitch;
+    themeSwitch.show();
+    QCOMPARE(themeSwitch.iconAsset(), QString("assets/svg/sun.svg"));
+    QCOMPARE(themeSwitch.label(), QString("Kun"));
+    QTest::mouseClick(&themeSwitch, Qt::LeftButton);
+    QTRY_COMPARE(myTheme().currentTheme(), ThemeMode::dark);
+    QCOMPARE(dusar::waitFor(SharedPref::read("theme")), std::optional<QJsonValue>(1));
+    QCOMPARE(themeSwitch.iconAsset(), QString("assets/svg/moon.svg"));
+    QCOMPARE(themeSwitch.label(), QString("Tun"));
+    // The turn runs to a full turn over 400 ms.
+    QTRY_COMPARE_WITH_TIMEOUT(themeSwitch.progress(), 1.0, 2000);
+    QTest::mouseClick(&themeSwitch, Qt::LeftButton);
+    QTRY_COMPARE(myTheme().currentTheme(), ThemeMode::light);
+    QTRY_COMPARE_WITH_TIMEOUT(themeSwitch.progress(), 0.0, 2000);
+    QCOMPARE(dusar::waitFor(SharedPref::read("theme")), std::optional<QJsonValue>(0));
+    // The name follows the script.
+    _ui->setScript(Transliteration::cyrillic);
+    QCOMPARE(themeSwitch.label(), QString("Кун"));
+}
+
+void TestHomeFrame::aboutEntryChangesColourOnHoverOnly() {
+    for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        _ui->setTheme(mode);
+        AboutAppButton about;
+        QCOMPARE(about.foreground(), QColor(0x77, 0x77, 0x77));
+        QCOMPARE(about.background(), QColor(Qt::transparent));
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(&about, &enter);
+        QCOMPARE(about.background(), QColor(0xFF, 0x98, 0x25));
+        QCOMPARE(about.foreground(), QColor(Qt::white));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&about, &leave);
+        QCOMPARE(about.foreground(), QColor(0x77, 0x77, 0x77));
+    }
+}
+
+void TestHomeFrame::aboutDialogShowsVersionAndContacts() {
+    Navigator navigator(Routes::routes());
+    navigationService().navigationKey = &navigator;
+    navigator.resize(1440, 900);
+    navigator.push(new QWidget);
+    AboutAppButton *about = new AboutAppButton(&navigator);
+    about->show();
+    navigator.show();
+    about->open();
+    QTRY_COMPARE(navigator.depth(), 2);
+    auto *dialog = qobject_cast<AboutAppDialog *>(navigator.top());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->version(), QString("2.0.0"));
+    const QStringList texts = dialog->shownTexts();
+    QCOMPARE(texts.value(0), QString("Dastur haqida"));
+    QCOMPARE(texts.value(1), QString("Dastur nashri: 2.0.0"));
+    QVERIFY(texts.value(6).startsWith("Telefon: +998"));
+    QVERIFY(texts.value(8).contains("@vorunnashr_support"));
+
+    dialog->openEmail();
+    dialog->openMessenger();
+    QCOMPARE(_links.opened.value(0).scheme(), QString("mailto"));
+    QCOMPARE(_links.opened.value(1).toString(), QString("https://t.me/vorunnashr_support"));
+
+    // A tap outside the panel does not close it.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(navigator.depth(), 2);
+    navigationService().goBack();
+    QCOMPARE(navigator.depth(), 1);
+    navigationService().navigationKey = nullptr;
+}
+
+void TestHomeFrame::doublingTheWidthDoublesLengthsAndFonts() {
+    HomeScreen home;
+    home.resize(1440, 900);
+    QCOMPARE(home.menuBar()->width(), 335);
+    LanguageSwitch *language = home.appBar()->languageSwitch();
+    QWidget *label = language->findChild<QLabel *>();
+    const int font = label->font().pixelSize();
+    ScreenUtil::instance().setSize(QSizeF(2880, 900));
+    QCOMPARE(home.menuBar()->width(), 670);
+    QCOMPARE(label->font().pixelSize(), 2 * font);
+    ScreenUtil::instance().setSize(QSizeF(1440, 1800));
+    QCOMPARE(home.menuBar()->width(), 335);
+    QCOMPARE(label->font().pixelSize(), font);
+}
+
+void TestHomeFrame::fullScreenButtonKeepsItsOwnBelief() {
+    _window.show();
+    ToggleScreenButton button;
+    QVERIFY(!button.believesFullScreen());
+    button.click();
+    QVERIFY(button.believesFullScreen());
+    QVERIFY(_windowService->isFullScreen());
+    // F11 elsewhere goes unnoticed until the button is made again.
+    _windowService->setFullScreen(false);
+    QVERIFY(button.believesFullScreen());
+    button.click();
+    QVERIFY(!button.believesFullScreen());
+    _windowService->setFullScreen(true);
+    ToggleScreenButton again;
+    QVERIFY(again.believesFullScreen());
+    _windowService->setFullScreen(false);
+    _window.hide();
+}
+
+void TestHomeFrame::signOutCleanUpRemovesTheSettings() {
+    dusar::waitFor(SharedPref::save("token", "abc"));
+    dusar::waitFor(SharedPref::save("username", "ali"));
+    PreferencesStore::instance().setStringList("bookmarkedHadiths", {"{}"});
+    CustomAppBar bar;
+    QTRY_COMPARE(bar.token(), QString("abc"));
+    dusar::waitFor(bar.removeLoginData());
+    QTRY_COMPARE(bar.token(), QString());
+    QVERIFY(!PreferencesStore::instance().contains("username"));
+    QVERIFY(!PreferencesStore::instance().contains("bookmarkedHadiths"));
+}
+
+void TestHomeFrame::screenshots() {
+    if (qEnvironmentVariableIsEmpty("DUSAR_SCREENSHOT_DIR"))
+        QSKIP("set DUSAR_SCREENSHOT_DIR to write the screens as PNG files");
+    for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        for (Transliteration script : {Transliteration::latin, Transliteration::cyrillic}) {
+            _ui->setTheme(mode);
+            _ui->setScript(script);
+            const QString suffix = QString(mode == ThemeMode::dark ? "dark" : "light") + "_" +
+                                   (script == Transliteration::latin ? "latin" : "cyrillic");
+            Navigator navigator(Routes::routes());
+            navigationService().navigationKey = &navigator;
+            navigator.resize(1440, 900);
+            navigator.pushNamed("/splash");
+            navigator.show();
+            QTest::qWait(50);
+            UiFixture::screenshot(&navigator, "splash_" + suffix);
+            navigator.pushReplacementNamed("/home");
+            QTest::qWait(50);
+            UiFixture::screenshot(&navigator, "home_" + suffix);
+            navigator.showDialog(new AboutAppDialog("2.0.0"));
+            QTest::qWait(50);
+            UiFixture::screenshot(&navigator, "about_" + suffix);
+            navigationService().navigationKey = nullptr;
+        }
+    }
+}
+
+DUSAR_TEST_MAIN(TestHomeFrame, QApplication)
+#include "test_home_frame.moc"
