@@ -1,0 +1,190 @@
+#include "blocs/sub_books/volume_reading_state.h"
+
+#include "db/db_helper_desktop.h"
+#include "utils/interface_text.h"
+#include "utils/logging.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <utility>
+
+namespace {
+const std::vector<int> kNoPositions;
+
+const std::vector<int> &group(const QHash<std::int64_t, std::vector<int>> &groups,
+                              std::int64_t id) {
+    const auto it = groups.constFind(id);
+    return it == groups.cend() ? kNoPositions : *it;
+}
+} // namespace
+
+VolumeReadingState::VolumeReadingState(QObject *parent) : QObject(parent) {}
+
+VolumeReadingState::~VolumeReadingState() = default;
+
+QCoro::Task<> VolumeReadingState::initList(qint64 volumeId) {
+    QPointer<VolumeReadingState> self(this);
+    try {
+        co_await DbHelperDesktop::openBbById(volumeId);
+        if (!self || _closed)
+            co_return;
+        QList<KitaabModel> kitaabs = DbHelperDesktop::getkitab();
+        QList<KalvoraBaabModel> baabs = DbHelperDesktop::getSections();
+        QList<HadithModel> hadiths = DbHelperDesktop::getHadisList();
+        setVolume(std::move(kitaabs), std::move(baabs), std::move(hadiths));
+    } catch (const std::exception &error) {
+        qCDebug(dusarLog).noquote() << "Loading volume " + QString::number(volumeId) +
+                                           " failed: " + QString::fromUtf8(error.what());
+    }
+}
+
+void VolumeReadingState::setVolume(QList<KitaabModel> kitaabs, QList<KalvoraBaabModel> baabs,
+                                   QList<HadithModel> hadiths) {
+    if (_closed)
+        return;
+    _allKitaabs = std::move(kitaabs);
+    _allBaabs = std::move(baabs);
+    _allHadiths = std::move(hadiths);
+    _shownKitaabs = _allKitaabs;
+    _shownBaabs = _allBaabs;
+    _shownHadiths = _allHadiths;
+    _baabShown.assign(std::size_t(_allBaabs.size()), 1);
+    _hadithShown.assign(std::size_t(_allHadiths.size()), 1);
+
+    _baabsByKitaabId.clear();
+    _hadithsByKitaabId.clear();
+    _hadithsByBaabId.clear();
+    for (int i = 0; i < int(_allBaabs.size()); ++i)
+        _baabsByKitaabId[_allBaabs[i].idKitaab].push_back(i);
+    for (int i = 0; i < int(_allHadiths.size()); ++i) {
+        const HadithModel &hadith = _allHadiths[i];
+        if (hadith.idKitaab)
+            _hadithsByKitaabId[*hadith.idKitaab].push_back(i);
+        _hadithsByBaabId[hadith.idBaab].push_back(i);
+    }
+    _index = VolumeSearchIndex(_allKitaabs, _allBaabs, _allHadiths);
+
+    if (_allKitaabs.isEmpty())
+        _selectedKitaab.reset();
+    else
+        _selectedKitaab = _allKitaabs.first();
+    Q_EMIT redrawRequested();
+}
+
+void VolumeReadingState::selectKitaab(int position, const KitaabModel &kitaab) {
+    if (_closed)
+        return;
+    _selectedPosition = position;
+    _selectedKitaab = kitaab;
+    Q_EMIT redrawRequested();
+}
+
+void VolumeReadingState::textChanged(const QString &query) {
+    if (_closed)
+        return;
+    _searchText = query;
+    _debouncer.run([this, query] {
+        _highlightText = t(query);
+        search(query);
+        if (!_closed)
+            Q_EMIT redrawRequested();
+    });
+    Q_EMIT redrawRequested();
+}
+
+void VolumeReadingState::search(const QString &query) {
+    if (_closed)
+        return;
+    _debouncer.run([this, query] {
+        applyFilter(query);
+        Q_EMIT redrawRequested();
+    });
+}
+
+void VolumeReadingState::clear() {
+    if (_closed)
+        return;
+    search(QString());
+    _searchText.clear();
+    Q_EMIT redrawRequested();
+}
+
+void VolumeReadingState::close() {
+    _closed = true;
+    _debouncer.cancel();
+}
+
+void VolumeReadingState::applyFilter(const QString &query) {
+    if (_closed)
+        return;
+    _showResult(_index.filter(query));
+}
+
+void VolumeReadingState::_showResult(const VolumeSearchResult &result) {
+    _shownKitaabs.clear();
+    _shownKitaabs.reserve(qsizetype(result.kitaabs.size()));
+    for (int i : result.kitaabs)
+        _shownKitaabs.append(_allKitaabs[i]);
+
+    _shownBaabs.clear();
+    _shownBaabs.reserve(qsizetype(result.baabs.size()));
+    _baabShown.assign(_baabShown.size(), 0);
+    for (int i : result.baabs) {
+        _shownBaabs.append(_allBaabs[i]);
+        _baabShown[std::size_t(i)] = 1;
+    }
+
+    _shownHadiths.clear();
+    _shownHadiths.reserve(qsizetype(result.hadiths.size()));
+    _hadithShown.assign(_hadithShown.size(), 0);
+    for (int i : result.hadiths) {
+        _shownHadiths.append(_allHadiths[i]);
+        _hadithShown[std::size_t(i)] = 1;
+    }
+}
+
+QList<KalvoraBaabModel> VolumeReadingState::baabsOfKitaab(const KitaabModel &kitaab) const {
+    QList<KalvoraBaabModel> baabs;
+    for (int i : group(_baabsByKitaabId, kitaab.id)) {
+        if (_baabShown[std::size_t(i)])
+            baabs.append(_allBaabs[i]);
+    }
+    return baabs;
+}
+
+int VolumeReadingState::baabCountOfKitaab(const KitaabModel &kitaab) const {
+    int count = 0;
+    for (int i : group(_baabsByKitaabId, kitaab.id))
+        count += _baabShown[std::size_t(i)] ? 1 : 0;
+    return count;
+}
+
+QList<HadithModel> VolumeReadingState::hadithsOfKitaab(const KitaabModel &kitaab) const {
+    QList<HadithModel> hadiths;
+    for (int i : group(_hadithsByKitaabId, kitaab.id)) {
+        if (_hadithShown[std::size_t(i)])
+            hadiths.append(_allHadiths[i]);
+    }
+    return hadiths;
+}
+
+QList<HadithModel> VolumeReadingState::directHadithsOfKitaab(const KitaabModel &kitaab) const {
+    QList<HadithModel> hadiths;
+    for (int i : group(_hadithsByKitaabId, kitaab.kitaabNumber)) {
+        if (_hadithShown[std::size_t(i)] && _allHadiths[i].idBaab == 0)
+            hadiths.append(_allHadiths[i]);
+    }
+    return hadiths;
+}
+
+QList<HadithModel> VolumeReadingState::hadithsOfBaab(const KalvoraBaabModel &baab,
+                                                     const KitaabModel &kitaab) const {
+    QList<HadithModel> hadiths;
+    for (int i : group(_hadithsByBaabId, baab.id)) {
+        const HadithModel &hadith = _allHadiths[i];
+        if (_hadithShown[std::size_t(i)] && hadith.idKitaab == kitaab.id)
+            hadiths.append(hadith);
+    }
+    return hadiths;
+}

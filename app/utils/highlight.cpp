@@ -1,0 +1,117 @@
+#include "utils/highlight.h"
+
+#include <QChar>
+
+namespace {
+
+char16_t fold(char16_t c) {
+    return c < 0x80 ? ((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c)
+                    : char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+bool isHexDigit(QChar c) {
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The length of the character reference that starts at text[at] ("&name;", "&#digits;" or
+// "&#xhex;"), or 0 when none starts there.
+qsizetype referenceLength(QStringView text, qsizetype at) {
+    const qsizetype size = text.size();
+    qsizetype i = at + 1;
+    if (i < size && text[i] == u'#') {
+        ++i;
+        const bool hex = i < size && (text[i] == u'x' || text[i] == u'X');
+        if (hex)
+            ++i;
+        const qsizetype first = i;
+        while (i < size && i - first < 8 && (hex ? isHexDigit(text[i]) : isAsciiDigit(text[i])))
+            ++i;
+        if (i == first)
+            return 0;
+    } else {
+        const qsizetype first = i;
+        if (i >= size || !isAsciiLetter(text[i]))
+            return 0;
+        while (i < size && i - first < 32 && (isAsciiLetter(text[i]) || isAsciiDigit(text[i])))
+            ++i;
+    }
+    return (i < size && text[i] == u';') ? i + 1 - at : 0;
+}
+
+// Appends the run with every occurrence of folded (the case-folded needle) wrapped.
+void underlineRun(QStringView run, const std::u16string &folded, QString &out) {
+    const qsizetype length = qsizetype(folded.size());
+    qsizetype copied = 0;
+    qsizetype i = 0;
+    while (i + length <= run.size()) {
+        qsizetype k = 0;
+        while (k < length && fold(run[i + k].unicode()) == folded[size_t(k)])
+            ++k;
+        if (k < length) {
+            ++i;
+            continue;
+        }
+        out += run.mid(copied, i - copied);
+        out += Highlight::kOpenTag;
+        out += run.mid(i, length);
+        out += Highlight::kCloseTag;
+        i += length;
+        copied = i;
+    }
+    out += run.mid(copied);
+}
+
+} // namespace
+
+QString Highlight::underline(const QString &html, const QString &needle) {
+    if (needle.isEmpty() || html.isEmpty())
+        return html;
+    std::u16string folded;
+    folded.reserve(size_t(needle.size()));
+    for (QChar c : needle)
+        folded.push_back(fold(c.unicode()));
+
+    const QStringView text(html);
+    QString out;
+    out.reserve(html.size() + 64);
+    qsizetype runStart = 0;
+    qsizetype i = 0;
+    // Once a "<" has no ">" after it, no later one has either.
+    bool closeAhead = true;
+    // Splits the text into runs separated by tags and character references, which are copied.
+    while (i < text.size()) {
+        qsizetype atom = 0;
+        if (text[i] == u'<' && closeAhead) {
+            const qsizetype close = text.indexOf(u'>', i + 1);
+            if (close >= 0)
+                atom = close + 1 - i;
+            else
+                closeAhead = false;
+        } else if (text[i] == u'&') {
+            atom = referenceLength(text, i);
+        }
+        if (atom == 0) {
+            ++i;
+            continue;
+        }
+        underlineRun(text.mid(runStart, i - runStart), folded, out);
+        out += text.mid(i, atom);
+        i += atom;
+        runStart = i;
+    }
+    underlineRun(text.mid(runStart), folded, out);
+    return out;
+}
+
+QString Highlight::highlightHtml(const QString &html, const std::optional<QString> &highlight,
+                                 const std::function<QString(const QString &)> &toShown) {
+    if (!highlight || highlight->size() < 2)
+        return html;
+    return underline(html, toShown ? toShown(*highlight) : *highlight);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+
+// Underlining of the last search in a hadith's Uzbek text (the hadith view, the global search).
+namespace Highlight {
+
+// The element that wraps each occurrence; the occurrence itself follows, then "</u>".
+inline constexpr QStringView kOpenTag =
+    u"<u style='color: orange; font-weight: bold;text-decoration: underline;font-family: "
+    u"MeQuran; text-decoration-thickness: 20px;'>";
+inline constexpr QStringView kCloseTag = u"</u>";
+
+// html with every occurrence of needle wrapped in kOpenTag ... kCloseTag. Occurrences are found
+// left to right without overlap, letter case ignored, needle taken literally (no pattern
+// characters). Only text between markup is searched: a tag ("<" up to the next ">"; a "<" with
+// no ">" after it is ordinary text) and a character reference such as "&nbsp;" or "&#1081;" are
+// never cut or wrapped, and no occurrence spans one. An empty needle changes nothing.
+QString underline(const QString &html, const QString &needle);
+
+// The card's rule: when highlight is present and at least 2 characters long, underline its
+// converted form, toShown(*highlight) (the interface-text function in the reading screens; the
+// highlight as it is when toShown is empty); otherwise html unchanged.
+QString highlightHtml(const QString &html, const std::optional<QString> &highlight,
+                      const std::function<QString(const QString &)> &toShown = {});
+
+} // namespace Highlight
