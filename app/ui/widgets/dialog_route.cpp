@@ -1,0 +1,162 @@
+#include "ui/widgets/dialog_route.h"
+
+#include "utils/constants/theme/custom_theme.h"
+#include "utils/logging.h"
+#include "utils/navigation/my_navigator.h"
+#include "utils/navigation/navigator.h"
+#include "utils/scale/screen_util.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+// Room kept free around a dialog, and the narrowest a dialog gets (the toolkit's usual values).
+constexpr int kHorizontalMargin = 40;
+constexpr int kVerticalMargin = 24;
+constexpr int kMinWidth = 280;
+} // namespace
+
+class DialogPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor color;
+    double radius = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), radius, radius);
+        painter.fillPath(shape, color);
+    }
+};
+
+DialogRoute::DialogRoute(QWidget *parent) : QWidget(parent), _panel(new DialogPanel(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    _panel->installEventFilter(this);
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] {
+        restyle();
+        relayoutPanel();
+    });
+    connect(&myTheme(), &CustomTheme::changed, this, [this] {
+        restyle();
+        relayoutPanel();
+    });
+    _panel->color = myTheme().theme().scaffoldBackground;
+}
+
+QWidget *DialogRoute::panel() const {
+    return _panel;
+}
+
+double DialogRoute::panelRadius() const {
+    return _panel->radius;
+}
+
+QColor DialogRoute::panelColor() const {
+    return _panel->color;
+}
+
+void DialogRoute::setPanelRadius(double radius) {
+    _panel->radius = radius;
+    _panel->update();
+}
+
+void DialogRoute::restyle() {
+    _panel->color = myTheme().theme().scaffoldBackground;
+    _panel->update();
+}
+
+QSize DialogRoute::panelSizeHint() const {
+    return _panel->sizeHint();
+}
+
+QRect DialogRoute::availableRect() const {
+    return rect().adjusted(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin,
+                           -kVerticalMargin);
+}
+
+void DialogRoute::relayoutPanel() {
+    const QRect room = availableRect();
+    const QSize hint = panelSizeHint();
+    const int width = std::min(std::max(hint.width(), std::min(kMinWidth, room.width())),
+                               std::max(room.width(), 0));
+    int height = hint.height();
+    if (_panel->hasHeightForWidth())
+        height = std::max(height, _panel->heightForWidth(width));
+    height = std::min(height, std::max(room.height(), 0));
+    _panel->setGeometry(QRect(QPoint(0, 0), QSize(width, height))
+                            .translated(rect().center() - QPoint(width / 2, height / 2)));
+}
+
+void DialogRoute::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    relayoutPanel();
+}
+
+bool DialogRoute::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _panel && event->type() == QEvent::LayoutRequest)
+        relayoutPanel();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DialogRoute::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), barrierColor());
+}
+
+void DialogRoute::mousePressEvent(QMouseEvent *event) {
+    // Presses that the panel's content leaves unhandled arrive here too.
+    _barrierPressed = event->button() == Qt::LeftButton &&
+                      !_panel->geometry().contains(event->position().toPoint());
+    event->accept();
+}
+
+void DialogRoute::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+    const bool tap = _barrierPressed && event->button() == Qt::LeftButton &&
+                     !_panel->geometry().contains(event->position().toPoint());
+    _barrierPressed = false;
+    if (tap && _barrierDismissible)
+        closeDialog();
+}
+
+void DialogRoute::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (_barrierDismissible)
+            closeDialog();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DialogRoute::closeDialog() {
+    if (_closed)
+        return;
+    if (auto *navigator = qobject_cast<Navigator *>(parentWidget())) {
+        // Another route above this one would be closed instead.
+        if (navigator->top() != this)
+            return;
+        _closed = true;
+        navigator->pop();
+        return;
+    }
+    _closed = true;
+    hide();
+    deleteLater();
+}
+
+bool showAppDialog(QWidget *dialog) {
+    Navigator *navigator = navigationService().navigationKey.data();
+    if (!navigator) {
+        qCDebug(dusarLog).noquote() << "No navigator to show a dialog on";
+        delete dialog;
+        return false;
+    }
+    navigator->showDialog(dialog);
+    return true;
+}
