@@ -3,6 +3,7 @@
 #include "app_root.h"
 #include "data/di/locator.h"
 #include "db/db_helper_desktop.h"
+#include "db/hive/hive_service.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "engine/plugin_registry.h"
@@ -66,7 +67,8 @@ QCoro::Task<> prepareServices(dusar::engine::WindowService *windowService) {
         QCoreApplication::setOrganizationName(QStringLiteral("VorunNashr"));
     // 2. The localisation layer reads the saved locale.
     AppLocalization::instance().ensureInitialized();
-    // 3. (the search index store opens here)
+    // 3. The search index store.
+    co_await HiveService::init();
     // 4. The service locator.
     co_await locatorSetUp();
     // 5-6. The window service; the window is prepared without waiting.
