@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/repositories/volume_file_service.h"
+
+#include <cstdint>
+#include <memory>
+
+// The file download and delete service: writes volume files into the documents folder and
+// removes them. One process-wide instance (instance()); every MainRepository shares it.
+class Singleton final : public VolumeFileService {
+public:
+    static std::shared_ptr<Singleton> instance();
+
+    // Streams url into a temporary file beside path, which replaces path only once the whole
+    // body has arrived and been written. Only a reply status of 200-299 is a volume: any other
+    // status fails, like a transport failure or a cancellation through cancelToken, and leaves
+    // path as it was. A transfer without an announced length succeeds when it completes.
+    QCoro::Task<> download(HttpClient &client, QString url, QString path, CancelToken cancelToken,
+                           ProgressCallback onReceiveProgress) override;
+
+    // Closes the open volume database, then removes the file at path ("File deleted
+    // successfully."). A file that cannot be removed (a missing one included) logs "Error
+    // deleting file: " with the reason and fails.
+    QCoro::Task<> deleteFile(QString path) override;
+
+    // Whether "<documents>/<id>.db" exists as a file (a directory of that name does not count).
+    static QCoro::Task<bool> isDownloaded(std::int64_t id);
+    // The same test, at once.
+    static bool volumeFileExists(std::int64_t id);
+
+private:
+    Singleton() = default;
+};
