@@ -23,8 +23,8 @@ namespace {
 QStringList dumpTable(const QString &path, const char *table) {
     sqlite3 *raw = nullptr;
     QStringList rows;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(raw);
         return {QStringLiteral("cannot open")};
     }
@@ -49,14 +49,16 @@ QStringList dumpTable(const QString &path, const char *table) {
 
 QStringList dumpVolume(const QString &path) {
     QStringList all;
-    for (const char *table : {"kalvora_kitaab", "kalvora_baab", "kalvora_hadith", "kalvora_muqaddima"})
+    for (const char *table :
+         {"kalvora_kitaab", "kalvora_baab", "kalvora_hadith", "kalvora_muqaddima"})
         all << dumpTable(path, table);
     return all;
 }
 
 QStringList columnNames(const QString &path, const char *table) {
     QStringList names;
-    for (const QString &row : dumpTable(path, (QByteArray("pragma_table_info('") + table + "')").constData()))
+    for (const QString &row :
+         dumpTable(path, (QByteArray("pragma_table_info('") + table + "')").constData()))
         names << row.split(QChar(0x1F)).value(1).mid(2);
     return names;
 }
@@ -173,17 +175,19 @@ private Q_SLOTS:
     void hasExactlyTheListedColumns_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
-        QTest::newRow("kitaab") << "kalvora_kitaab"
-                                << QStringList{"id", "ar_title", "uz_title", "uz_title_plain",
-                                               "content", "kitaab_number"};
+        QTest::newRow("kitaab") << "kalvora_kitaab" << QStringList{"id",       "ar_title",
+                                                                   "uz_title", "uz_title_plain",
+                                                                   "content",  "kitaab_number"};
         QTest::newRow("baab") << "kalvora_baab"
-                              << QStringList{"id", "id_kitaab", "ar_title", "uz_title",
-                                             "uz_title_plain", "content", "baab_number"};
+                              << QStringList{"id",         "id_kitaab",      "ar_title",
+                                             "uz_title",   "uz_title_plain", "content",
+                                             "baab_number"};
         QTest::newRow("hadith") << "kalvora_hadith"
-                                << QStringList{"id", "id_baab", "id_kitaab", "hadis_nr", "ar_content",
-                                               "ar_content_harakatsiz", "uz_content"};
-        QTest::newRow("muqaddima") << "kalvora_muqaddima"
-                                   << QStringList{"id", "uz_title", "content"};
+                                << QStringList{"id",        "id_baab",    "id_kitaab",
+                                               "hadis_nr",  "ar_content", "ar_content_harakatsiz",
+                                               "uz_content"};
+        QTest::newRow("muqaddima")
+            << "kalvora_muqaddima" << QStringList{"id", "uz_title", "content"};
     }
     void hasExactlyTheListedColumns() {
         QFETCH(QString, table);
@@ -243,7 +247,8 @@ private Q_SLOTS:
     }
     void linksPointAtExistingRows() {
         QFETCH(QString, file);
-        const Volume volume = file == QLatin1String("full.db") ? _fullVolume : readVolume(path(file));
+        const Volume volume =
+            file == QLatin1String("full.db") ? _fullVolume : readVolume(path(file));
         QSet<qint64> kitaabIds, kitaabNumbers;
         for (const auto &kitaab : volume.kitaabs) {
             kitaabIds.insert(kitaab.id);
@@ -291,9 +296,9 @@ private Q_SLOTS:
             const QString plain = withoutHarakat(hadith.arContent);
             QVERIFY2(plain.size() < hadith.arContent.size(), qPrintable(hadith.hadisNr));
             QCOMPARE(hadith.arContentHarakatsiz, plain);
-            const bool marked = std::any_of(
-                hadith.arContentHarakatsiz.cbegin(), hadith.arContentHarakatsiz.cend(),
-                [](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+            const bool marked =
+                std::any_of(hadith.arContentHarakatsiz.cbegin(), hadith.arContentHarakatsiz.cend(),
+                            [](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
             QVERIFY2(!marked, qPrintable(hadith.hadisNr));
             // The printed number leads the Arabic text, in ASCII digits.
             QVERIFY(hadith.arContent.startsWith(hadith.hadisNr + QStringLiteral(" - ")));
@@ -318,7 +323,7 @@ private Q_SLOTS:
             all += text;
         }
         for (const QString &letter : {QStringLiteral("ў"), QStringLiteral("қ"), QStringLiteral("ғ"),
-                                     QStringLiteral("ҳ"), QStringLiteral("ъ")})
+                                      QStringLiteral("ҳ"), QStringLiteral("ъ")})
             QVERIFY2(all.contains(letter), qPrintable(letter));
         const int n = int(volume.hadiths.size());
         QVERIFY(prophet > n / 10 && prophet < n);
@@ -360,7 +365,8 @@ private Q_SLOTS:
         }
         QVERIFY(prefaces > 0 && prefaces < volume.baabs.size());
         const QSet<QString> allowed{"p", "arabic", "arabicnum", "b"};
-        QVERIFY2((tags - allowed).isEmpty(), qPrintable(QStringList((tags - allowed).values()).join(' ')));
+        QVERIFY2((tags - allowed).isEmpty(),
+                 qPrintable(QStringList((tags - allowed).values()).join(' ')));
         QVERIFY(tags.contains("arabic") && tags.contains("arabicnum") && tags.contains("p"));
 
         for (const auto &section : volume.muqaddima)
@@ -472,12 +478,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         const QString out = QStringLiteral("@OUT@");
-        QTest::newRow("small volume") << QStringList{"--out", out, "--seed", "11", "--kitaabs", "4",
-                                                     "--hadiths", "120"}
-                                      << 0;
-        QTest::newRow("equals form") << QStringList{"--out=" + out, "--seed=11", "--kitaabs=4",
-                                                    "--hadiths=120"}
-                                     << 0;
+        QTest::newRow("small volume")
+            << QStringList{"--out", out, "--seed", "11", "--kitaabs", "4", "--hadiths", "120"} << 0;
+        QTest::newRow("equals form")
+            << QStringList{"--out=" + out, "--seed=11", "--kitaabs=4", "--hadiths=120"} << 0;
         QTest::newRow("no arguments") << QStringList{} << 2;
         QTest::newRow("no out") << QStringList{"--seed", "1"} << 2;
         QTest::newRow("no seed") << QStringList{"--out", out} << 2;
@@ -485,26 +489,27 @@ private Q_SLOTS:
         QTest::newRow("negative seed") << QStringList{"--out", out, "--seed", "-1"} << 2;
         QTest::newRow("seed too large")
             << QStringList{"--out", out, "--seed", "99999999999999999999"} << 2;
-        QTest::newRow("no kitaabs") << QStringList{"--out", out, "--seed", "1", "--kitaabs", "0"}
-                                    << 2;
+        QTest::newRow("no kitaabs")
+            << QStringList{"--out", out, "--seed", "1", "--kitaabs", "0"} << 2;
         QTest::newRow("negative hadiths")
             << QStringList{"--out", out, "--seed", "1", "--hadiths", "-5"} << 2;
         QTest::newRow("too many hadiths")
             << QStringList{"--out", out, "--seed", "1", "--hadiths", "2000000"} << 2;
-        QTest::newRow("unknown option") << QStringList{"--out", out, "--seed", "1", "--size", "3"}
-                                        << 2;
+        QTest::newRow("unknown option")
+            << QStringList{"--out", out, "--seed", "1", "--size", "3"} << 2;
         QTest::newRow("value missing") << QStringList{"--seed", "1", "--out"} << 2;
         QTest::newRow("seed twice") << QStringList{"--out", out, "--seed", "1", "--seed", "2"} << 2;
-        QTest::newRow("unwritable") << QStringList{"--out", "@DIR@/no/such/folder/v.db", "--seed",
-                                                   "1", "--hadiths", "10"}
-                                    << 1;
+        QTest::newRow("unwritable")
+            << QStringList{"--out", "@DIR@/no/such/folder/v.db", "--seed", "1", "--hadiths", "10"}
+            << 1;
     }
     void commandLine() {
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         const QString out = path(QStringLiteral("cli-%1.db").arg(QTest::currentDataTag()));
         for (QString &argument : arguments)
-            argument.replace(QStringLiteral("@OUT@"), out).replace(QStringLiteral("@DIR@"), _dir.path());
+            argument.replace(QStringLiteral("@OUT@"), out)
+                .replace(QStringLiteral("@DIR@"), _dir.path());
 
         QProcess process;
         process.start(cli(), QStringList{QStringLiteral("make-volume")} + arguments);
