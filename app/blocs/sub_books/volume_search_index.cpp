@@ -238,12 +238,6 @@ QString VolumeSearchIndex::uzbekNeedle(const QString &query) {
     return Transleyt::toCyrilic(query).toLower();
 }
 
-bool VolumeSearchIndex::hadithMatches(const HadithModel &hadith, const QString &query,
-                                      const QString &needle) {
-    return hadith.arContentHarakatsiz.contains(query) || hadith.arContent.contains(query) ||
-           hadith.uzContent.toLower().contains(needle);
-}
-
 std::shared_ptr<const std::vector<int>> VolumeSearchIndex::matchingHadiths(const QString &query) {
     Data &d = *_d;
     if (query.isEmpty())

@@ -46,9 +46,6 @@ public:
     // The text the Uzbek translations are searched for: the query in Cyrillic script (the
     // transliteration engine), then in lower case.
     static QString uzbekNeedle(const QString &query);
-    // The rule for one hadith, with no preparation (needle is uzbekNeedle(query)).
-    static bool hadithMatches(const HadithModel &hadith, const QString &query,
-                              const QString &needle);
 
     int hadithCount() const;
 

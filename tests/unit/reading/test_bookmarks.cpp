@@ -1,0 +1,221 @@
+#include "support/test_env.h"
+
+#include "data/models/bookmark_model.h"
+#include "data/models/hadith_model.h"
+#include "data/models/json_fields.h"
+#include "data/models/kalvora_baab_model.h"
+#include "data/models/kitaab_model.h"
+#include "utils/bookmark_store.h"
+#include "utils/preferences_store.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+BookmarkModel bookmark(std::optional<qint64> volume, qint64 hadithId) {
+    BookmarkModel model;
+    model.hadithId = hadithId;
+    model.arContent = u"حَدَّثَنَا"_qs;
+    model.uzContent = u"<p>Ҳадис \"матни\"</p>"_qs;
+    model.mainBookId = volume;
+    model.hadisNumber = QString::number(hadithId);
+    model.bobNumber = 3;
+    model.bookTitle = u"Иймон китоби"_qs;
+    return model;
+}
+
+QString text(const BookmarkModel &model) {
+    return QString::fromUtf8(model.toJsonText());
+}
+
+QStringList stored() {
+    return PreferencesStore::instance().getStringList("bookmarkedHadiths");
+}
+
+void store(const QStringList &texts) {
+    PreferencesStore::instance().setStringList("bookmarkedHadiths", texts);
+}
+} // namespace
+
+class TestBookmarks : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { PreferencesStore::instance().remove("bookmarkedHadiths"); }
+
+    void jsonTextHasTheKeysInOrder();
+    void jsonRoundTrip();
+    void decoding_data();
+    void decoding();
+    void identity_data();
+    void identity();
+    void cardRecordFromAHadith();
+
+    void togglingAddsAndRemoves();
+    void removalTakesEveryEntryWithTheIdentityAndKeepsUndecodableOnes();
+    void sameHadithInTwoCollectionsStaysSeparate();
+    void keysSkipUndecodableEntries();
+    void wholeListReadAndWrite();
+};
+
+void TestBookmarks::jsonTextHasTheKeysInOrder() {
+    QCOMPARE(text(bookmark(236, 1047)),
+             u"{\"hadithId\":1047,\"arContent\":\"حَدَّثَنَا\",\"uzContent\":\"<p>Ҳадис "
+             u"\\\"матни\\\"</p>\",\"mainBookId\":236,\"hadisNumber\":\"1047\",\"bobNumber\":3,"
+             u"\"bookTitle\":\"Иймон китоби\"}"_qs);
+    QVERIFY(text(bookmark(std::nullopt, 5)).contains("\"mainBookId\":null,"));
+}
+
+void TestBookmarks::jsonRoundTrip() {
+    for (const BookmarkModel &model : {bookmark(236, 1047), bookmark(std::nullopt, 5)}) {
+        QCOMPARE(BookmarkModel::fromJsonText(text(model)), std::optional<BookmarkModel>(model));
+        QCOMPARE(BookmarkModel::fromJson(model.toJson()), model);
+    }
+}
+
+void TestBookmarks::decoding_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<bool>("decodes");
+    const QString full = text(bookmark(365, 1021));
+    QTest::newRow("complete") << full << true;
+    QTest::newRow("mainBookId missing")
+        << QString(full).replace("\"mainBookId\":365,", "") << true;
+    QTest::newRow("mainBookId null") << QString(full).replace(":365,", ":null,") << true;
+    QTest::newRow("hadithId missing") << QString(full).replace("\"hadithId\":1021,", "") << false;
+    QTest::newRow("hadithId null") << QString(full).replace(":1021,", ":null,") << false;
+    QTest::newRow("bobNumber as text") << QString(full).replace(":3,", ":\"3\",") << false;
+    QTest::newRow("bobNumber not whole") << QString(full).replace(":3,", ":3.5,") << false;
+    QTest::newRow("mainBookId as text") << QString(full).replace(":365,", ":\"365\",") << false;
+    QTest::newRow("bookTitle missing")
+        << QString(full).replace(",\"bookTitle\":\"Иймон китоби\"", "") << false;
+    QTest::newRow("not JSON") << "{hadithId: 1" << false;
+    QTest::newRow("an array") << "[1,2]" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestBookmarks::decoding() {
+    QFETCH(QString, json);
+    QFETCH(bool, decodes);
+    QCOMPARE(BookmarkModel::fromJsonText(json).has_value(), decodes);
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+    if (document.isObject() && !decodes)
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, BookmarkModel::fromJson(document.object()));
+}
+
+void TestBookmarks::identity_data() {
+    QTest::addColumn<std::optional<qint64>>("volume");
+    QTest::addColumn<qint64>("hadithId");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Sahihul Sarvona") << std::optional<qint64>(236) << qint64(1047) << "236_1047";
+    QTest::newRow("Sahihi Tolmir") << std::optional<qint64>(365) << qint64(1021) << "365_1021";
+    QTest::newRow("no volume") << std::optional<qint64>() << qint64(7) << "null_7";
+}
+
+void TestBookmarks::identity() {
+    QFETCH(std::optional<qint64>, volume);
+    QFETCH(qint64, hadithId);
+    QFETCH(QString, expected);
+    QCOMPARE(bookmark(volume, hadithId).identity(), expected);
+    QCOMPARE(BookmarkModel::identity(volume, hadithId), expected);
+}
+
+void TestBookmarks::cardRecordFromAHadith() {
+    HadithModel hadith;
+    hadith.id = 1047;
+    hadith.hadisNr = "12";
+    hadith.arContent = u"12 - حدثنا 3 عن"_qs;
+    hadith.uzContent = u"<b>12.</b> Ҳадис"_qs;
+    KalvoraBaabModel baab;
+    baab.baabNumber = QVariant(qint64(4));
+    KitaabModel kitaab;
+    kitaab.uzTitlePlain = u"Илм китоби"_qs;
+
+    const BookmarkModel model = BookmarkModel::fromHadith(hadith, 236, baab, kitaab);
+    QCOMPARE(model.hadithId, 1047);
+    QCOMPARE(model.arContent, u"<span class=\"numbers\">١٢</span> - حدثنا "
+                              u"<span class=\"numbers\">٣</span> عن"_qs);
+    QCOMPARE(model.uzContent, hadith.uzContent);
+    QCOMPARE(model.mainBookId, std::optional<std::int64_t>(236));
+    QCOMPARE(model.hadisNumber, QString("12"));
+    QCOMPARE(model.bobNumber, 4);
+    QCOMPARE(model.bookTitle, u"Илм китоби"_qs);
+    QCOMPARE(model.identity(), QString("236_1047"));
+}
+
+void TestBookmarks::togglingAddsAndRemoves() {
+    QSet<QString> keys = BookmarkStore::loadKeys();
+    QVERIFY(keys.isEmpty());
+    const BookmarkModel model = bookmark(236, 1047);
+
+    QVERIFY(BookmarkStore::toggle(model, keys));
+    QCOMPARE(keys, QSet<QString>{"236_1047"});
+    QCOMPARE(stored(), QStringList{text(model)});
+
+    QVERIFY(!BookmarkStore::toggle(model, keys));
+    QVERIFY(keys.isEmpty());
+    QVERIFY(stored().isEmpty());
+    QVERIFY(PreferencesStore::instance().contains("bookmarkedHadiths"));
+}
+
+void TestBookmarks::removalTakesEveryEntryWithTheIdentityAndKeepsUndecodableOnes() {
+    const BookmarkModel kept = bookmark(365, 1021);
+    const BookmarkModel removed = bookmark(236, 1047);
+    BookmarkModel sameIdentity = removed;
+    sameIdentity.bookTitle = "another copy";
+    const QStringList before{"not json",
+                             text(removed),
+                             text(kept),
+                             "{\"hadithId\":1047,\"mainBookId\":236}",
+                             text(sameIdentity)};
+    store(before);
+    QSet<QString> keys = BookmarkStore::loadKeys();
+    QCOMPARE(keys, (QSet<QString>{"236_1047", "365_1021"}));
+
+    QVERIFY(!BookmarkStore::toggle(removed, keys));
+    QCOMPARE(stored(),
+             (QStringList{"not json", text(kept), "{\"hadithId\":1047,\"mainBookId\":236}"}));
+    QCOMPARE(keys, QSet<QString>{"365_1021"});
+
+    // Added again: appended at the end, after what was there.
+    QVERIFY(BookmarkStore::toggle(removed, keys));
+    QCOMPARE(stored().size(), 4);
+    QCOMPARE(stored().last(), text(removed));
+}
+
+void TestBookmarks::sameHadithInTwoCollectionsStaysSeparate() {
+    QSet<QString> keys;
+    const BookmarkModel inSarvona = bookmark(236, 1021);
+    const BookmarkModel inTolmir = bookmark(365, 1021);
+    QVERIFY(BookmarkStore::toggle(inSarvona, keys));
+    QVERIFY(BookmarkStore::toggle(inTolmir, keys));
+    QCOMPARE(keys, (QSet<QString>{"236_1021", "365_1021"}));
+    QVERIFY(!BookmarkStore::toggle(inSarvona, keys));
+    QCOMPARE(stored(), QStringList{text(inTolmir)});
+
+    // A bookmark without a volume is a bookmark of its own and stays stored.
+    const BookmarkModel orphan = bookmark(std::nullopt, 1021);
+    QVERIFY(BookmarkStore::toggle(orphan, keys));
+    QCOMPARE(BookmarkStore::loadKeys(), (QSet<QString>{"365_1021", "null_1021"}));
+}
+
+void TestBookmarks::keysSkipUndecodableEntries() {
+    store({"", "[]", "{\"hadithId\":\"x\"}", text(bookmark(366, 9))});
+    QCOMPARE(BookmarkStore::loadKeys(), QSet<QString>{"366_9"});
+}
+
+void TestBookmarks::wholeListReadAndWrite() {
+    const BookmarkModel first = bookmark(236, 1);
+    const BookmarkModel second = bookmark(366, 2);
+    store({text(first), "broken", text(second)});
+    const QList<BookmarkModel> all = BookmarkStore::readAll();
+    QCOMPARE(all, (QList<BookmarkModel>{first, second}));
+
+    // The page writes back what it could read: the broken entry is gone.
+    BookmarkStore::writeAll({second, first});
+    QCOMPARE(stored(), (QStringList{text(second), text(first)}));
+    PreferencesStore::instance().flush();
+    QVERIFY(PreferencesStore::instance().writtenOk());
+}
+
+DUSAR_TEST_MAIN(TestBookmarks, QCoreApplication)
+#include "test_bookmarks.moc"
