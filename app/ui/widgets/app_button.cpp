@@ -23,6 +23,8 @@ AppButton::AppButton(const QString &title, std::function<void()> onTap, QWidget 
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _label->setAlignment(Qt::AlignCenter);
+    // A button's children would otherwise take the button-text colour.
+    _label->setForegroundRole(QPalette::WindowText);
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
     _spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     _spinner->setColor(Qt::white);

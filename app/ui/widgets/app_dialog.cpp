@@ -63,8 +63,9 @@ AppDialog::AppDialog(QWidget *content, QWidget *parent)
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setAutoFillBackground(false);
     _scroll->viewport()->setAutoFillBackground(false);
-    _content->setAutoFillBackground(false);
     _scroll->setWidget(_content);
+    // The scroll area makes its content opaque; the panel's colour and corners must show.
+    _content->setAutoFillBackground(false);
     // The scroll area swallows its content's size changes; the panel must follow them.
     _content->installEventFilter(this);
     panel()->installEventFilter(this);
@@ -110,7 +111,7 @@ void AppDialog::placeCloseButton() {
 
 bool AppDialog::eventFilter(QObject *watched, QEvent *event) {
     if (watched == _content && event->type() == QEvent::LayoutRequest)
-        relayoutPanel();
+        placePanel();
     if (watched == panel() && event->type() == QEvent::Resize)
         placeCloseButton();
     return DialogRoute::eventFilter(watched, event);

@@ -10,15 +10,18 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+#include <QtMath>
 
 #include <algorithm>
 
 namespace {
 // The box follows the toolkit's outlined field: 56 px tall, 12 px of room at the sides, text
-// at 16 px, the floating label at three quarters of that, an error line at 12 px.
+// at 16 px, the floating label at three quarters of that, an error line at 12 px. Above the
+// box is room for the upper half of the floating label.
 constexpr int kBoxHeight = 56;
 constexpr int kSidePadding = 12;
 constexpr int kSuffixSlot = 48;
+constexpr int kEditorMargin = 2;
 constexpr double kTextPx = 16;
 constexpr double kFloatScale = 0.75;
 constexpr double kErrorPx = 12;
@@ -223,7 +226,7 @@ void AppTextField::restyle() {
 }
 
 QSize AppTextField::sizeHint() const {
-    int height = kBoxHeight;
+    int height = boxRect().bottom() + 1;
     if (_error)
         height += kErrorGap + QFontMetrics(_errorLabel->font()).height();
     return {280, height};
@@ -238,18 +241,31 @@ void AppTextField::resizeEvent(QResizeEvent *event) {
     placeChildren();
 }
 
+QRect AppTextField::boxRect() const {
+    // Room above the box for the upper half of the floating label.
+    const int labelRoom = qCeil(QFontMetricsF(labelFont()).height() * kFloatScale / 2);
+    return {0, labelRoom, width(), kBoxHeight};
+}
+
 void AppTextField::placeChildren() {
+    const QRect box = boxRect();
     int right = width() - kSidePadding;
     if (_suffix) {
-        const QSize side = _suffix->sizeHint().boundedTo(QSize(kSuffixSlot, kSuffixSlot));
+        QSize side = _suffix->sizeHint().isValid() ? _suffix->sizeHint() : _suffix->size();
+        side = side.expandedTo(_suffix->minimumSize())
+                   .boundedTo(_suffix->maximumSize())
+                   .boundedTo(QSize(kSuffixSlot, kSuffixSlot));
         _suffix->setGeometry(width() - kSuffixSlot + (kSuffixSlot - side.width()) / 2,
-                             (kBoxHeight - side.height()) / 2, side.width(), side.height());
+                             box.top() + (kBoxHeight - side.height()) / 2, side.width(),
+                             side.height());
         right = width() - kSuffixSlot;
     }
     const int editHeight = _edit->sizeHint().height();
-    _edit->setGeometry(kSidePadding, (kBoxHeight - editHeight) / 2,
-                       std::max(0, right - kSidePadding), editHeight);
-    _errorLabel->setGeometry(kSidePadding, kBoxHeight + kErrorGap,
+    // The editor keeps a small margin of its own before the text; the text starts where the
+    // label does.
+    _edit->setGeometry(kSidePadding - kEditorMargin, box.top() + (kBoxHeight - editHeight) / 2,
+                       std::max(0, right - kSidePadding + kEditorMargin), editHeight);
+    _errorLabel->setGeometry(kSidePadding, box.bottom() + 1 + kErrorGap,
                              std::max(0, width() - 2 * kSidePadding),
                              QFontMetrics(_errorLabel->font()).height());
 }
@@ -259,7 +275,7 @@ QRectF AppTextField::labelRect(double progress) const {
     const QFontMetricsF metrics(labelFont());
     const double scale = 1 - (1 - kFloatScale) * progress;
     const double restingTop = _edit->geometry().center().y() + 1 - metrics.height() / 2;
-    const double floatingTop = -metrics.height() * kFloatScale / 2;
+    const double floatingTop = boxRect().top() - metrics.height() * kFloatScale / 2;
     const double top = restingTop + (floatingTop - restingTop) * progress;
     return {kSidePadding + 0.0, top, metrics.horizontalAdvance(_label) * scale,
             metrics.height() * scale};
@@ -275,11 +291,12 @@ void AppTextField::paintEvent(QPaintEvent *) {
 
     // The outline, open where the floating label crosses it.
     const double inset = border.width / 2;
-    const QRectF box = QRectF(0, 0, width(), kBoxHeight).adjusted(inset, inset, -inset, -inset);
+    const QRectF box = QRectF(boxRect()).adjusted(inset, inset, -inset, -inset);
     painter.save();
     if (hasLabel && _floatProgress > 0) {
         const double gapWidth = (labelArea.width() + 2 * kGapPadding) * _floatProgress;
-        const QRectF gap(labelArea.left() - kGapPadding, -1, gapWidth, border.width + 2);
+        const QRectF gap(labelArea.left() - kGapPadding, boxRect().top() - 1, gapWidth,
+                         border.width + 2);
         QPainterPath clip;
         clip.addRect(rect());
         QPainterPath hole;
@@ -311,7 +328,7 @@ void AppTextField::paintEvent(QPaintEvent *) {
 }
 
 void AppTextField::mousePressEvent(QMouseEvent *event) {
-    if (isEnabled() && event->position().y() < kBoxHeight) {
+    if (isEnabled() && boxRect().contains(event->position().toPoint())) {
         _edit->setFocus(Qt::MouseFocusReason);
         event->accept();
         return;

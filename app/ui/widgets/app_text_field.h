@@ -62,6 +62,8 @@ public:
     bool isLabelFloating() const;
     // The outline as it is drawn now.
     Border currentBorder() const;
+    // Where the outline is drawn: 56 px tall, below the room for the floating label.
+    QRect boxRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -7,6 +7,7 @@
 #include "utils/scale/screen_util.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,6 +81,20 @@ QRect DialogRoute::availableRect() const {
 }
 
 void DialogRoute::relayoutPanel() {
+    // A child that changes size while hidden does not tell its layout; the cached size hints
+    // would place the panel with the sizes of before.
+    const auto widgets = _panel->findChildren<QWidget *>();
+    for (QWidget *widget : widgets)
+        widget->updateGeometry();
+    const auto layouts = _panel->findChildren<QLayout *>();
+    for (QLayout *layout : layouts)
+        layout->invalidate();
+    if (_panel->layout())
+        _panel->layout()->invalidate();
+    placePanel();
+}
+
+void DialogRoute::placePanel() {
     const QRect room = availableRect();
     const QSize hint = panelSizeHint();
     const int width = std::min(std::max(hint.width(), std::min(kMinWidth, room.width())),
@@ -88,8 +103,9 @@ void DialogRoute::relayoutPanel() {
     if (_panel->hasHeightForWidth())
         height = std::max(height, _panel->heightForWidth(width));
     height = std::min(height, std::max(room.height(), 0));
-    _panel->setGeometry(QRect(QPoint(0, 0), QSize(width, height))
-                            .translated(rect().center() - QPoint(width / 2, height / 2)));
+    _panel->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+    if (_panel->layout())
+        _panel->layout()->activate();
 }
 
 void DialogRoute::resizeEvent(QResizeEvent *event) {
@@ -99,7 +115,7 @@ void DialogRoute::resizeEvent(QResizeEvent *event) {
 
 bool DialogRoute::eventFilter(QObject *watched, QEvent *event) {
     if (watched == _panel && event->type() == QEvent::LayoutRequest)
-        relayoutPanel();
+        placePanel();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -39,8 +39,10 @@ protected:
     virtual QSize panelSizeHint() const;
     // Re-applies sizes, colours and texts; runs when the theme or the window size changes.
     virtual void restyle();
-    // Places the panel again, e.g. after its content changed size.
+    // Places the panel again after its content changed: refreshes every size hint inside it.
     void relayoutPanel();
+    // Places the panel with the size hints as they are (after a layout request).
+    void placePanel();
     // The room the panel may take: the overlay less the outer margins.
     QRect availableRect() const;
 

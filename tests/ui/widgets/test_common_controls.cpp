@@ -1,0 +1,417 @@
+#include "support/test_env.h"
+#include "widget_fixture.h"
+
+#include "core/wait_for.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/app_dialog.h"
+#include "ui/widgets/app_form.h"
+#include "ui/widgets/app_text_field.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/spacer.h"
+#include "utils/constants/theme/custom_theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+class TestCommonControls : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void spacersFollowTheWindow();
+    void buttonRunsOnTap();
+    void loadingButtonIgnoresTapsAndShowsNoLabel();
+    void buttonScalesWithTheWindow();
+
+    void labelFloatsWithFocusOrText();
+    void restingBorder_data();
+    void restingBorder();
+    void focusedBorderKeepsItsFixedRadius();
+    void formShowsErrorsUnderTheFields();
+    void fieldOptionsReachTheEditor();
+
+    void closeButtonPopsTheDialog();
+    void closeButtonSitsAtTheTopRight();
+    void dialogFollowsTheTheme();
+    void tallContentScrolls();
+    void panelFollowsItsContent();
+    void barrierTapClosesOnlyDismissibleDialogs();
+    void dialogWithoutNavigatorIsDeleted();
+
+private:
+    std::unique_ptr<BlocScope> _blocs;
+};
+
+void TestCommonControls::initTestCase() {
+    registerAssetFonts();
+    _blocs = std::make_unique<BlocScope>();
+}
+
+void TestCommonControls::cleanup() {
+    ScreenUtil::instance().setSize(QSizeF(1440, 900));
+    if (myTheme().isDark())
+        dusar::waitFor(myTheme().toggleTheme(ThemeMode::light));
+    flushDeletes();
+}
+
+void TestCommonControls::spacersFollowTheWindow() {
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    Spacer *tall = Spacer::height(24);
+    Spacer *wide = Spacer::width(16);
+    layout->addWidget(tall);
+    layout->addWidget(wide);
+    QCOMPARE(tall->size(), QSize(0, 24));
+    QCOMPARE(wide->size(), QSize(16, 0));
+    QCOMPARE(tall->axis(), Spacer::Axis::vertical);
+    QCOMPARE(wide->units(), 16.0);
+
+    ScreenUtil::instance().setSize(QSizeF(2880, 450));
+    QCOMPARE(tall->size(), QSize(0, 12));
+    QCOMPARE(wide->size(), QSize(32, 0));
+}
+
+void TestCommonControls::buttonRunsOnTap() {
+    int taps = 0;
+    AppButton button(QStringLiteral("Kirish"), [&taps] { ++taps; });
+    QSignalSpy tapped(&button, &AppButton::tapped);
+    button.resize(button.sizeHint());
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(taps, 1);
+    QCOMPARE(tapped.count(), 1);
+    QVERIFY(button.titleLabel()->isVisible());
+    QCOMPARE(button.titleLabel()->text(), QStringLiteral("Kirish"));
+    QVERIFY(!button.spinner()->isVisible());
+}
+
+void TestCommonControls::loadingButtonIgnoresTapsAndShowsNoLabel() {
+    int taps = 0;
+    AppButton button(QStringLiteral("Kirish"), [&taps] { ++taps; });
+    QSignalSpy tapped(&button, &AppButton::tapped);
+    button.resize(300, button.sizeHint().height());
+    button.show();
+    const int restingHeight = button.sizeHint().height();
+
+    button.setLoading(true);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::keyClick(&button, Qt::Key_Space);
+    QCOMPARE(taps, 0);
+    QCOMPARE(tapped.count(), 0);
+    QVERIFY(!button.titleLabel()->isVisible());
+    QVERIFY(button.spinner()->isVisible());
+    QVERIFY(button.spinner()->isAnimating());
+    QCOMPARE(button.spinner()->color(), QColor(Qt::white));
+    QCOMPARE(button.spinner()->strokeWidth(), 4.0);
+    // The spinner is centred and the button does not change height.
+    QCOMPARE(button.spinner()->geometry().center(), button.rect().center());
+    QCOMPARE(button.sizeHint().height(), restingHeight);
+
+    button.setLoading(false);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(taps, 1);
+    QVERIFY(button.titleLabel()->isVisible());
+    QVERIFY(!button.spinner()->isAnimating());
+}
+
+void TestCommonControls::buttonScalesWithTheWindow() {
+    AppButton button(QStringLiteral("Kirish"));
+    const QFont before = button.titleLabel()->font();
+    QCOMPARE(before.pixelSize(), 16);
+    QCOMPARE(before.weight(), QFont::Medium);
+    QCOMPARE(before.family(), QStringLiteral("Poppins"));
+    const int lineHeight = QFontMetrics(before).height();
+    QCOMPARE(button.sizeHint().height(), lineHeight + 24);
+
+    ScreenUtil::instance().setSize(QSizeF(2880, 1800));
+    const QFont after = button.titleLabel()->font();
+    QCOMPARE(after.pixelSize(), 32);
+    QCOMPARE(button.sizeHint().height(), QFontMetrics(after).height() + 48);
+}
+
+void TestCommonControls::labelFloatsWithFocusOrText() {
+    NavigatorHost host;
+    auto *field = new AppTextField(QStringLiteral("Login"), host.page);
+    auto *other = new AppTextField(QStringLiteral("Parol"), host.page);
+    field->setGeometry(10, 10, 400, field->sizeHint().height());
+    other->setGeometry(10, 100, 400, other->sizeHint().height());
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host.window));
+
+    QVERIFY(!field->isLabelFloating());
+    field->controller()->setFocus();
+    QTRY_VERIFY(field->isFocused());
+    QVERIFY(field->isLabelFloating());
+    other->controller()->setFocus();
+    QTRY_VERIFY(!field->isFocused());
+    QVERIFY(!field->isLabelFloating());
+    field->setText(QStringLiteral("ali"));
+    QVERIFY(field->isLabelFloating());
+    QCOMPARE(field->text(), QStringLiteral("ali"));
+    // A click on the box, off the editor, focuses the editor.
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->boxRect().center().y()));
+    QTRY_VERIFY(field->isFocused());
+}
+
+void TestCommonControls::restingBorder_data() {
+    QTest::addColumn<std::optional<QColor>>("borderColor");
+    QTest::addColumn<bool>("withError");
+    QTest::addColumn<QColor>("expected");
+    QColor grey(0x6F, 0x79, 0x77);
+    grey.setAlphaF(0.24f);
+    QTest::newRow("neutral grey") << std::optional<QColor>() << false << grey;
+    QTest::newRow("caller's colour") << std::optional<QColor>(QColor(Qt::red)) << false
+                                     << QColor(Qt::red);
+    QTest::newRow("error") << std::optional<QColor>() << true << QColor(0xB0, 0x00, 0x20);
+}
+
+void TestCommonControls::restingBorder() {
+    QFETCH(std::optional<QColor>, borderColor);
+    QFETCH(bool, withError);
+    QFETCH(QColor, expected);
+    AppTextField field(QStringLiteral("Login"));
+    field.setBorderColor(borderColor);
+    if (withError) {
+        field.setValidator([](const QString &) { return std::optional<QString>("x"); });
+        QVERIFY(!field.validate());
+    }
+    const AppTextField::Border border = field.currentBorder();
+    QCOMPARE(border.color.rgba(), expected.rgba());
+    QCOMPARE(border.radius, 12.0);
+    QCOMPARE(border.width, 1.0);
+}
+
+void TestCommonControls::focusedBorderKeepsItsFixedRadius() {
+    NavigatorHost host;
+    auto *field = new AppTextField(QStringLiteral("Login"), host.page);
+    field->setGeometry(10, 10, 400, field->sizeHint().height());
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host.window));
+    field->controller()->setFocus();
+    QTRY_VERIFY(field->isFocused());
+    QCOMPARE(field->currentBorder(), (AppTextField::Border{QColor(0xFF, 0x98, 0x25), 4.0, 1.0}));
+
+    ScreenUtil::instance().setSize(QSizeF(2880, 1800));
+    QCOMPARE(field->currentBorder(), (AppTextField::Border{QColor(0xFF, 0x98, 0x25), 4.0, 1.0}));
+    // The resting border does scale.
+    field->clearFocus();
+    QTRY_VERIFY(!field->isFocused());
+    QCOMPARE(field->currentBorder().radius, 24.0);
+}
+
+void TestCommonControls::formShowsErrorsUnderTheFields() {
+    QWidget form;
+    auto *column = new QVBoxLayout(&form);
+    auto *login = new AppTextField(QStringLiteral("Login"));
+    auto *password = new AppTextField(QStringLiteral("Parol"));
+    auto *free = new AppTextField(QStringLiteral("Telefon"));
+    column->addWidget(login);
+    column->addWidget(password);
+    column->addWidget(free);
+    int runs = 0;
+    auto required = [&runs](const QString &message) {
+        return [&runs, message](const QString &text) -> std::optional<QString> {
+            ++runs;
+            if (text.trimmed().isEmpty())
+                return message;
+            return std::nullopt;
+        };
+    };
+    login->setValidator(required(QStringLiteral("Login kiriting")));
+    password->setValidator(required(QStringLiteral("Parol kiriting")));
+    form.resize(420, 400);
+    form.show();
+    const int restingHeight = login->height();
+    QVERIFY(!login->errorLabel()->isVisible());
+
+    AppForm validator(&form);
+    QCOMPARE(validator.fields().size(), 3);
+    QVERIFY(!validator.validate());
+    // Every validator ran, not only up to the first failure.
+    QCOMPARE(runs, 2);
+    QCOMPARE(login->errorText(), std::optional<QString>("Login kiriting"));
+    QCOMPARE(password->errorText(), std::optional<QString>("Parol kiriting"));
+    QVERIFY(!free->errorText());
+    QVERIFY(login->errorLabel()->isVisible());
+    QCOMPARE(login->errorLabel()->text(), QStringLiteral("Login kiriting"));
+    QCOMPARE(login->errorLabel()->palette().color(QPalette::WindowText), QColor(0xB0, 0x00, 0x20));
+    QTRY_VERIFY(login->height() > restingHeight);
+    // Under the box, not over it.
+    QVERIFY(login->errorLabel()->geometry().top() > login->boxRect().bottom());
+    QVERIFY(login->errorLabel()->geometry().bottom() < login->height());
+    QVERIFY(!free->errorLabel()->isVisible());
+
+    // The error stays while typing, until the next validation.
+    login->setText(QStringLiteral("ali"));
+    QVERIFY(login->errorText());
+    password->setText(QStringLiteral("secret"));
+    QVERIFY(validator.validate());
+    QVERIFY(!login->errorText());
+    QVERIFY(!login->errorLabel()->isVisible());
+    QTRY_COMPARE(login->height(), restingHeight);
+}
+
+void TestCommonControls::fieldOptionsReachTheEditor() {
+    AppTextField field(QStringLiteral("Parol"));
+    QCOMPARE(QFontInfo(field.controller()->font()).family(), QStringLiteral("Poppins"));
+    QCOMPARE(field.controller()->echoMode(), QLineEdit::Normal);
+    field.setObscureText(true);
+    QCOMPARE(field.controller()->echoMode(), QLineEdit::Password);
+    QVERIFY(field.controller()->inputMethodHints() & Qt::ImhHiddenText);
+    field.setObscureText(false);
+    QCOMPARE(field.controller()->echoMode(), QLineEdit::Normal);
+
+    field.setKeyboardType(KeyboardType::phone);
+    QVERIFY(field.controller()->inputMethodHints() & Qt::ImhDialableCharactersOnly);
+    // The kind of keyboard never restricts what can be typed.
+    QTest::keyClicks(field.controller(), "abc");
+    QCOMPARE(field.text(), QStringLiteral("abc"));
+
+    auto *eye = new QWidget;
+    eye->setFixedSize(24, 24);
+    field.setSuffixIcon(eye);
+    field.resize(400, field.sizeHint().height());
+    field.show();
+    QCOMPARE(eye->parentWidget(), &field);
+    QVERIFY(eye->geometry().right() < field.width());
+    QVERIFY(field.controller()->geometry().right() < eye->geometry().left());
+    QCOMPARE(eye->size(), QSize(24, 24));
+    QCOMPARE(eye->geometry().center().y() + 1, field.boxRect().center().y() + 1);
+    QCOMPARE(field.boxRect().height(), 56);
+
+    field.setEnabled(false);
+    QVERIFY(!field.controller()->isEnabled());
+    QTest::keyClicks(field.controller(), "d");
+    QCOMPARE(field.text(), QStringLiteral("abc"));
+    QVERIFY(field.currentBorder().color.alphaF() < 0.24f);
+}
+
+void TestCommonControls::closeButtonPopsTheDialog() {
+    NavigatorHost host;
+    host.show();
+    auto *content = new QLabel(QStringLiteral("Salom"));
+    QPointer<AppDialog> dialog = new AppDialog(content);
+    QVERIFY(showAppDialog(dialog));
+    QCOMPARE(host.navigator->depth(), 2);
+    QCOMPARE(host.navigator->top(), dialog.data());
+    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    QCOMPARE(host.navigator->depth(), 1);
+    QCOMPARE(host.navigator->top(), host.page);
+    flushDeletes();
+    QVERIFY(dialog.isNull());
+}
+
+void TestCommonControls::closeButtonSitsAtTheTopRight() {
+    NavigatorHost host;
+    host.show();
+    auto *content = new QWidget;
+    content->setFixedSize(420, 300);
+    auto *dialog = new AppDialog(content);
+    showAppDialog(dialog);
+    const QRect panel = dialog->panel()->geometry();
+    QCOMPARE(panel.size(), QSize(420, 300));
+    QCOMPARE(panel.center(), dialog->rect().center());
+    // The picture (24 x 24, centred in the button) is 5 h from the top and 5 w from the right.
+    const QRect button = dialog->closeButton()->geometry();
+    QCOMPARE(button.center().x() + 1 + 12, panel.width() - 5);
+    QCOMPARE(button.center().y() + 1 - 12, 5);
+    QCOMPARE(dialog->panelRadius(), 18.0);
+
+    ScreenUtil::instance().setSize(QSizeF(2880, 1800));
+    QCOMPARE(dialog->panelRadius(), 36.0);
+    const QRect scaled = dialog->closeButton()->geometry();
+    QCOMPARE(scaled.center().x() + 1 + 24, dialog->panel()->width() - 10);
+    QCOMPARE(scaled.center().y() + 1 - 24, 10);
+}
+
+void TestCommonControls::dialogFollowsTheTheme() {
+    NavigatorHost host;
+    auto *dialog = new AppDialog(new QLabel(QStringLiteral("Salom")));
+    showAppDialog(dialog);
+    QCOMPARE(dialog->panelColor(), QColor(Qt::white));
+    dusar::waitFor(myTheme().toggleTheme(ThemeMode::dark));
+    QCOMPARE(dialog->panelColor(), QColor(0x24, 0x24, 0x24));
+    // The close picture takes the titleMedium colour.
+    const QImage image = dialog->closeButton()->grab().toImage();
+    bool tinted = false;
+    for (int y = 0; y < image.height() && !tinted; ++y)
+        for (int x = 0; x < image.width() && !tinted; ++x)
+            tinted = image.pixelColor(x, y).alpha() > 200 &&
+                     image.pixelColor(x, y).rgb() == QColor(0xE0, 0xE0, 0xE0).rgb();
+    QVERIFY(tinted);
+}
+
+void TestCommonControls::tallContentScrolls() {
+    NavigatorHost host;
+    host.show();
+    auto *content = new QWidget;
+    content->setMinimumSize(420, 2000);
+    auto *dialog = new AppDialog(content);
+    showAppDialog(dialog);
+    QTRY_VERIFY(dialog->scrollArea()->verticalScrollBar()->maximum() > 0);
+    // The panel stays inside the window with room around it.
+    QVERIFY(dialog->panel()->geometry().top() >= 24);
+    QVERIFY(dialog->panel()->geometry().bottom() <= 900 - 24);
+    QVERIFY(dialog->panel()->width() >= 420);
+}
+
+void TestCommonControls::panelFollowsItsContent() {
+    NavigatorHost host;
+    host.show();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *field = new AppTextField(QStringLiteral("Login"));
+    field->setValidator([](const QString &) { return std::optional<QString>("Login kiriting"); });
+    column->addWidget(field);
+    content->setMinimumWidth(420);
+    auto *dialog = new AppDialog(content);
+    showAppDialog(dialog);
+    QTRY_VERIFY(dialog->panel()->height() > 0);
+    const int before = dialog->panel()->height();
+    AppForm(content).validate();
+    QTRY_VERIFY(dialog->panel()->height() > before);
+    QCOMPARE(dialog->scrollArea()->verticalScrollBar()->maximum(), 0);
+}
+
+void TestCommonControls::barrierTapClosesOnlyDismissibleDialogs() {
+    NavigatorHost host;
+    host.show();
+    auto *content = new QWidget;
+    content->setFixedSize(420, 300);
+    auto *dialog = new AppDialog(content);
+    dialog->setBarrierDismissible(false);
+    showAppDialog(dialog);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCOMPARE(host.navigator->depth(), 2);
+
+    dialog->setBarrierDismissible(true);
+    // A tap on the panel is not a tap on the barrier.
+    QTest::mouseClick(dialog->panel(), Qt::LeftButton, {}, QPoint(100, 100));
+    QCOMPARE(host.navigator->depth(), 2);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(host.navigator->depth(), 1);
+
+    auto *second = new AppDialog(new QLabel(QStringLiteral("Salom")));
+    showAppDialog(second);
+    QTest::keyClick(second, Qt::Key_Escape);
+    QCOMPARE(host.navigator->depth(), 1);
+}
+
+void TestCommonControls::dialogWithoutNavigatorIsDeleted() {
+    navigationService().navigationKey = nullptr;
+    QPointer<AppDialog> dialog = new AppDialog(new QLabel(QStringLiteral("Salom")));
+    QVERIFY(!showAppDialog(dialog));
+    QVERIFY(dialog.isNull());
+}
+
+DUSAR_TEST_MAIN(TestCommonControls, QApplication)
+#include "test_common_controls.moc"
