@@ -48,7 +48,10 @@ std::int64_t BinaryReader::readIntegerPayload() {
 QString BinaryReader::readText() {
     const quint32 length = readUint32();
     _need(qsizetype(length));
-    const QString text = QString::fromUtf8(_data + _position, qsizetype(length));
+    QString text = QString::fromUtf8(_data + _position, qsizetype(length));
+    // fromUtf8 reserves one UTF-16 unit per input byte, twice what Cyrillic and Arabic text
+    // needs; an open box holds every text for the life of the process.
+    text.squeeze();
     _position += qsizetype(length);
     return text;
 }

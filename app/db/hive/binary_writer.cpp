@@ -68,13 +68,14 @@ void BinaryWriter::writeValue(const BoxValue &value) {
         writeByte(BoxValueType::Null);
         return;
     }
-    const TypeAdapter *adapter = _registry ? _registry->adapterFor(*record) : nullptr;
+    const HiveObject &object = *record;
+    const TypeAdapter *adapter = _registry ? _registry->adapterFor(object) : nullptr;
     if (!adapter)
         throw HiveError(QStringLiteral("Cannot write, unknown type: %1. Did you forget to "
                                        "register an adapter?")
-                            .arg(QString::fromLatin1(typeid(*record).name())));
+                            .arg(QString::fromLatin1(typeid(object).name())));
     writeByte(quint8(adapter->typeId() + BoxValueType::RecordTypeOffset));
-    adapter->write(*this, *record);
+    adapter->write(*this, object);
 }
 
 void BinaryWriter::writeKey(const BoxKey &key) {
