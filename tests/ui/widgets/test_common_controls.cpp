@@ -19,6 +19,17 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace {
+struct LayoutRequestCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+} // namespace
+
 class TestCommonControls : public QObject {
     Q_OBJECT
 
@@ -379,6 +390,15 @@ void TestCommonControls::panelFollowsItsContent() {
     AppForm(content).validate();
     QTRY_VERIFY(dialog->panel()->height() > before);
     QCOMPARE(dialog->scrollArea()->verticalScrollBar()->maximum(), 0);
+
+    // Once placed, the panel stays put: placing it asks for no further layout passes.
+    QTest::qWait(50);
+    LayoutRequestCounter counter;
+    for (QWidget *widget : dialog->panel()->findChildren<QWidget *>())
+        widget->installEventFilter(&counter);
+    dialog->panel()->installEventFilter(&counter);
+    QTest::qWait(200);
+    QCOMPARE(counter.count, 0);
 }
 
 void TestCommonControls::barrierTapClosesOnlyDismissibleDialogs() {
@@ -403,6 +423,16 @@ void TestCommonControls::barrierTapClosesOnlyDismissibleDialogs() {
     auto *second = new AppDialog(new QLabel(QStringLiteral("Salom")));
     showAppDialog(second);
     QTest::keyClick(second, Qt::Key_Escape);
+    QCOMPARE(host.navigator->depth(), 1);
+
+    // Escape typed into a field of the dialog reaches the dialog too.
+    auto *field = new AppTextField(QStringLiteral("Login"));
+    auto *third = new AppDialog(field);
+    showAppDialog(third);
+    QVERIFY(QTest::qWaitForWindowActive(&host.window));
+    field->controller()->setFocus();
+    QTRY_VERIFY(field->isFocused());
+    QTest::keyClick(field->controller(), Qt::Key_Escape);
     QCOMPARE(host.navigator->depth(), 1);
 }
 
