@@ -1,7 +1,12 @@
 #include "app_root.h"
 
 #include "app.h"
+#include "blocs/chapters/chapters_bloc.h"
+#include "blocs/download/download_bloc.h"
+#include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
+#include "blocs/hadiths/hadith_bloc.h"
 #include "blocs/lang_cubit/language_cubit.h"
+#include "blocs/sub_books/sub_books_bloc.h"
 #include "core/bloc_registry.h"
 #include "engine/window_service.h"
 
@@ -11,6 +16,15 @@
 
 void provideLongLivedBlocs(BlocRegistry &registry) {
     // In the root's order; each is made on its first lookup.
+    registry.provide<DownloadBloc>([] { return new DownloadBloc; });
+    registry.provide<DownloadedBooksBloc>([] {
+        auto *bloc = new DownloadedBooksBloc;
+        bloc->add(LoadDownloadedBooks{});
+        return bloc;
+    });
+    registry.provide<SubBooksBloc>([] { return new SubBooksBloc; });
+    registry.provide<ChaptersBloc>([] { return new ChaptersBloc; });
+    registry.provide<HadithBloc>([] { return new HadithBloc; });
     registry.provide<LanguageCubit>([] {
         auto *cubit = new LanguageCubit;
         cubit->loadTransliteration();

@@ -3,6 +3,7 @@
 #include "app_root.h"
 #include "data/di/locator.h"
 #include "db/db_helper_desktop.h"
+#include "db/floor/app_database.h"
 #include "db/hive/hive_service.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
@@ -24,6 +25,8 @@
 namespace Startup {
 
 namespace {
+std::shared_ptr<AppDatabase> g_catalogueCache;
+
 // Fonts the screens name by family: Poppins and the Arabic face, registered as "MeQuran".
 void registerFonts() {
     const QStringList fonts{"assets/fonts/Poppins-Regular.ttf", "assets/fonts/Poppins-Medium.ttf",
@@ -42,6 +45,10 @@ void registerFonts() {
     }
 }
 } // namespace
+
+std::shared_ptr<AppDatabase> catalogueCache() {
+    return g_catalogueCache;
+}
 
 void prepareWindow(dusar::engine::WindowService *windowService) {
     if (!windowService)
@@ -77,7 +84,8 @@ QCoro::Task<> prepareServices(dusar::engine::WindowService *windowService) {
     dusar::engine::SqliteLibrary::select();
     // 8. The bookmark database.
     co_await DbHelperDesktop::openDbs();
-    // 9. (the catalogue cache opens here)
+    // 9. The catalogue cache.
+    g_catalogueCache = co_await AppDatabase::open();
 }
 
 QWidget *buildRoot(dusar::engine::WindowService *windowService) {

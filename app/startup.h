@@ -2,6 +2,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
+class AppDatabase;
 class QWidget;
 
 namespace dusar::engine {
@@ -19,6 +22,9 @@ QCoro::Task<> prepareServices(dusar::engine::WindowService *windowService);
 void prepareWindow(dusar::engine::WindowService *windowService);
 // Step 10: the interface root.
 QWidget *buildRoot(dusar::engine::WindowService *windowService);
+
+// The catalogue cache opened at start-up, for the catalogue machine; none before step 9.
+std::shared_ptr<AppDatabase> catalogueCache();
 
 // The whole start-up on the running engine; on failure the view shows what went wrong.
 QCoro::Task<> run();

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 
 namespace {
 const char *typeName(const std::optional<SqlValue> &value) {
@@ -73,11 +72,16 @@ QVariant SqlRow::raw(const char *column) const {
 }
 
 StatementRow::StatementRow(sqlite3_stmt *statement)
-    : _statement(statement), _columns(sqlite3_column_count(statement)) {}
+    : _statement(statement), _columns(sqlite3_column_count(statement)) {
+    // Asking SQLite for a column's name takes the connection's lock; ask once per statement.
+    _names.reserve(std::size_t(_columns));
+    for (int i = 0; i < _columns; ++i)
+        _names.emplace_back(sqlite3_column_name(statement, i));
+}
 
 int StatementRow::index(const char *column) const {
     for (int i = 0; i < _columns; ++i)
-        if (std::strcmp(sqlite3_column_name(_statement, i), column) == 0)
+        if (_names[std::size_t(i)] == column)
             return i;
     return -1;
 }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <variant>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -49,6 +50,7 @@ private:
     int index(const char *column) const;
     sqlite3_stmt *_statement;
     int _columns;
+    std::vector<std::string> _names;
 };
 
 // A row held in memory, for tests and tools.

@@ -2,6 +2,13 @@
 
 #include "app.h"
 #include "app_root.h"
+#include "blocs/download/download_bloc.h"
+#include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
+#include "blocs/sub_books/sub_books_bloc.h"
+#include "core/bloc_registry.h"
+#include "data/di/locator.h"
+#include "data/repositories/main_repository.h"
+#include "engine/platform_folders.h"
 #include "core/wait_for.h"
 #include "db/db_helper_desktop.h"
 #include "engine/window_service.h"
@@ -15,6 +22,7 @@
 #include "utils/shared_pref.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -73,10 +81,18 @@ void TestAppStart::startUpRunsInOrderAndShowsTheSplashThenHome() {
     QVERIFY(!DbHelperDesktop::bookmarkDbOpen());
     dusar::waitFor(Startup::prepareServices(&service));
     QVERIFY(DbHelperDesktop::bookmarkDbOpen());
+    QVERIFY(Startup::catalogueCache() != nullptr);
+    QVERIFY(QFile::exists(dusar::engine::PlatformFolders::applicationSupport() + "/app_database.db"));
+    QVERIFY(di().isRegistered<MainRepository>());
     QVERIFY(AppLocalization::instance().initialized());
     QCOMPARE(AppLocalization::instance().locale().name(), QString("en_EN"));
 
     std::unique_ptr<QWidget> root(Startup::buildRoot(&service));
+    // No long-lived machine exists before a screen asks for it.
+    auto &blocs = static_cast<AppRoot *>(root.get())->blocs();
+    QVERIFY(!blocs.created<DownloadBloc>());
+    QVERIFY(!blocs.created<DownloadedBooksBloc>());
+    QVERIFY(!blocs.created<SubBooksBloc>());
     root->resize(1440, 900);
     auto *navigator = navigationService().navigationKey.data();
     QVERIFY(navigator);
