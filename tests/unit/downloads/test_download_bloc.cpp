@@ -105,11 +105,18 @@ private:
         HttpClient client;
         RequestOptions form;
         form.contentType = DioOptions::kFormContentType;
-        const HttpResponse reply = dusar::waitFor(
-            client.post(_stub->apiUrl() + QStringLiteral("v2/auth"),
-                        {{QStringLiteral("username"), QStringLiteral("demo@kalvora.example")},
-                         {QStringLiteral("password"), QStringLiteral("demo1234")}},
-                        form));
+        // A failure must reach the test as a failure, never abort it: the stand-in would outlive
+        // it.
+        HttpResponse reply;
+        try {
+            reply = dusar::waitFor(
+                client.post(_stub->apiUrl() + QStringLiteral("v2/auth"),
+                            {{QStringLiteral("username"), QStringLiteral("demo@kalvora.example")},
+                             {QStringLiteral("password"), QStringLiteral("demo1234")}},
+                            form));
+        } catch (const std::exception &error) {
+            QFAIL(error.what());
+        }
         QCOMPARE(reply.data.toObject().value("payload").toObject().value("token").toString(),
                  QStringLiteral("test-token-1"));
     }
