@@ -46,9 +46,11 @@ void VolumeReadingState::setVolume(QList<KitaabModel> kitaabs, QList<KalvoraBaab
     _allKitaabs = std::move(kitaabs);
     _allBaabs = std::move(baabs);
     _allHadiths = std::move(hadiths);
-    _shownKitaabs = _allKitaabs;
-    _shownBaabs = _allBaabs;
-    _shownHadiths = _allHadiths;
+    _showingAll = true;
+    _shown = {};
+    _shownKitaabs.reset();
+    _shownBaabs.reset();
+    _shownHadiths.reset();
     _baabShown.assign(std::size_t(_allBaabs.size()), 1);
     _hadithShown.assign(std::size_t(_allHadiths.size()), 1);
 
@@ -122,26 +124,54 @@ void VolumeReadingState::applyFilter(const QString &query) {
 }
 
 void VolumeReadingState::_showResult(const VolumeSearchResult &result) {
-    _shownKitaabs.clear();
-    _shownKitaabs.reserve(qsizetype(result.kitaabs.size()));
-    for (int i : result.kitaabs)
-        _shownKitaabs.append(_allKitaabs[i]);
-
-    _shownBaabs.clear();
-    _shownBaabs.reserve(qsizetype(result.baabs.size()));
-    _baabShown.assign(_baabShown.size(), 0);
-    for (int i : result.baabs) {
-        _shownBaabs.append(_allBaabs[i]);
+    _showingAll = _holdsEverything(result);
+    _shown = result;
+    _shownKitaabs.reset();
+    _shownBaabs.reset();
+    _shownHadiths.reset();
+    _baabShown.assign(_baabShown.size(), _showingAll ? 1 : 0);
+    _hadithShown.assign(_hadithShown.size(), _showingAll ? 1 : 0);
+    if (_showingAll)
+        return;
+    for (int i : result.baabs)
         _baabShown[std::size_t(i)] = 1;
-    }
-
-    _shownHadiths.clear();
-    _shownHadiths.reserve(qsizetype(result.hadiths.size()));
-    _hadithShown.assign(_hadithShown.size(), 0);
-    for (int i : result.hadiths) {
-        _shownHadiths.append(_allHadiths[i]);
+    for (int i : result.hadiths)
         _hadithShown[std::size_t(i)] = 1;
+}
+
+bool VolumeReadingState::_holdsEverything(const VolumeSearchResult &result) const {
+    return result.kitaabs.size() == std::size_t(_allKitaabs.size()) &&
+           result.baabs.size() == std::size_t(_allBaabs.size()) &&
+           result.hadiths.size() == std::size_t(_allHadiths.size());
+}
+
+namespace {
+template <typename Record>
+const QList<Record> &shownList(const QList<Record> &all, const std::vector<int> &positions,
+                               bool showingAll, std::optional<QList<Record>> &cache) {
+    if (showingAll)
+        return all;
+    if (!cache) {
+        QList<Record> shown;
+        shown.reserve(qsizetype(positions.size()));
+        for (int i : positions)
+            shown.append(all[i]);
+        cache = std::move(shown);
     }
+    return *cache;
+}
+} // namespace
+
+const QList<KitaabModel> &VolumeReadingState::shownKitaabs() const {
+    return shownList(_allKitaabs, _shown.kitaabs, _showingAll, _shownKitaabs);
+}
+
+const QList<KalvoraBaabModel> &VolumeReadingState::shownBaabs() const {
+    return shownList(_allBaabs, _shown.baabs, _showingAll, _shownBaabs);
+}
+
+const QList<HadithModel> &VolumeReadingState::shownHadiths() const {
+    return shownList(_allHadiths, _shown.hadiths, _showingAll, _shownHadiths);
 }
 
 QList<KalvoraBaabModel> VolumeReadingState::baabsOfKitaab(const KitaabModel &kitaab) const {

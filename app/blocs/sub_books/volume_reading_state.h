@@ -69,9 +69,12 @@ public:
     const QList<KitaabModel> &allKitaabs() const { return _allKitaabs; }
     const QList<KalvoraBaabModel> &allBaabs() const { return _allBaabs; }
     const QList<HadithModel> &allHadiths() const { return _allHadiths; }
-    const QList<KitaabModel> &shownKitaabs() const { return _shownKitaabs; }
-    const QList<KalvoraBaabModel> &shownBaabs() const { return _shownBaabs; }
-    const QList<HadithModel> &shownHadiths() const { return _shownHadiths; }
+    // Built on first use after each search (the screen usually needs only the kitaabs and the
+    // derived lists, so a keystroke does not pay for copying thousands of hadiths). A returned
+    // reference stays valid until the next search or load; copy the list to keep it longer.
+    const QList<KitaabModel> &shownKitaabs() const;
+    const QList<KalvoraBaabModel> &shownBaabs() const;
+    const QList<HadithModel> &shownHadiths() const;
 
     // The lists derived from the shown ones, in stored order:
     // the shown baabs whose id_kitaab is kitaab's id (and how many there are);
@@ -90,6 +93,8 @@ Q_SIGNALS:
 
 private:
     void _showResult(const VolumeSearchResult &result);
+    // Whether result holds every item (the empty query, or one that every hadith passes).
+    bool _holdsEverything(const VolumeSearchResult &result) const;
 
     QString _searchText;
     int _selectedPosition = 0;
@@ -98,9 +103,12 @@ private:
     QList<KitaabModel> _allKitaabs;
     QList<KalvoraBaabModel> _allBaabs;
     QList<HadithModel> _allHadiths;
-    QList<KitaabModel> _shownKitaabs;
-    QList<KalvoraBaabModel> _shownBaabs;
-    QList<HadithModel> _shownHadiths;
+    // What the last search let through; all of it while the query is empty.
+    VolumeSearchResult _shown;
+    bool _showingAll = true;
+    mutable std::optional<QList<KitaabModel>> _shownKitaabs;
+    mutable std::optional<QList<KalvoraBaabModel>> _shownBaabs;
+    mutable std::optional<QList<HadithModel>> _shownHadiths;
     // Whether the item at each position of the all-lists is shown.
     std::vector<char> _baabShown;
     std::vector<char> _hadithShown;

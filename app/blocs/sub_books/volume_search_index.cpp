@@ -12,16 +12,16 @@
 
 namespace {
 
-// Signature bits per character of text (rounded up to a power of two per hadith): about one bit
-// in six is set, so each missing piece of a query rejects a hadith that lacks it five times in
-// six.
-constexpr std::uint64_t kSignatureBitsPerChar = 8;
-constexpr int kMinSignatureLog2 = 6;
-constexpr int kMaxSignatureLog2 = 26;
+// Buckets that the 1-, 2- and 3-character pieces of the texts are hashed into. A hadith of
+// average length fills about a fifth of them, so each piece of a query that it lacks rules it out
+// four times in five. (More buckets cost memory and barely help: the time goes to scanning the
+// hadiths that do contain the query.)
+constexpr int kBucketsLog2 = 12;
+constexpr std::size_t kBuckets = std::size_t(1) << kBucketsLog2;
 // Answers kept for narrowing; enough for a word typed and deleted again.
 constexpr std::size_t kCachedAnswers = 24;
-// Pieces of a query tested against a signature; the rest only cost time (the scan decides).
-constexpr std::size_t kMaxProbeKeys = 24;
+// Pieces of a query looked up; more add little once a hadith is ruled in by the scan anyway.
+constexpr std::size_t kMaxProbeKeys = 32;
 
 std::uint64_t pieceKey(char16_t c0) {
     return std::uint64_t(c0) | (std::uint64_t(1) << 48);
@@ -33,85 +33,72 @@ std::uint64_t pieceKey(char16_t c0, char16_t c1, char16_t c2) {
     return std::uint64_t(c0) | (std::uint64_t(c1) << 16) | (std::uint64_t(c2) << 32) |
            (std::uint64_t(3) << 48);
 }
-// Fibonacci hashing: the top bits of the product are well spread, and a hadith's signature of
-// 2^k bits takes the top k of them.
-std::uint64_t mix(std::uint64_t key) {
-    return key * 0x9E3779B97F4A7C15ULL;
+// Fibonacci hashing: the top bits of the product are well spread.
+std::uint32_t bucketOf(std::uint64_t key) {
+    return std::uint32_t((key * 0x9E3779B97F4A7C15ULL) >> (64 - kBucketsLog2));
 }
 
-// Per-hadith signatures of one kind of text (the Arabic texts, or the lower-cased Uzbek one),
-// and how often each UTF-16 unit occurs in it.
-class SignatureSet {
+// For one kind of text (the Arabic texts, or the lower-cased Uzbek one): which hadiths have a
+// piece in each bucket, as bit sets, and how often each UTF-16 unit occurs. The bits are stored
+// by blocks of 64 hadiths, all buckets of a block together: filling touches one block at a time
+// and a query reads one word per piece and block.
+class PieceSlices {
 public:
-    void reserve(qsizetype hadiths) {
-        _offset.reserve(std::size_t(hadiths));
-        _shift.reserve(std::size_t(hadiths));
-    }
+    explicit PieceSlices(std::size_t hadiths)
+        : _blocks((hadiths + 63) / 64), _words(_blocks * kBuckets, 0) {}
 
-    void add(QStringView first, QStringView second = {}) {
-        const std::uint64_t chars = std::uint64_t(first.size() + second.size());
-        int log2 = std::bit_width(std::max<std::uint64_t>(chars * kSignatureBitsPerChar, 1) - 1);
-        log2 = std::clamp(log2, kMinSignatureLog2, kMaxSignatureLog2);
-        const std::size_t offset = _words.size();
-        _offset.push_back(std::uint32_t(offset));
-        _shift.push_back(std::uint8_t(64 - log2));
-        _words.resize(offset + (std::size_t(1) << (log2 - 6)), 0);
-        std::uint64_t *words = _words.data() + offset;
-        const int shift = 64 - log2;
+    void add(std::size_t hadith, QStringView first, QStringView second = {}) {
+        std::uint64_t *block = _words.data() + (hadith / 64) * kBuckets;
+        const std::uint64_t bit = std::uint64_t(1) << (hadith % 64);
         for (QStringView text : {first, second}) {
             const char16_t *c = text.utf16();
             const qsizetype n = text.size();
             for (qsizetype i = 0; i < n; ++i) {
                 ++_frequency[c[i]];
-                set(words, shift, mix(pieceKey(c[i])));
+                block[bucketOf(pieceKey(c[i]))] |= bit;
                 if (i + 1 < n)
-                    set(words, shift, mix(pieceKey(c[i], c[i + 1])));
+                    block[bucketOf(pieceKey(c[i], c[i + 1]))] |= bit;
                 if (i + 2 < n)
-                    set(words, shift, mix(pieceKey(c[i], c[i + 1], c[i + 2])));
+                    block[bucketOf(pieceKey(c[i], c[i + 1], c[i + 2]))] |= bit;
             }
         }
     }
 
-    // Whether hadith h may contain every piece behind mixedKeys.
-    bool mayContain(std::size_t h, const std::vector<std::uint64_t> &mixedKeys) const {
-        const std::uint64_t *words = _words.data() + _offset[h];
-        const int shift = _shift[h];
-        for (std::uint64_t key : mixedKeys) {
-            const std::uint64_t bit = key >> shift;
-            if (!(words[bit >> 6] & (std::uint64_t(1) << (bit & 63))))
-                return false;
-        }
-        return true;
+    // The hadiths of block that may hold every piece whose bucket is in buckets.
+    std::uint64_t mayContain(std::size_t block, const std::vector<std::uint32_t> &buckets) const {
+        const std::uint64_t *words = _words.data() + block * kBuckets;
+        std::uint64_t mask = ~std::uint64_t(0);
+        for (std::uint32_t bucket : buckets)
+            mask &= words[bucket];
+        return mask;
     }
 
     std::uint32_t frequency(char16_t c) const { return _frequency[c]; }
 
 private:
-    static void set(std::uint64_t *words, int shift, std::uint64_t key) {
-        const std::uint64_t bit = key >> shift;
-        words[bit >> 6] |= std::uint64_t(1) << (bit & 63);
-    }
-
+    std::size_t _blocks;
     std::vector<std::uint64_t> _words;
-    std::vector<std::uint32_t> _offset;
-    std::vector<std::uint8_t> _shift;
     std::vector<std::uint32_t> _frequency = std::vector<std::uint32_t>(65536, 0);
 };
 
-// One needle prepared for a SignatureSet: its pieces, most selective first, and the position of
-// its rarest character, which the scan looks for.
+// One needle prepared for a PieceSlices: the buckets of its pieces, longest pieces first, and
+// the position of its rarest character, which the scan looks for.
 struct Probe {
     QStringView needle;
-    std::vector<std::uint64_t> keys;
+    std::vector<std::uint32_t> buckets;
     qsizetype anchor = 0;
+    // False when a character of the needle occurs in no text of the kind at all (a Latin or
+    // Cyrillic query against the Arabic texts): no hadith needs to be looked at.
+    bool possible = true;
 
-    Probe(QStringView text, const SignatureSet &set) : needle(text) {
+    Probe(QStringView text, const PieceSlices &slices) : needle(text) {
         const char16_t *c = text.utf16();
         const qsizetype n = text.size();
         auto addKey = [this](std::uint64_t key) {
-            const std::uint64_t mixed = mix(key);
-            if (keys.size() < kMaxProbeKeys && std::find(keys.begin(), keys.end(), mixed) == keys.end())
-                keys.push_back(mixed);
+            const std::uint32_t bucket = bucketOf(key);
+            if (buckets.size() < kMaxProbeKeys &&
+                std::find(buckets.begin(), buckets.end(), bucket) == buckets.end())
+                buckets.push_back(bucket);
         };
         for (qsizetype i = 0; i + 2 < n; ++i)
             addKey(pieceKey(c[i], c[i + 1], c[i + 2]));
@@ -120,9 +107,14 @@ struct Probe {
         for (qsizetype i = 0; i < n; ++i)
             addKey(pieceKey(c[i]));
         for (qsizetype i = 1; i < n; ++i) {
-            if (set.frequency(c[i]) < set.frequency(c[anchor]))
+            if (slices.frequency(c[i]) < slices.frequency(c[anchor]))
                 anchor = i;
         }
+        possible = n == 0 || slices.frequency(c[anchor]) > 0;
+    }
+
+    std::uint64_t mayContain(const PieceSlices &slices, std::size_t block) const {
+        return possible ? slices.mayContain(block, buckets) : 0;
     }
 
     // Plain substring containment: looks for the rarest character and compares around it.
@@ -176,8 +168,8 @@ struct VolumeSearchIndex::Data {
     std::vector<QString> arPlain;
     std::vector<QString> arVowelled;
     std::vector<QString> uzLower;
-    SignatureSet arSignatures;
-    SignatureSet uzSignatures;
+    PieceSlices arSlices{0};
+    PieceSlices uzSlices{0};
     IdSlots kitaabSlots;
     IdSlots baabSlots;
     std::vector<int> kitaabSlotOfHadith;
@@ -199,14 +191,15 @@ VolumeSearchIndex::VolumeSearchIndex(const QList<KitaabModel> &kitaabs,
     d.arPlain.reserve(n);
     d.arVowelled.reserve(n);
     d.uzLower.reserve(n);
-    d.arSignatures.reserve(qsizetype(n));
-    d.uzSignatures.reserve(qsizetype(n));
-    for (const HadithModel &hadith : hadiths) {
+    d.arSlices = PieceSlices(n);
+    d.uzSlices = PieceSlices(n);
+    for (std::size_t h = 0; h < n; ++h) {
+        const HadithModel &hadith = hadiths[qsizetype(h)];
         d.arPlain.push_back(hadith.arContentHarakatsiz);
         d.arVowelled.push_back(hadith.arContent);
         d.uzLower.push_back(hadith.uzContent.toLower());
-        d.arSignatures.add(hadith.arContentHarakatsiz, hadith.arContent);
-        d.uzSignatures.add(d.uzLower.back());
+        d.arSlices.add(h, hadith.arContentHarakatsiz, hadith.arContent);
+        d.uzSlices.add(h, d.uzLower.back());
     }
 
     for (const KitaabModel &kitaab : kitaabs)
@@ -257,15 +250,29 @@ std::shared_ptr<const std::vector<int>> VolumeSearchIndex::matchingHadiths(const
             base = answer.hadiths;
     }
 
-    const Probe arabic(query, d.arSignatures);
-    const Probe uzbek(needle, d.uzSignatures);
+    const Probe arabic(query, d.arSlices);
+    const Probe uzbek(needle, d.uzSlices);
     auto found = std::make_shared<std::vector<int>>();
-    for (int h : *base) {
-        const std::size_t i = std::size_t(h);
-        if ((d.arSignatures.mayContain(i, arabic.keys) &&
-             (arabic.foundIn(d.arPlain[i]) || arabic.foundIn(d.arVowelled[i]))) ||
-            (d.uzSignatures.mayContain(i, uzbek.keys) && uzbek.foundIn(d.uzLower[i])))
-            found->push_back(h);
+    if (arabic.possible || uzbek.possible) {
+        // The hadiths to look at, as bits by blocks of 64.
+        std::vector<std::uint64_t> wanted((d.allHadiths->size() + 63) / 64, 0);
+        for (int h : *base)
+            wanted[std::size_t(h) / 64] |= std::uint64_t(1) << (h % 64);
+        for (std::size_t block = 0; block < wanted.size(); ++block) {
+            if (!wanted[block])
+                continue;
+            const std::uint64_t arabicMay = wanted[block] & arabic.mayContain(d.arSlices, block);
+            const std::uint64_t uzbekMay = wanted[block] & uzbek.mayContain(d.uzSlices, block);
+            for (std::uint64_t bits = arabicMay | uzbekMay; bits; bits &= bits - 1) {
+                const int bit = std::countr_zero(bits);
+                const std::uint64_t mask = std::uint64_t(1) << bit;
+                const std::size_t i = block * 64 + std::size_t(bit);
+                if (((arabicMay & mask) &&
+                     (arabic.foundIn(d.arPlain[i]) || arabic.foundIn(d.arVowelled[i]))) ||
+                    ((uzbekMay & mask) && uzbek.foundIn(d.uzLower[i])))
+                    found->push_back(int(i));
+            }
+        }
     }
 
     d.cache.push_front({query, needle, found});

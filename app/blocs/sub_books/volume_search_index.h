@@ -26,8 +26,8 @@ struct VolumeSearchResult {
 // id_baab. The empty query lets everything through.
 //
 // The answer is always exactly that rule's; what is prepared only makes it cheap: the lower-cased
-// Uzbek texts, a per-hadith signature of the 1-, 2- and 3-character pieces of each text (a hadith
-// whose signature lacks a piece of the query cannot contain it and is not scanned), and the last
+// Uzbek texts, for every hashed 1-, 2- and 3-character piece the set of hadiths whose texts have
+// it (a hadith that lacks a piece of the query cannot contain it and is not scanned), and the last
 // few answers (a query that contains an earlier one, with a needle that contains the earlier
 // needle, can only be passed by hadiths that passed the earlier one: typing narrows).
 class VolumeSearchIndex {
