@@ -64,14 +64,18 @@ const Volume &volume() {
 
 // Queries as readers type them; each is typed letter by letter and then deleted letter by letter.
 const std::vector<QString> &typedQueries(bool latin) {
-    static const std::vector<QString> latinQueries{
-        QStringLiteral("rasululloh"), QStringLiteral("namoz"),
-        QStringLiteral("sollallohu alayhi vasallam"), QStringLiteral("jannat"),
-        QStringLiteral("Abu Hurayra"), QStringLiteral("ro'za")};
-    static const std::vector<QString> cyrillicQueries{
-        QStringLiteral("расулуллоҳ"), QStringLiteral("намоз"),
-        QStringLiteral("соллаллоҳу алайҳи васаллам"), QStringLiteral("жаннат"),
-        QStringLiteral("Абу Ҳурайра"), QStringLiteral("рўза")};
+    static const std::vector<QString> latinQueries{QStringLiteral("rasululloh"),
+                                                   QStringLiteral("namoz"),
+                                                   QStringLiteral("sollallohu alayhi vasallam"),
+                                                   QStringLiteral("jannat"),
+                                                   QStringLiteral("Abu Hurayra"),
+                                                   QStringLiteral("ro'za")};
+    static const std::vector<QString> cyrillicQueries{QStringLiteral("расулуллоҳ"),
+                                                      QStringLiteral("намоз"),
+                                                      QStringLiteral("соллаллоҳу алайҳи васаллам"),
+                                                      QStringLiteral("жаннат"),
+                                                      QStringLiteral("Абу Ҳурайра"),
+                                                      QStringLiteral("рўза")};
     return latin ? latinQueries : cyrillicQueries;
 }
 
@@ -112,10 +116,10 @@ struct Figures {
 };
 std::map<std::string, Figures> g_figures;
 
-Figures summarise(std::vector<double> times,
-                  std::vector<std::pair<double, QString>> byQuery = {}) {
+Figures summarise(std::vector<double> times, std::vector<std::pair<double, QString>> byQuery = {}) {
     Figures f;
-    std::sort(byQuery.begin(), byQuery.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::sort(byQuery.begin(), byQuery.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
     byQuery.resize(std::min<std::size_t>(byQuery.size(), 3));
     f.slowest = std::move(byQuery);
     std::sort(times.begin(), times.end());
@@ -127,7 +131,8 @@ Figures summarise(std::vector<double> times,
     f.medianMs = times[times.size() / 2];
     f.p99Ms = times[std::min(times.size() - 1, times.size() * 99 / 100)];
     f.maxMs = times.back();
-    f.over3ms = std::size_t(std::count_if(times.begin(), times.end(), [](double t) { return t > 3.0; }));
+    f.over3ms =
+        std::size_t(std::count_if(times.begin(), times.end(), [](double t) { return t > 3.0; }));
     return f;
 }
 
@@ -173,9 +178,13 @@ void BM_TypingPerKeystroke(benchmark::State &state, bool latin) {
     state.counters["max_ms"] = f.maxMs;
 }
 BENCHMARK_CAPTURE(BM_TypingPerKeystroke, latin, true)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_TypingPerKeystroke, cyrillic, false)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // A whole query at once with no earlier answers to narrow from (pasted, or the first keystroke
 // after loading): the worst case of one filter.
@@ -203,19 +212,33 @@ void BM_QueryWithoutHistory(benchmark::State &state, const char *utf8) {
     g_figures[std::string("no history, processor: ") + utf8] = summarise(cpuTimes);
 }
 BENCHMARK_CAPTURE(BM_QueryWithoutHistory, common_letter, "a")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_QueryWithoutHistory, rare_letter, "f")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_QueryWithoutHistory, word, "namoz")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_QueryWithoutHistory, phrase_found, "sollallohu alayhi vasallam")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_QueryWithoutHistory, common_words_not_together, "va bu")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_QueryWithoutHistory, found_nowhere, "kompyuter")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_QueryWithoutHistory, arabic, "حدثنا")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // What loading adds: the lower-cased texts, the signatures and the id tables.
 void BM_PrepareSearch(benchmark::State &state) {

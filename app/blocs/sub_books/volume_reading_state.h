@@ -85,8 +85,7 @@ public:
     // the shown hadiths with id_baab 0 whose id_kitaab is kitaab's kitaab_number (not its id);
     QList<HadithModel> directHadithsOfKitaab(const KitaabModel &kitaab) const;
     // the hadiths of kitaab whose id_baab is baab's id.
-    QList<HadithModel> hadithsOfBaab(const KalvoraBaabModel &baab,
-                                     const KitaabModel &kitaab) const;
+    QList<HadithModel> hadithsOfBaab(const KalvoraBaabModel &baab, const KitaabModel &kitaab) const;
 
 Q_SIGNALS:
     void redrawRequested();

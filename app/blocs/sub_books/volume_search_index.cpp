@@ -209,7 +209,8 @@ VolumeSearchIndex::VolumeSearchIndex(const QList<KitaabModel> &kitaabs,
     d.kitaabSlotOfHadith.reserve(n);
     d.baabSlotOfHadith.reserve(n);
     for (const HadithModel &hadith : hadiths) {
-        d.kitaabSlotOfHadith.push_back(hadith.idKitaab ? d.kitaabSlots.slotOf(*hadith.idKitaab) : -1);
+        d.kitaabSlotOfHadith.push_back(hadith.idKitaab ? d.kitaabSlots.slotOf(*hadith.idKitaab)
+                                                       : -1);
         d.baabSlotOfHadith.push_back(d.baabSlots.slotOf(hadith.idBaab));
     }
 

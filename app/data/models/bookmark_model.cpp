@@ -17,8 +17,9 @@ JsonFields::OrderedObject fields(const BookmarkModel &bookmark) {
         {QStringLiteral("hadithId"), QJsonValue(qint64(bookmark.hadithId))},
         {QStringLiteral("arContent"), bookmark.arContent},
         {QStringLiteral("uzContent"), bookmark.uzContent},
-        {QStringLiteral("mainBookId"), bookmark.mainBookId ? QJsonValue(qint64(*bookmark.mainBookId))
-                                                           : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("mainBookId"), bookmark.mainBookId
+                                           ? QJsonValue(qint64(*bookmark.mainBookId))
+                                           : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("hadisNumber"), bookmark.hadisNumber},
         {QStringLiteral("bobNumber"), QJsonValue(qint64(bookmark.bobNumber))},
         {QStringLiteral("bookTitle"), bookmark.bookTitle},

@@ -78,8 +78,7 @@ void TestBookmarks::decoding_data() {
     QTest::addColumn<bool>("decodes");
     const QString full = text(bookmark(365, 1021));
     QTest::newRow("complete") << full << true;
-    QTest::newRow("mainBookId missing")
-        << QString(full).replace("\"mainBookId\":365,", "") << true;
+    QTest::newRow("mainBookId missing") << QString(full).replace("\"mainBookId\":365,", "") << true;
     QTest::newRow("mainBookId null") << QString(full).replace(":365,", ":null,") << true;
     QTest::newRow("hadithId missing") << QString(full).replace("\"hadithId\":1021,", "") << false;
     QTest::newRow("hadithId null") << QString(full).replace(":1021,", ":null,") << false;
@@ -162,11 +161,8 @@ void TestBookmarks::removalTakesEveryEntryWithTheIdentityAndKeepsUndecodableOnes
     const BookmarkModel removed = bookmark(236, 1047);
     BookmarkModel sameIdentity = removed;
     sameIdentity.bookTitle = "another copy";
-    const QStringList before{"not json",
-                             text(removed),
-                             text(kept),
-                             "{\"hadithId\":1047,\"mainBookId\":236}",
-                             text(sameIdentity)};
+    const QStringList before{"not json", text(removed), text(kept),
+                             "{\"hadithId\":1047,\"mainBookId\":236}", text(sameIdentity)};
     store(before);
     QSet<QString> keys = BookmarkStore::loadKeys();
     QCOMPARE(keys, (QSet<QString>{"236_1047", "365_1021"}));

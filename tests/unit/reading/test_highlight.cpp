@@ -39,29 +39,44 @@ void TestHighlight::underline_data() {
     QTest::newRow("every occurrence, case kept")
         << u"<p>Намоз, НАМОЗ ва намоз.</p>"_qs << u"намоз"_qs
         << marked(u"<p>[Намоз], [НАМОЗ] ва [намоз].</p>"_qs);
-    QTest::newRow("Latin, needle in capitals") << "Namoz va namoz" << "NAMOZ"
-                                               << marked("[Namoz] va [namoz]");
-    QTest::newRow("parenthesis is literal") << "Hadis (1) va (2)" << "(1"
-                                            << marked("Hadis [(1]) va (2)");
-    QTest::newRow("dot is literal") << "a.b axb a.b" << "a." << marked("[a.]b axb [a.]b");
-    QTest::newRow("pattern characters") << "x a+b? aab y" << "a+b?" << marked("x [a+b?] aab y");
-    QTest::newRow("backslash and dollar") << "1$ \\d 1$" << "\\d" << marked("1$ [\\d] 1$");
-    QTest::newRow("nothing inside a tag")
-        << "<span class='an'>an</span>" << "an" << marked("<span class='an'>[an]</span>");
-    QTest::newRow("attribute text only")
-        << "<p style=\"color: red\">x</p>" << "red" << "<p style=\"color: red\">x</p>";
-    QTest::newRow("no match across a tag") << "<b>ab</b>cd" << "bc" << "<b>ab</b>cd";
-    QTest::newRow("lone < is text") << "a < b an" << "an" << marked("a < b [an]");
-    QTest::newRow("lone < before the match") << "1 <an" << "an" << marked("1 <[an]");
+    QTest::newRow("Latin, needle in capitals") << "Namoz va namoz"
+                                               << "NAMOZ" << marked("[Namoz] va [namoz]");
+    QTest::newRow("parenthesis is literal") << "Hadis (1) va (2)"
+                                            << "(1" << marked("Hadis [(1]) va (2)");
+    QTest::newRow("dot is literal") << "a.b axb a.b"
+                                    << "a." << marked("[a.]b axb [a.]b");
+    QTest::newRow("pattern characters") << "x a+b? aab y"
+                                        << "a+b?" << marked("x [a+b?] aab y");
+    QTest::newRow("backslash and dollar") << "1$ \\d 1$"
+                                          << "\\d" << marked("1$ [\\d] 1$");
+    QTest::newRow("nothing inside a tag") << "<span class='an'>an</span>"
+                                          << "an" << marked("<span class='an'>[an]</span>");
+    QTest::newRow("attribute text only") << "<p style=\"color: red\">x</p>"
+                                         << "red"
+                                         << "<p style=\"color: red\">x</p>";
+    QTest::newRow("no match across a tag") << "<b>ab</b>cd"
+                                           << "bc"
+                                           << "<b>ab</b>cd";
+    QTest::newRow("lone < is text") << "a < b an"
+                                    << "an" << marked("a < b [an]");
+    QTest::newRow("lone < before the match") << "1 <an"
+                                             << "an" << marked("1 <[an]");
     QTest::newRow("character references stay whole")
-        << "&laquo;la&raquo; &#1083;a &#x43B;a" << "la"
-        << marked("&laquo;[la]&raquo; &#1083;a &#x43B;a");
-    QTest::newRow("ampersand that starts no reference") << "A & la" << "& l"
-                                                        << marked("A [& l]a");
-    QTest::newRow("no overlap") << "aaaa a" << "aa" << marked("[aa][aa] a");
-    QTest::newRow("no match") << "<p>x</p>" << "yy" << "<p>x</p>";
-    QTest::newRow("empty needle") << "<p>x</p>" << "" << "<p>x</p>";
-    QTest::newRow("empty text") << "" << "ab" << "";
+        << "&laquo;la&raquo; &#1083;a &#x43B;a"
+        << "la" << marked("&laquo;[la]&raquo; &#1083;a &#x43B;a");
+    QTest::newRow("ampersand that starts no reference") << "A & la"
+                                                        << "& l" << marked("A [& l]a");
+    QTest::newRow("no overlap") << "aaaa a"
+                                << "aa" << marked("[aa][aa] a");
+    QTest::newRow("no match") << "<p>x</p>"
+                              << "yy"
+                              << "<p>x</p>";
+    QTest::newRow("empty needle") << "<p>x</p>"
+                                  << ""
+                                  << "<p>x</p>";
+    QTest::newRow("empty text") << ""
+                                << "ab"
+                                << "";
 }
 
 void TestHighlight::underline() {
@@ -78,8 +93,8 @@ void TestHighlight::cardRule_data() {
     QTest::newRow("none") << std::optional<QString>() << html;
     QTest::newRow("empty") << std::optional<QString>(QString()) << html;
     QTest::newRow("one character underlines nothing") << std::optional<QString>(u"а"_qs) << html;
-    QTest::newRow("two characters") << std::optional<QString>(u"АН"_qs)
-                                    << marked(u"<p>[Ан]а [ан]а</p>"_qs);
+    QTest::newRow("two characters")
+        << std::optional<QString>(u"АН"_qs) << marked(u"<p>[Ан]а [ан]а</p>"_qs);
 }
 
 void TestHighlight::cardRule() {

@@ -64,8 +64,9 @@ void TestReadingBlocs::subBooksReadsNothingAndEndsInError() {
     bloc.add(GetSubBooksEvent{});
     bloc.add(GetSubBooksEvent{});
     QCOMPARE(log.signals_(), 4);
-    QCOMPARE(log.states, (std::vector<SubBooksState>{LoadingSubBooksState{}, ErrorSubBooksState{},
-                                                     LoadingSubBooksState{}, ErrorSubBooksState{}}));
+    QCOMPARE(log.states,
+             (std::vector<SubBooksState>{LoadingSubBooksState{}, ErrorSubBooksState{},
+                                         LoadingSubBooksState{}, ErrorSubBooksState{}}));
 }
 
 void TestReadingBlocs::chaptersReadsEveryBaabOfTheOpenVolume() {

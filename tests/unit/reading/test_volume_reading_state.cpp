@@ -142,8 +142,7 @@ void TestVolumeReadingState::filter_data() {
     QTest::newRow("Cyrillic query") << "шукр" << Ids{10} << Ids{101, 102} << Ids{1002, 1003};
     QTest::newRow("Arabic without vowel signs")
         << u"الإيمان"_qs << Ids{10} << Ids{101} << Ids{1001};
-    QTest::newRow("Arabic with vowel signs")
-        << u"الْإِيمَانِ"_qs << Ids{10} << Ids{101} << Ids{1001};
+    QTest::newRow("Arabic with vowel signs") << u"الْإِيمَانِ"_qs << Ids{10} << Ids{101} << Ids{1001};
     // The stored text is searched as it is, markup included.
     QTest::newRow("markup") << "<p>" << Ids{10, 20, 30} << Ids{101, 102, 201, 301}
                             << Ids{1001, 1002, 1003, 1004, 1005, 2001, 3001, 3002};
@@ -168,8 +167,7 @@ void TestVolumeReadingState::capitalAndSmallLettersFindTheSameText_data() {
     QTest::addColumn<QStringList>("queries");
     QTest::addColumn<Ids>("hadiths");
     QTest::newRow("one Latin letter") << QStringList{"s", "S"} << Ids{1003, 1004, 1005, 3001};
-    QTest::newRow("Latin word")
-        << QStringList{"namoz", "NAMOZ", "Namoz", "nAmOz"} << Ids{3001};
+    QTest::newRow("Latin word") << QStringList{"namoz", "NAMOZ", "Namoz", "nAmOz"} << Ids{3001};
     QTest::newRow("Cyrillic word") << QStringList{"намоз", "НАМОЗ", "Намоз"} << Ids{3001};
     QTest::newRow("capital in the text") << QStringList{"sabr", "SABR", "сабр"} << Ids{1003};
 }

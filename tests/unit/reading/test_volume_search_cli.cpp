@@ -32,8 +32,8 @@ Run run(const QStringList &arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-template <typename Record> QString idLine(const char *label, const QList<Record> &all,
-                                          const std::vector<int> &positions) {
+template <typename Record>
+QString idLine(const char *label, const QList<Record> &all, const std::vector<int> &positions) {
     QString line = QString::fromLatin1(label) + u':';
     for (int i : positions)
         line += u' ' + QString::number(all[i].id);
@@ -64,10 +64,12 @@ void TestVolumeSearchCli::initTestCase() {
 void TestVolumeSearchCli::knownAnswers_data() {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Latin q") << "q" << "kitaabs: 10 20\nbaabs: 101 201\nhadiths: 1002 2001\n";
+    QTest::newRow("Latin q") << "q"
+                             << "kitaabs: 10 20\nbaabs: 101 201\nhadiths: 1002 2001\n";
     QTest::newRow("Cyrillic capitals") << u"НАМОЗ"_qs << "kitaabs: 30\nbaabs: 301\nhadiths: 3001\n";
     QTest::newRow("Arabic") << u"الله"_qs << "kitaabs: 10\nbaabs: 101\nhadiths: 1002\n";
-    QTest::newRow("nothing") << "zzzz" << "kitaabs:\nbaabs:\nhadiths:\n";
+    QTest::newRow("nothing") << "zzzz"
+                             << "kitaabs:\nbaabs:\nhadiths:\n";
     QTest::newRow("empty query") << ""
                                  << "kitaabs: 10 20 30\nbaabs: 101 102 201 301\n"
                                     "hadiths: 1001 1002 1003 1004 1005 2001 3001 3002\n";
@@ -83,8 +85,8 @@ void TestVolumeSearchCli::knownAnswers() {
 
 void TestVolumeSearchCli::generatedVolumeAgreesWithTheRule() {
     const QString path = _folder.filePath("generated.db");
-    const Run made = run({"make-volume", "--out", path, "--seed", "21", "--kitaabs", "4",
-                          "--hadiths", "80"});
+    const Run made =
+        run({"make-volume", "--out", path, "--seed", "21", "--kitaabs", "4", "--hadiths", "80"});
     QVERIFY2(made.exitCode == 0, qPrintable(made.err));
 
     DbHelperDesktop::openVolumeFile(path);

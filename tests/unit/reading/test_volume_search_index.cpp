@@ -31,16 +31,18 @@ VolumeSearchResult reference(const Volume &volume, const QString &query) {
             result.hadiths.push_back(h);
     }
     for (int k = 0; k < volume.kitaabs.size(); ++k) {
-        const bool shown = query.isEmpty() || std::any_of(result.hadiths.begin(), result.hadiths.end(), [&](int h) {
-            return volume.hadiths[h].idKitaab == volume.kitaabs[k].id;
-        });
+        const bool shown = query.isEmpty() ||
+                           std::any_of(result.hadiths.begin(), result.hadiths.end(), [&](int h) {
+                               return volume.hadiths[h].idKitaab == volume.kitaabs[k].id;
+                           });
         if (shown)
             result.kitaabs.push_back(k);
     }
     for (int b = 0; b < volume.baabs.size(); ++b) {
-        const bool shown = query.isEmpty() || std::any_of(result.hadiths.begin(), result.hadiths.end(), [&](int h) {
-            return volume.hadiths[h].idBaab == volume.baabs[b].id;
-        });
+        const bool shown = query.isEmpty() ||
+                           std::any_of(result.hadiths.begin(), result.hadiths.end(), [&](int h) {
+                               return volume.hadiths[h].idBaab == volume.baabs[b].id;
+                           });
         if (shown)
             result.baabs.push_back(b);
     }
@@ -57,8 +59,10 @@ Volume generated(const QString &folder, std::uint64_t seed, int kitaabs, int had
     if (!generateVolume(path, options, &error))
         qFatal("cannot generate a volume: %s", qPrintable(error));
     DbHelperDesktop::openVolumeFile(path);
-    Volume volume{DbHelperDesktop::getkitab(), DbHelperDesktop::getSections(),
-                  DbHelperDesktop::getHadisList(), {}};
+    Volume volume{DbHelperDesktop::getkitab(),
+                  DbHelperDesktop::getSections(),
+                  DbHelperDesktop::getHadisList(),
+                  {}};
     for (const HadithModel &hadith : volume.hadiths)
         volume.uzLower.push_back(hadith.uzContent.toLower());
     return volume;
@@ -67,7 +71,8 @@ Volume generated(const QString &folder, std::uint64_t seed, int kitaabs, int had
 QString pieceOf(const QString &text, QRandomGenerator &random, int minLength, int maxLength) {
     if (text.size() < minLength)
         return text;
-    const int length = int(random.bounded(minLength, std::min<int>(maxLength, int(text.size())) + 1));
+    const int length =
+        int(random.bounded(minLength, std::min<int>(maxLength, int(text.size())) + 1));
     const int start = int(random.bounded(int(text.size()) - length + 1));
     return text.mid(start, length);
 }
@@ -81,9 +86,10 @@ QStringList queries(const Volume &volume, std::uint64_t seed) {
         out << QString(QChar(c)) << QString(QChar(c)).toUpper();
     for (char16_t c = u'а'; c <= u'я'; ++c)
         out << QString(QChar(c)) << QString(QChar(c)).toUpper();
-    for (const char16_t *extra : {u"ў", u"Қ", u"ғ", u"ҳ", u"ё", u"0", u"1", u" ", u".", u"<", u">",
-                                  u"'", u"o'", u"g'", u"sh", u"ch", u"ye", u"yo", u"<b>", u"b>",
-                                  u"</p>", u"«", u"ъ", u"ь", u"xyzzy", u"qqq", u"شش"})
+    for (const char16_t *extra :
+         {u"ў",   u"Қ",  u"ғ",    u"ҳ",  u"ё",  u"0",  u"1",     u" ",   u".",
+          u"<",   u">",  u"'",    u"o'", u"g'", u"sh", u"ch",    u"ye",  u"yo",
+          u"<b>", u"b>", u"</p>", u"«",  u"ъ",  u"ь",  u"xyzzy", u"qqq", u"شش"})
         out << QString::fromUtf16(extra);
     QRandomGenerator random{quint32(seed)};
     for (int i = 0; i < 120; ++i) {
@@ -161,8 +167,8 @@ void TestVolumeSearchIndex::everyQueryOnItsOwn() {
 
 void TestVolumeSearchIndex::typingAndDeletingLetterByLetter_data() {
     QTest::addColumn<QStringList>("words");
-    QTest::newRow("Latin") << QStringList{"rasululloh", "namoz o'qinglar", "Abu Hurayra",
-                                          "sallallohu alayhi", "shukr", "yer"};
+    QTest::newRow("Latin") << QStringList{"rasululloh",        "namoz o'qinglar", "Abu Hurayra",
+                                          "sallallohu alayhi", "shukr",           "yer"};
     QTest::newRow("Cyrillic") << QStringList{u"расулуллоҳ"_qs, u"Намоз"_qs, u"ҲАДИС"_qs,
                                              u"соллаллоҳу алайҳи"_qs};
     QTest::newRow("Arabic") << QStringList{u"حدثنا"_qs, u"عَنْ"_qs, u"قال رسول الله"_qs};
