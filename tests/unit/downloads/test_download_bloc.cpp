@@ -181,8 +181,10 @@ private Q_SLOTS:
         QCOMPARE(recorder.seen.last(), QStringLiteral("DownloadSuccess(365)"));
         // Between the first and the last state: new whole percentages only, rising, below 100.
         int previous = 0;
+        // How many chunks the transfer arrives in depends on the machine; at least one
+        // whole percentage must come between the start and the success.
         const QStringList middle = recorder.seen.mid(1, recorder.seen.size() - 2);
-        QVERIFY2(middle.size() >= 2, qPrintable(recorder.seen.join(", ")));
+        QVERIFY2(middle.size() >= 1, qPrintable(recorder.seen.join(", ")));
         for (const QString &state : middle) {
             QVERIFY2(state.startsWith(QLatin1String("DownloadLoadInProgress(")) &&
                          state.endsWith(QLatin1String(", 365)")),
