@@ -14,10 +14,13 @@ MuqaddimaBloc::MuqaddimaBloc(Reader reader, QObject *parent)
 
 QCoro::Task<> MuqaddimaBloc::onEvent(MuqaddimaEvent) {
     auto alive = guard();
+    // A reader that is a coroutine lambda keeps its captures in its closure: hold a copy for
+    // as long as the read runs, even if the machine goes away meanwhile.
+    const Reader read = _read;
     emitState(LoadingMuqaddimaState{});
     QString failure;
     try {
-        QList<Muqaddima> sections = co_await _read();
+        QList<Muqaddima> sections = co_await read();
         if (!alive)
             co_return;
         emitState(LoadedMuqaddimaState{std::move(sections)});

@@ -14,10 +14,13 @@ TaqrizBloc::TaqrizBloc(Reader reader, QObject *parent)
 
 QCoro::Task<> TaqrizBloc::onEvent(TaqrizEvent) {
     auto alive = guard();
+    // A reader that is a coroutine lambda keeps its captures in its closure: hold a copy for
+    // as long as the read runs, even if the machine goes away meanwhile.
+    const Reader read = _read;
     emitState(LoadingTaqrizState{});
     QString failure;
     try {
-        QList<TaqrizModel> reviews = co_await _read();
+        QList<TaqrizModel> reviews = co_await read();
         if (!alive)
             co_return;
         emitState(LoadedTaqrizState{std::move(reviews)});
