@@ -1,18 +1,86 @@
 #include "ui/widgets/slider_popup_menu_button.h"
 
+#include "core/bloc_registry.h"
+#include "utils/constants/theme/custom_theme.h"
+#include "utils/interface_text.h"
+#include "utils/scale/screen_util.h"
+#include "utils/slider_value.h"
+
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QVBoxLayout>
+#include <QWidgetAction>
 
-SliderPopupMenuButton::SliderPopupMenuButton(QWidget *parent) : QWidget(parent) {}
+#include <cmath>
 
-SliderPopupMenuButton::~SliderPopupMenuButton() = default;
+namespace {
 
-QSize SliderPopupMenuButton::sizeHint() const {
-    return {40, 32};
+QFont poppins(double designSize, int weight) {
+    QFont font(QStringLiteral("Poppins"));
+    font.setPixelSize(std::max(1, int(std::lround(du::sp(designSize)))));
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
 }
 
-void SliderPopupMenuButton::openMenu() {}
+QString sliderStyle() {
+    const QString accent = kAccentOrange.name();
+    const QString track = myTheme().isDark() ? QStringLiteral("#5A4A3A")
+                                             : QStringLiteral("#FFE0BD");
+    return QStringLiteral(
+               "QSlider::groove:horizontal { height: 4px; background: %2; border-radius: 2px; }"
+               "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
+               "QSlider::add-page:horizontal { background: %2; border-radius: 2px; }"
+               "QSlider::handle:horizontal { background: %1; width: 20px; height: 20px; "
+               "margin: -8px 0; border-radius: 10px; }")
+        .arg(accent, track);
+}
+
+} // namespace
+
+SliderPopupMenuButton::SliderPopupMenuButton(QWidget *parent) : QWidget(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setToolTip(QString());
+    if (BlocRegistry *registry = BlocRegistry::current()) {
+        _slider = registry->get<SliderValue>();
+        connect(_slider, &SliderValue::changed, this, &SliderPopupMenuButton::syncSliders);
+    }
+    onInterfaceTextChanged(this, [this] { retranslate(); });
+    connect(&myTheme(), &CustomTheme::changed, this, [this] { retranslate(); });
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] {
+        updateGeometry();
+        retranslate();
+    });
+}
+
+SliderPopupMenuButton::~SliderPopupMenuButton() {
+    if (_menu)
+        _menu->deleteLater();
+}
+
+QSize SliderPopupMenuButton::sizeHint() const {
+    const QFontMetrics metrics(poppins(16, 500));
+    const int textWidth = metrics.horizontalAdvance(t(QStringLiteral("Aa")));
+    return {textWidth + du::wi(12) * 2, metrics.height() + du::hi(6) * 2};
+}
+
+double SliderPopupMenuButton::sizeForStep(int step) {
+    const double span = SliderValue::kMaxSize - SliderValue::kMinSize;
+    return SliderValue::kMinSize + span * std::clamp(step, 0, SliderValue::kDivisions) /
+                                       SliderValue::kDivisions;
+}
+
+int SliderPopupMenuButton::stepForSize(double size) {
+    const double span = SliderValue::kMaxSize - SliderValue::kMinSize;
+    const int step = int(std::lround((size - SliderValue::kMinSize) / span * SliderValue::kDivisions));
+    return std::clamp(step, 0, SliderValue::kDivisions);
+}
 
 QMenu *SliderPopupMenuButton::menu() const {
     return _menu;
@@ -24,16 +92,121 @@ QSlider *SliderPopupMenuButton::uzbekSlider() const {
     return _uzbekSlider;
 }
 
-double SliderPopupMenuButton::sizeForStep(int step) {
-    return 3.0 + 0.2 * step;
+void SliderPopupMenuButton::openMenu() {
+    if (_menu)
+        _menu->close();
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("textSizeMenu"));
+    _menu = menu;
+
+    auto *panel = new QWidget(menu);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(du::wi(16), du::hi(12), du::wi(16), du::hi(12));
+    column->setSpacing(du::hi(8));
+    _arabicCaption = new QLabel(panel);
+    _arabicSlider = new QSlider(Qt::Horizontal, panel);
+    _uzbekCaption = new QLabel(panel);
+    _uzbekSlider = new QSlider(Qt::Horizontal, panel);
+    for (QSlider *slider : {_arabicSlider.data(), _uzbekSlider.data()}) {
+        slider->setRange(0, SliderValue::kDivisions);
+        slider->setSingleStep(1);
+        slider->setPageStep(1);
+        slider->setTracking(true);
+        slider->setMinimumWidth(du::wi(260));
+        slider->setCursor(Qt::PointingHandCursor);
+    }
+    column->addWidget(_arabicCaption);
+    column->addWidget(_arabicSlider);
+    column->addWidget(_uzbekCaption);
+    column->addWidget(_uzbekSlider);
+    auto *action = new QWidgetAction(menu);
+    action->setDefaultWidget(panel);
+    menu->addAction(action);
+
+    connect(_arabicSlider, &QSlider::valueChanged, this, [this](int step) {
+        if (_slider)
+            _slider->increment(sizeForStep(step));
+    });
+    connect(_uzbekSlider, &QSlider::valueChanged, this, [this](int step) {
+        if (_slider)
+            _slider->uzIncrement(sizeForStep(step));
+    });
+    retranslate();
+    syncSliders();
+    menu->popup(mapToGlobal(QPoint(0, du::hi(60))));
 }
 
-int SliderPopupMenuButton::stepForSize(double size) {
-    return qRound((size - 3.0) / 0.2);
+void SliderPopupMenuButton::syncSliders() {
+    if (!_slider)
+        return;
+    if (_arabicSlider) {
+        const QSignalBlocker blocker(_arabicSlider);
+        _arabicSlider->setValue(stepForSize(_slider->value()));
+    }
+    if (_uzbekSlider) {
+        const QSignalBlocker blocker(_uzbekSlider);
+        _uzbekSlider->setValue(stepForSize(_slider->uzValue()));
+    }
 }
 
-void SliderPopupMenuButton::paintEvent(QPaintEvent *) {}
-void SliderPopupMenuButton::mouseReleaseEvent(QMouseEvent *) {}
-void SliderPopupMenuButton::keyPressEvent(QKeyEvent *) {}
-void SliderPopupMenuButton::syncSliders() {}
-void SliderPopupMenuButton::retranslate() {}
+void SliderPopupMenuButton::retranslate() {
+    updateGeometry();
+    update();
+    if (!_menu)
+        return;
+    const AppTheme &theme = myTheme().theme();
+    _menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; "
+                                        "border-radius: 8px; }")
+                             .arg(theme.scaffoldBackground.name(),
+                                  theme.brightness == Brightness::dark
+                                      ? QStringLiteral("#3A3A3A")
+                                      : QStringLiteral("#E2E2E2")));
+    for (QLabel *caption : {_arabicCaption.data(), _uzbekCaption.data()}) {
+        if (!caption)
+            continue;
+        caption->setFont(poppins(16, 500));
+        QPalette palette = caption->palette();
+        palette.setColor(QPalette::WindowText, theme.text.titleMedium.color);
+        caption->setPalette(palette);
+    }
+    if (_arabicCaption)
+        _arabicCaption->setText(t(QStringLiteral("Arabcha shrift hajmi")));
+    if (_uzbekCaption)
+        _uzbekCaption->setText(t(QStringLiteral("O'zbekcha shrift hajmi")));
+    for (QSlider *slider : {_arabicSlider.data(), _uzbekSlider.data()})
+        if (slider)
+            slider->setStyleSheet(sliderStyle());
+}
+
+void SliderPopupMenuButton::paintEvent(QPaintEvent *) {
+    const AppTheme &theme = myTheme().theme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(box, du::r(8), du::r(8));
+    QColor border = theme.text.titleMedium.color;
+    border.setAlphaF(0.15f);
+    painter.fillPath(path, theme.scaffoldBackground);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(path);
+    painter.setFont(poppins(16, 500));
+    painter.setPen(theme.text.titleMedium.color);
+    painter.drawText(rect(), Qt::AlignCenter, t(QStringLiteral("Aa")));
+}
+
+void SliderPopupMenuButton::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        openMenu();
+    else
+        QWidget::mouseReleaseEvent(event);
+}
+
+void SliderPopupMenuButton::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter)
+        openMenu();
+    else
+        QWidget::keyPressEvent(event);
+}

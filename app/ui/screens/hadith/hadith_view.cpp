@@ -1,25 +1,148 @@
 #include "ui/screens/hadith/hadith_view.h"
 
+#include "data/models/bookmark_model.h"
 #include "ui/screens/hadith/hadith_list_area.h"
+#include "ui/widgets/slider_popup_menu_button.h"
+#include "ui/widgets/svg_icon.h"
+#include "ui/widgets/toggle_screen_button.h"
+#include "utils/bookmark_store.h"
+#include "utils/constants/theme/custom_theme.h"
+#include "utils/extensions/string_extensions.h"
+#include "utils/interface_text.h"
+#include "utils/navigation/my_navigator.h"
+#include "utils/scale/screen_util.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QColor kBackOrange(0xFF, 0x87, 0x01);
+
+// The top bar's own background.
+class TopBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), myTheme().theme().scaffoldBackground);
+    }
+};
+
+// The back arrow.
+class BackButton : public QAbstractButton {
+public:
+    explicit BackButton(QWidget *parent) : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setObjectName(QStringLiteral("backButton"));
+    }
+    QSize sizeHint() const override { return {du::ri(32), du::ri(32)}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        const int side = std::min(width(), height());
+        const QSize size(side, side);
+        painter.drawPixmap((width() - side) / 2, (height() - side) / 2,
+                           SvgIcon::render(QStringLiteral("assets/svg/arrow-left2.svg"), size,
+                                           std::nullopt, devicePixelRatioF()));
+    }
+};
+
+QString prefaceOf(const KalvoraBaabModel &baab) {
+    return baab.content.trimmed().isEmpty() ? QString()
+                                            : StringExtensions::replaceHtmlTags(baab.content);
+}
+
+} // namespace
 
 HadithView::HadithView(KalvoraBaabModel baab, KitaabModel kitaab, QList<HadithModel> hadiths,
                        std::optional<QString> highlightText, std::int64_t volumeId,
                        QWidget *parent)
     : QWidget(parent), _baab(std::move(baab)), _kitaab(std::move(kitaab)),
       _hadiths(std::move(hadiths)), _highlightText(std::move(highlightText)),
-      _volumeId(volumeId) {}
+      _volumeId(volumeId), _bookmarkKeys(BookmarkStore::loadKeys()) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new TopBar(this);
+    bar->setObjectName(QStringLiteral("topBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setSpacing(0);
+    auto *back = new BackButton(bar);
+    connect(back, &QAbstractButton::clicked, this, [] { navigationService().goBack(); });
+    row->addWidget(back);
+    row->addSpacing(0); // 8 w
+    _backTitle = new QLabel(bar);
+    _backTitle->setObjectName(QStringLiteral("backTitle"));
+    _backTitle->setTextFormat(Qt::PlainText);
+    row->addWidget(_backTitle);
+    row->addStretch(1);
+    _sizeButton = new SliderPopupMenuButton(bar);
+    row->addWidget(_sizeButton);
+    row->addSpacing(0); // 16 w
+    auto *toggle = new ToggleScreenButton(bar);
+    row->addWidget(toggle);
+    row->addSpacing(0); // 24 w
+    column->addWidget(bar);
+
+    _list = new HadithListArea(this);
+    _list->setBookmarkedTest([this](const HadithModel &hadith) { return isBookmarked(hadith); });
+    connect(_list, &HadithListArea::bookmarkClicked, this, &HadithView::toggleBookmark);
+    column->addWidget(_list, 1);
+
+    const auto relayout = [this, bar, row] {
+        bar->setFixedHeight(du::hi(64));
+        row->setContentsMargins(du::wi(24), 0, 0, 0);
+        row->itemAt(1)->spacerItem()->changeSize(du::wi(8), 0);
+        row->itemAt(5)->spacerItem()->changeSize(du::wi(16), 0);
+        row->itemAt(7)->spacerItem()->changeSize(du::wi(24), 0);
+        row->invalidate();
+        retranslate();
+    };
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, relayout);
+    connect(&myTheme(), &CustomTheme::changed, bar, qOverload<>(&QWidget::update));
+    onInterfaceTextChanged(this, [this] { retranslate(); });
+    relayout();
+
+    _list->setContent(prefaceOf(_baab), _hadiths, _highlightText);
+}
 
 HadithView::~HadithView() = default;
 
 void HadithView::setBaab(KalvoraBaabModel baab, QList<HadithModel> hadiths) {
     _baab = std::move(baab);
     _hadiths = std::move(hadiths);
+    _list->setContent(prefaceOf(_baab), _hadiths, _highlightText);
 }
 
-bool HadithView::isBookmarked(const HadithModel &) const {
-    return false;
+bool HadithView::isBookmarked(const HadithModel &hadith) const {
+    return _bookmarkKeys.contains(BookmarkModel::identity(_volumeId, hadith.id));
 }
 
-void HadithView::toggleBookmark(int) {}
+void HadithView::toggleBookmark(int index) {
+    if (index < 0 || index >= _hadiths.size())
+        return;
+    const BookmarkModel bookmark =
+        BookmarkModel::fromHadith(_hadiths.at(index), _volumeId, _baab, _kitaab);
+    BookmarkStore::toggle(bookmark, _bookmarkKeys);
+    _list->viewport()->update();
+}
 
-void HadithView::retranslate() {}
+void HadithView::retranslate() {
+    QFont font(QStringLiteral("Poppins"));
+    font.setPixelSize(std::max(1, int(std::lround(du::sp(20)))));
+    _backTitle->setFont(font);
+    QPalette palette = _backTitle->palette();
+    palette.setColor(QPalette::WindowText, kBackOrange);
+    _backTitle->setPalette(palette);
+    _backTitle->setText(t(QStringLiteral("Ortga qaytish")));
+}
