@@ -1,0 +1,132 @@
+#include "ui/screens/muqaddima/muqaddima_panes.h"
+
+#include "ui/screens/muqaddima/section_title.h"
+#include "utils/constants/theme/custom_theme.h"
+#include "utils/scale/screen_util.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+// A box that paints itself as a rounded rectangle on the theme's surface colour.
+class RoundedBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), du::r(12), du::r(12));
+        painter.fillPath(path, myTheme().theme().surface);
+    }
+};
+
+QString scrollBarStyle(const QColor &handle) {
+    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                          "QScrollBar::handle:vertical { background: %1; border-radius: 2px;"
+                          " min-height: 24px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+                          " { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+                          " { background: transparent; }")
+        .arg(handle.name(QColor::HexArgb));
+}
+} // namespace
+
+MuqaddimaPanes::MuqaddimaPanes(QWidget *parent) : QWidget(parent) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    _listBox = new RoundedBox(this);
+    auto *listLayout = new QVBoxLayout(_listBox);
+    _list = new QScrollArea(_listBox);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setWidgetResizable(true);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _list->viewport()->setAutoFillBackground(false);
+    _listContent = new QWidget;
+    _listContent->setAutoFillBackground(false);
+    _listColumn = new QVBoxLayout(_listContent);
+    _listColumn->setContentsMargins(0, 0, 0, 0);
+    _listColumn->addStretch(1);
+    _list->setWidget(_listContent);
+    listLayout->addWidget(_list);
+
+    _textBox = new RoundedBox(this);
+    auto *textLayout = new QVBoxLayout(_textBox);
+    _text = new QTextBrowser(_textBox);
+    _text->setFrameShape(QFrame::NoFrame);
+    _text->setOpenLinks(false);
+    _text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The thumb stays visible whenever the text is longer than the pane.
+    _text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _text->viewport()->setAutoFillBackground(false);
+    _text->setFocusPolicy(Qt::NoFocus);
+    textLayout->addWidget(_text);
+
+    row->addWidget(_listBox, 3);
+    row->addWidget(_textBox, 8);
+    applyTheme();
+}
+
+void MuqaddimaPanes::applyTheme() {
+    const bool dark = myTheme().isDark();
+    const QColor handle = dark ? QColor(255, 255, 255, 110) : QColor(0, 0, 0, 90);
+    _list->verticalScrollBar()->setStyleSheet(scrollBarStyle(handle));
+    _text->verticalScrollBar()->setStyleSheet(scrollBarStyle(handle));
+    QPalette palette = _text->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    _text->setPalette(palette);
+    _list->setPalette(palette);
+
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->setSpacing(du::wi(24));
+    for (QWidget *box : {_listBox, _textBox})
+        box->layout()->setContentsMargins(du::wi(16), du::hi(16), du::wi(8), du::hi(16));
+    _listColumn->setSpacing(du::hi(16));
+    _listContent->setContentsMargins(0, 0, du::wi(8), 0);
+    update();
+}
+
+void MuqaddimaPanes::setTitles(const QStringList &titles, int selected, const TitleLook &look) {
+    // Entries are reused so that the list keeps its scroll position across redraws.
+    while (_titles.size() > titles.size())
+        delete _titles.takeLast();
+    while (_titles.size() < titles.size()) {
+        auto *entry = new SectionTitle(_listContent);
+        const int index = int(_titles.size());
+        connect(entry, &SectionTitle::tapped, this, [this, index] { Q_EMIT titleTapped(index); });
+        _listColumn->insertWidget(index, entry);
+        _titles.append(entry);
+    }
+    for (int i = 0; i < titles.size(); ++i) {
+        SectionTitle *entry = _titles[i];
+        entry->setText(titles[i]);
+        entry->setMaxLines(look.maxLines);
+        if (i == selected)
+            entry->setLook(look.selectedFont, look.selectedColor, true);
+        else
+            entry->setLook(look.font, look.color, false);
+    }
+}
+
+void MuqaddimaPanes::setText(const QString &html, const QString &styleSheet,
+                             const QFont &baseFont, const QColor &baseColor) {
+    QTextDocument *document = _text->document();
+    document->setDocumentMargin(0);
+    document->setDefaultFont(baseFont);
+    document->setDefaultStyleSheet(styleSheet);
+    QPalette palette = _text->palette();
+    palette.setColor(QPalette::Text, baseColor);
+    _text->setPalette(palette);
+    _text->setHtml(html);
+    _text->verticalScrollBar()->setValue(0);
+}
