@@ -56,6 +56,19 @@ QString BinaryReader::readText() {
     return text;
 }
 
+QByteArrayView BinaryReader::readTextBytes() {
+    const quint32 length = readUint32();
+    _need(qsizetype(length));
+    const QByteArrayView bytes(_data + _position, qsizetype(length));
+    _position += qsizetype(length);
+    return bytes;
+}
+
+quint8 BinaryReader::peekByte() const {
+    _need(1);
+    return quint8(_data[_position]);
+}
+
 BoxValue BinaryReader::readValue() {
     const quint8 type = readByte();
     switch (type) {

@@ -3,6 +3,11 @@
 #include "db/hive/box_key.h"
 #include "db/hive/box_value.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <memory>
+
 class TypeRegistry;
 
 // Reads the stored form of keys and values from a bounded piece of memory. Every read checks
@@ -15,6 +20,11 @@ public:
 
     BinaryReader(const char *data, qsizetype size, const TypeRegistry *registry = nullptr);
 
+    // The buffer that holds the piece and outlives the reader, when there is one: records may
+    // keep pointing into it instead of copying their bytes.
+    void setBacking(std::shared_ptr<const QByteArray> buffer) { _backing = std::move(buffer); }
+    const std::shared_ptr<const QByteArray> &backing() const { return _backing; }
+
     qsizetype position() const { return _position; }
     qsizetype remaining() const { return _size - _position; }
 
@@ -25,6 +35,10 @@ public:
     // number, infinite or outside the 64-bit range fails.
     std::int64_t readIntegerPayload();
     QString readText();
+    // The same stored text as UTF-8 bytes inside the piece, not decoded.
+    QByteArrayView readTextBytes();
+    // The next byte, not consumed.
+    quint8 peekByte() const;
     // A value with its type byte.
     BoxValue readValue();
     BoxKey readKey();
@@ -37,4 +51,5 @@ private:
     qsizetype _position = 0;
     int _depth = 0;
     const TypeRegistry *_registry;
+    std::shared_ptr<const QByteArray> _backing;
 };

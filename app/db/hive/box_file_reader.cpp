@@ -6,50 +6,50 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
-// A window over the device: the unread bytes buffer[begin, end) start at the current frame.
-class FrameWindow {
-public:
-    FrameWindow(QIODevice &device, qint64 fileBytes) : _device(device) {
-        _buffer.resize(qsizetype(std::min<qint64>(BoxFileReader::ChunkSize, fileBytes)));
+// A whole collection is tens of megabytes read into fresh memory at start-up; in small pages
+// that is thousands of page faults, each of them expensive on a virtual machine. Asking for huge
+// pages (where the system grants them on request) makes it a few dozen.
+void preferHugePages(QByteArray &buffer) {
+#ifdef __linux__
+    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    if (buffer.size() < qsizetype(2 * hugePage))
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (begin + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t last = (begin + std::uintptr_t(buffer.size())) & ~(hugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(buffer);
+#endif
+}
+
+// Reads the whole device into one buffer (the texts of the records keep pointing into it).
+// Returns the bytes read, fewer than the size when the device ends early.
+qsizetype readAll(QIODevice &device, QByteArray &buffer) {
+    qsizetype filled = 0;
+    while (filled < buffer.size()) {
+        const qint64 got = device.read(buffer.data() + filled,
+                                       std::min<qint64>(BoxFileReader::ChunkSize,
+                                                        buffer.size() - filled));
+        if (got < 0)
+            throw HiveError(
+                QStringLiteral("Could not read the box file: %1").arg(device.errorString()));
+        if (got == 0)
+            break;
+        filled += qsizetype(got);
     }
-
-    const char *data() const { return _buffer.constData() + _begin; }
-    void consume(qsizetype count) { _begin += count; }
-
-    // Makes at least count bytes available; false when the device ends first. The caller
-    // never asks for more than the file holds past the current frame.
-    bool ensure(qsizetype count) {
-        if (_end - _begin >= count)
-            return true;
-        if (_begin > 0) {
-            std::memmove(_buffer.data(), _buffer.constData() + _begin, size_t(_end - _begin));
-            _end -= _begin;
-            _begin = 0;
-        }
-        if (_buffer.size() < count)
-            _buffer.resize(count);
-        while (_end < count) {
-            const qint64 got = _device.read(_buffer.data() + _end, _buffer.size() - _end);
-            if (got < 0)
-                throw HiveError(QStringLiteral("Could not read the box file: %1")
-                                    .arg(_device.errorString()));
-            if (got == 0)
-                return false;
-            _end += qsizetype(got);
-        }
-        return true;
-    }
-
-private:
-    QIODevice &_device;
-    QByteArray _buffer;
-    qsizetype _begin = 0;
-    qsizetype _end = 0;
-};
+    return filled;
+}
 } // namespace
 
 BoxFileContents BoxFileReader::read(QIODevice &device, const TypeRegistry *registry) {
@@ -59,7 +59,10 @@ BoxFileContents BoxFileReader::read(QIODevice &device, const TypeRegistry *regis
     if (!device.seek(0))
         throw HiveError(QStringLiteral("Could not read the box file: %1").arg(device.errorString()));
     contents.fileBytes = device.size();
-    FrameWindow window(device, contents.fileBytes);
+    auto buffer = std::make_shared<QByteArray>(qsizetype(contents.fileBytes), Qt::Uninitialized);
+    preferHugePages(*buffer);
+    const qsizetype available = readAll(device, *buffer);
+    const char *data = buffer->constData();
 
     qint64 offset = 0;
     while (offset < contents.fileBytes) {
@@ -68,41 +71,46 @@ BoxFileContents BoxFileReader::read(QIODevice &device, const TypeRegistry *regis
             contents.damage = QStringLiteral("Not enough bytes for a frame length.");
             break;
         }
-        if (!window.ensure(4)) {
+        if (offset + 4 > available) {
             contents.damage = QStringLiteral("The file ended early.");
             break;
         }
-        const quint32 length = qFromLittleEndian<quint32>(window.data());
+        const quint32 length = qFromLittleEndian<quint32>(data + offset);
         if (length < Frame::MinLength || qint64(length) > remaining) {
             contents.damage = QStringLiteral("Frame length %1 does not fit.").arg(length);
             break;
         }
-        if (!window.ensure(qsizetype(length))) {
+        if (offset + length > available) {
             contents.damage = QStringLiteral("The file ended early.");
             break;
         }
         QString why;
-        std::optional<Frame> frame = Frame::read(window.data(), qsizetype(length), registry, &why);
+        std::optional<Frame> frame =
+            Frame::read(data + offset, qsizetype(length), registry, &why, buffer);
         if (!frame) {
             contents.damage = why;
             break;
         }
 
-        const auto found = contents.entries.find(frame->key);
+        // Keys usually arrive in ascending order: then the entry goes at the end, unsearched.
+        BoxEntries &entries = contents.entries;
+        auto found = (entries.empty() || entries.rbegin()->first < frame->key)
+                         ? entries.end()
+                         : entries.lower_bound(frame->key);
+        const bool exists = found != entries.end() && found->first == frame->key;
         if (frame->isDeletion()) {
-            if (found != contents.entries.end()) {
-                contents.entries.erase(found);
+            if (exists) {
+                entries.erase(found);
                 ++contents.superseded;
             }
-        } else if (found != contents.entries.end()) {
+        } else if (exists) {
             found->second = BoxEntry{std::move(*frame->value), offset, length};
             ++contents.superseded;
         } else {
-            contents.entries.emplace(std::move(frame->key),
-                                     BoxEntry{std::move(*frame->value), offset, length});
+            entries.emplace_hint(found, std::move(frame->key),
+                                 BoxEntry{std::move(*frame->value), offset, length});
         }
         ++contents.frames;
-        window.consume(qsizetype(length));
         offset += length;
     }
     contents.validBytes = offset;

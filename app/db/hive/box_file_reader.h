@@ -23,12 +23,13 @@ struct BoxFileContents {
     bool isDamaged() const { return validBytes < fileBytes; }
 };
 
-// Parses a box file from offset 0 up to the first frame that is not accepted. Frames are read
-// through a buffer of about a megabyte, grown only for a frame that is larger; a frame's length
-// is trusted only after it is checked against the bytes that remain, so no length field can
-// cause an allocation beyond the file's size.
+// Parses a box file from offset 0 up to the first frame that is not accepted. The file is read
+// whole into one buffer of its size, which the records' texts keep pointing into until they are
+// decoded; a frame's length is trusted only after it is checked against the bytes that remain,
+// so no length field can cause an allocation or a read beyond the file.
 class BoxFileReader {
 public:
+    // The largest single read from the device.
     static constexpr qsizetype ChunkSize = qsizetype(1) << 20;
 
     // Reads a random-access device from position 0. Throws HiveError when the device reports a

@@ -29,7 +29,7 @@ quint32 Frame::write(BinaryWriter &writer, const BoxKey &key, const BoxValue *va
 }
 
 std::optional<Frame> Frame::read(const char *data, qsizetype size, const TypeRegistry *registry,
-                                 QString *error) {
+                                 QString *error, std::shared_ptr<const QByteArray> backing) {
     const auto reject = [error](const QString &why) -> std::optional<Frame> {
         if (error)
             *error = why;
@@ -42,6 +42,7 @@ std::optional<Frame> Frame::read(const char *data, qsizetype size, const TypeReg
         return reject(QStringLiteral("Wrong checksum."));
     try {
         BinaryReader reader(data + 4, size - 8, registry);
+        reader.setBacking(std::move(backing));
         Frame frame{reader.readKey(), std::nullopt};
         if (reader.remaining() > 0) {
             frame.value = reader.readValue();

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <memory>
 #include <optional>
 
 class BinaryWriter;
@@ -30,9 +31,11 @@ struct Frame {
     // Decodes the frame that fills exactly size bytes at data (size being the frame's own
     // length field, already checked to be at least MinLength). None when the frame is not
     // accepted: wrong length field, checksum mismatch, or a key or value that does not decode to
-    // exactly the bytes between length and checksum; error then says why.
+    // exactly the bytes between length and checksum; error then says why. backing, when given,
+    // is the buffer holding data, which the decoded value may keep pointing into.
     static std::optional<Frame> read(const char *data, qsizetype size,
-                                     const TypeRegistry *registry, QString *error = nullptr);
+                                     const TypeRegistry *registry, QString *error = nullptr,
+                                     std::shared_ptr<const QByteArray> backing = {});
 };
 
 // The common CRC-32 (zlib, PNG) of a byte range.

@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(bookIds(loaded.sarvona), QList<qint64>{236});
         QCOMPARE(bookIds(loaded.tolmir), QList<qint64>{365});
         QCOMPARE(bookIds(loaded.kamrabod), QList<qint64>{366});
-        QCOMPARE(loaded.tolmir.first().uzContent, QStringLiteral("c"));
+        QCOMPARE(loaded.tolmir.first().uzContent.text(), QStringLiteral("c"));
     }
 
     void changesOfTheIndexReloadTheRegister_data() {

@@ -52,7 +52,7 @@ QString describe(const BoxValue &value) {
     default: break;
     }
     const HiveHadith *hadith = asHadith(value);
-    return hadith ? QStringLiteral("hadith:%1:%2:%3").arg(hadith->id).arg(hadith->bookId).arg(hadith->uzContent)
+    return hadith ? QStringLiteral("hadith:%1:%2:%3").arg(hadith->id).arg(hadith->bookId).arg(hadith->uzContent.text())
                   : QStringLiteral("record");
 }
 

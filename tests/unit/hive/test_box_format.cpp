@@ -238,7 +238,7 @@ void TestBoxFormat::extraFieldNumbersAreIgnored() {
     const BoxValue value = decodeValue(bytes);
     const HiveHadith *read = asHadith(value);
     QVERIFY(read);
-    QCOMPARE(read->hadisNr, QStringLiteral("9"));
+    QCOMPARE(read->hadisNr.text(), QStringLiteral("9"));
     QCOMPARE(read->id, 7);
 }
 

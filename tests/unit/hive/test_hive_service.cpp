@@ -135,7 +135,7 @@ void TestHiveService::addToBoxFillsAnEmptyBoxInOneAppend() {
     const QList<HiveHadith> stored = HiveService().getHiveHadiths(HiveService::tolmirBox);
     QCOMPARE(ids(stored), QList<qint64>({3, 5, 9}));
     // The later hadith 3 replaced the earlier one, in the earlier one's place in the file.
-    QCOMPARE(stored[0].uzContent, QStringLiteral("уч, иккинчиси"));
+    QCOMPARE(stored[0].uzContent.text(), QStringLiteral("уч, иккинчиси"));
     QCOMPARE(stored[0].idKitaab, std::optional<std::int64_t>(4));
     QCOMPARE(keysInFileOrder(boxFile(HiveService::tolmirBox)), QList<quint32>({5, 3, 9}));
     const auto box = BoxStore::instance().box(HiveService::tolmirBox);
@@ -161,15 +161,19 @@ void TestHiveService::addToBoxCopiesEveryField() {
     dusar::waitFor(BoxStore::instance().closeAll());
     init();
     const QList<HiveHadith> stored = HiveService().getHiveHadiths(HiveService::sarvonaBox);
+    // The texts are decoded when first used; they must not depend on the box staying open or
+    // on its file.
+    dusar::waitFor(BoxStore::instance().closeAll());
+    QVERIFY(QFile::remove(boxFile(HiveService::sarvonaBox)));
     QCOMPARE(stored.size(), 2);
     const HiveHadith &h = stored[0];
     QCOMPARE(h.id, source.id);
     QCOMPARE(h.idBaab, source.idBaab);
     QCOMPARE(h.idKitaab, source.idKitaab);
-    QCOMPARE(h.hadisNr, source.hadisNr);
-    QCOMPARE(h.arContent, source.arContent);
-    QCOMPARE(h.arContentHarakatsiz, source.arContentHarakatsiz);
-    QCOMPARE(h.uzContent, source.uzContent);
+    QCOMPARE(h.hadisNr.text(), source.hadisNr);
+    QCOMPARE(h.arContent.text(), source.arContent);
+    QCOMPARE(h.arContentHarakatsiz.text(), source.arContentHarakatsiz);
+    QCOMPARE(h.uzContent.text(), source.uzContent);
     QCOMPARE(h.bookId, 236);
     QVERIFY(!stored[1].idKitaab.has_value());
 }
@@ -231,7 +235,7 @@ void TestHiveService::boxesSurviveARestart() {
     init();
     const QList<HiveHadith> after = HiveService().getHiveHadiths(HiveService::kamrabodBox);
     QCOMPARE(ids(after), QList<qint64>({10, 20}));
-    QCOMPARE(after[0].uzContent, QStringLiteral("ўн"));
+    QCOMPARE(after[0].uzContent.text(), QStringLiteral("ўн"));
     QCOMPARE(after[1].bookId, 366);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/hive/hive_object.h"
+#include "db/hive/hive_text.h"
 
 #include <QString>
 
@@ -10,16 +11,17 @@
 struct HadithModel;
 
 // One hadith of the search index, stored under its id in the box of its collection. The
-// numbers are the field numbers of the stored form.
+// numbers are the field numbers of the stored form. Texts read from a box are decoded on first
+// use (HiveText).
 class HiveHadith : public HiveObject {
 public:
     std::int64_t id = 0;                     // 0
     std::int64_t idBaab = 0;                 // 1
     std::optional<std::int64_t> idKitaab;    // 2
-    QString hadisNr;                         // 3
-    QString arContent;                       // 4
-    QString arContentHarakatsiz;             // 5
-    QString uzContent;                       // 6
+    HiveText hadisNr;                        // 3
+    HiveText arContent;                      // 4
+    HiveText arContentHarakatsiz;            // 5
+    HiveText uzContent;                      // 6
     // The volume id of the box: 236, 365 or 366.
     std::int64_t bookId = 0;                 // 7
 
