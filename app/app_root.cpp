@@ -1,14 +1,19 @@
 #include "app_root.h"
 
 #include "app.h"
+#include "blocs/book_muqaddima/book_muqaddima_bloc.h"
 #include "blocs/chapters/chapters_bloc.h"
 #include "blocs/download/download_bloc.h"
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
 #include "blocs/hadiths/hadith_bloc.h"
 #include "blocs/lang_cubit/language_cubit.h"
+#include "blocs/muqaddima/muqaddima_bloc.h"
+#include "blocs/muqaddima_taqriz/muqaddima_taqriz_bloc.h"
 #include "blocs/sub_books/sub_books_bloc.h"
+#include "blocs/taqriz/taqriz_bloc.h"
 #include "core/bloc_registry.h"
 #include "engine/window_service.h"
+#include "utils/slider_value.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,6 +27,10 @@ void provideLongLivedBlocs(BlocRegistry &registry) {
         bloc->add(LoadDownloadedBooks{});
         return bloc;
     });
+    registry.provide<MuqaddimaBloc>([] { return new MuqaddimaBloc; });
+    registry.provide<BookMuqaddimaBloc>([] { return new BookMuqaddimaBloc; });
+    registry.provide<MuqaddimaTaqrizBloc>([] { return new MuqaddimaTaqrizBloc; });
+    registry.provide<TaqrizBloc>([] { return new TaqrizBloc; });
     registry.provide<SubBooksBloc>([] { return new SubBooksBloc; });
     registry.provide<ChaptersBloc>([] { return new ChaptersBloc; });
     registry.provide<HadithBloc>([] { return new HadithBloc; });
@@ -29,6 +38,12 @@ void provideLongLivedBlocs(BlocRegistry &registry) {
         auto *cubit = new LanguageCubit;
         cubit->loadTransliteration();
         return cubit;
+    });
+    // The reading text sizes: the built-in ones until the stored ones have been read.
+    registry.provide<SliderValue>([] {
+        auto *sizes = new SliderValue;
+        sizes->init();
+        return sizes;
     });
 }
 

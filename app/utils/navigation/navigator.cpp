@@ -1,5 +1,7 @@
 #include "utils/navigation/navigator.h"
 
+#include <QEasingCurve>
+#include <QPropertyAnimation>
 #include <QResizeEvent>
 
 #include <stdexcept>
@@ -14,13 +16,33 @@ QWidget *Navigator::make(const QString &name) const {
     return (*it)();
 }
 
-void Navigator::add(QWidget *widget, const QString &name, bool dialog) {
+void Navigator::add(QWidget *widget, const QString &name, bool dialog, Transition transition) {
     widget->setParent(this);
     _stack.append({widget, name, dialog});
+    const bool slide = transition == Transition::slide && !dialog && _stack.size() > 1 &&
+                       width() > 0;
+    if (slide)
+        _arriving = widget;
     relayout();
     widget->show();
     widget->raise();
     widget->setFocus();
+    if (slide) {
+        auto *animation = new QPropertyAnimation(widget, "pos", widget);
+        animation->setDuration(kSlideMs);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->setStartValue(QPoint(width(), 0));
+        animation->setEndValue(QPoint(0, 0));
+        const QPointer<QWidget> page(widget);
+        connect(animation, &QPropertyAnimation::finished, this, [this, page] {
+            if (_arriving == page) {
+                _arriving = nullptr;
+                relayout();
+            }
+        });
+        widget->move(width(), 0);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     Q_EMIT routesChanged();
 }
 
@@ -38,8 +60,8 @@ void Navigator::pushReplacementNamed(const QString &name) {
     add(next, name, false);
 }
 
-void Navigator::push(QWidget *page) {
-    add(page, QString(), false);
+void Navigator::push(QWidget *page, Transition transition) {
+    add(page, QString(), false, transition);
 }
 
 void Navigator::pushAndRemoveAll(QWidget *page) {
@@ -88,11 +110,16 @@ void Navigator::relayout() {
     qsizetype firstVisible = _stack.size() - 1;
     while (firstVisible > 0 && _stack[firstVisible].dialog)
         --firstVisible;
+    // While a page slides in, the page it covers stays in view beside it.
+    const bool sliding = _arriving && firstVisible > 0 && _stack[firstVisible].widget == _arriving;
     for (qsizetype i = 0; i < _stack.size(); ++i) {
         QWidget *widget = _stack[i].widget;
         if (!widget)
             continue;
-        widget->setGeometry(rect());
-        widget->setVisible(i >= firstVisible);
+        if (widget == _arriving)
+            widget->resize(size());
+        else
+            widget->setGeometry(rect());
+        widget->setVisible(i >= firstVisible || (sliding && i == firstVisible - 1));
     }
 }

@@ -12,12 +12,15 @@ class Navigator : public QWidget {
     Q_OBJECT
 public:
     using RouteFactory = std::function<QWidget *()>;
+    // How a pushed page arrives: at once, or sliding in from the right edge over the page below.
+    enum class Transition { none, slide };
+    static constexpr int kSlideMs = 300;
 
     explicit Navigator(QHash<QString, RouteFactory> routes, QWidget *parent = nullptr);
 
     void pushNamed(const QString &name);
     void pushReplacementNamed(const QString &name);
-    void push(QWidget *page);
+    void push(QWidget *page, Transition transition = Transition::none);
     // Replaces every route with page.
     void pushAndRemoveAll(QWidget *page);
     // Shows dialog modally above the current route; it closes with pop().
@@ -43,9 +46,12 @@ private:
         bool dialog = false;
     };
     QWidget *make(const QString &name) const;
-    void add(QWidget *widget, const QString &name, bool dialog);
+    void add(QWidget *widget, const QString &name, bool dialog,
+             Transition transition = Transition::none);
     void relayout();
 
     QHash<QString, RouteFactory> _routes;
     QList<Route> _stack;
+    // The page sliding in, drawn over the page below until it has arrived.
+    QPointer<QWidget> _arriving;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/screens/home/custom_app_bar.h"
 #include "ui/screens/home/menu_bar_widget.h"
+#include "ui/screens/muqaddima/muqaddima_screen.h"
 #include "utils/constants/theme/custom_theme.h"
 
 #include <QHBoxLayout>
@@ -25,8 +26,13 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent) {
 }
 
 QWidget *HomeScreen::makePage(int index) {
-    // The library, the edition's introduction and the bookmarks take these places as they are
-    // built; until then a page shows nothing.
+    if (index == 1) {
+        auto *introduction = new MuqaddimaScreen(this);
+        introduction->setObjectName(QStringLiteral("page1"));
+        return introduction;
+    }
+    // The library and the bookmarks take their places as they are built; until then the page
+    // shows nothing.
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("page%1").arg(index));
     return page;

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "data/models/hadith_model.h"
+#include "data/models/kalvora_baab_model.h"
+#include "data/models/kitaab_model.h"
+
+#include <QList>
+#include <QRect>
+#include <QScrollArea>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class VolumeReadingState;
+class BabCanvas;
+
+// The right pane of the books-and-chapters screen: the selected kitaab's introduction, the box
+// of its hadiths that belong to no baab, and its baabs. A baab opens the hadith reader on it.
+//
+// The view remembers across drawings the baab it laid out last (the current baab): unset before
+// the first drawing, none after a kitaab whose only entry is its introduction's gap. The box of
+// direct hadiths appears only when a current baab was set before the drawing began, and hands
+// that baab on.
+class BabView : public QScrollArea {
+    Q_OBJECT
+public:
+    // Unset (nullopt), none (an empty inner value), or a baab.
+    using Chapter = std::optional<std::optional<KalvoraBaabModel>>;
+
+    struct Entry {
+        // Empty for the gap that stands in for a kitaab without baabs.
+        std::optional<KalvoraBaabModel> baab;
+        QString arabicHtml;
+        QString countLine;
+        QString uzbekHtml;
+        int position = 0;
+    };
+
+    explicit BabView(QWidget *parent = nullptr);
+    ~BabView() override;
+
+    // One drawing: the selected kitaab of state with its shown baabs and hadiths.
+    void draw(const VolumeReadingState &state, std::int64_t volumeId);
+
+    const Chapter &chapter() const { return _chapter; }
+    const KitaabModel &kitaab() const { return _kitaab; }
+    const QList<Entry> &entries() const { return _entries; }
+    // The introduction as drawn (HTML), empty when the kitaab has none.
+    const QString &introductionHtml() const { return _introductionHtml; }
+    bool directBoxShown() const { return _directBoxShown; }
+    const QString &directBoxLabel() const { return _directLabel; }
+    // Where entry i and the direct box lie inside the scrolled content.
+    QRect entryRect(int i) const;
+    QRect directBoxRect() const;
+
+    // The taps.
+    void openEntry(int i);
+    void openDirectHadiths();
+
+    // Texts of a baab entry, for a kitaab's hadiths of that baab.
+    static QString arabicTitleHtml(const QString &arTitle);
+    static QString countLine(const KalvoraBaabModel &baab, const QList<HadithModel> &hadiths);
+    static QString directLabel(const QList<HadithModel> &direct);
+
+private:
+    friend class BabCanvas;
+
+    BabCanvas *_canvas = nullptr;
+    Chapter _chapter;
+    KitaabModel _kitaab;
+    QList<KalvoraBaabModel> _baabs;
+    QList<HadithModel> _kitaabHadiths;
+    QList<HadithModel> _directHadiths;
+    std::optional<QString> _highlight;
+    std::int64_t _volumeId = 0;
+    QString _introductionHtml;
+    bool _directBoxShown = false;
+    // The current baab at the drawing that showed the direct box.
+    std::optional<KalvoraBaabModel> _directBaab;
+    QString _directLabel;
+    QList<Entry> _entries;
+};

@@ -1,0 +1,227 @@
+#include "ui/screens/books_and_chapters/books_and_chapters.h"
+
+#include "blocs/sub_books/volume_reading_state.h"
+#include "ui/screens/books_and_chapters/bab_view.h"
+#include "ui/screens/books_and_chapters/kitaab_list.h"
+#include "ui/screens/books_and_chapters/search_field.h"
+#include "ui/screens/muqaddima/book_muqaddima_screen.h"
+#include "ui/widgets/language_switch.h"
+#include "ui/widgets/slider_popup_menu_button.h"
+#include "ui/widgets/svg_icon.h"
+#include "utils/constants/theme/custom_theme.h"
+#include "utils/interface_text.h"
+#include "utils/navigation/my_navigator.h"
+#include "utils/navigation/navigator.h"
+#include "utils/scale/screen_util.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+const QColor kTitleOrange(0xFF, 0x87, 0x01);
+const QColor kBannerGreen(0x3E, 0xB6, 0x93);
+
+// A picture that acts on a click.
+class PictureButton : public SvgIcon {
+public:
+    PictureButton(const QString &asset, std::function<void()> onTap, QWidget *parent)
+        : SvgIcon(asset, parent), _onTap(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            _onTap)
+            _onTap();
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+
+// The green banner that opens the volume's introduction. Its text reads the same in both scripts.
+class IntroductionBanner : public QWidget {
+public:
+    IntroductionBanner(std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent), _onTap(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(rect(), du::r(12), du::r(12));
+        painter.fillPath(path, kBannerGreen);
+        painter.setClipPath(path);
+        const int side = qMin(width(), height());
+        const QSize picture(side * 2, side);
+        painter.drawPixmap(QPoint(width() - picture.width(), 0),
+                           SvgIcon::render(QStringLiteral("assets/svg/muqaddima_container.svg"),
+                                           picture, std::nullopt, devicePixelRatioF()));
+        QFont font(QStringLiteral("Poppins"));
+        font.setPixelSize(qMax(1, du::ri(22)));
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Muqaddima"));
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            _onTap)
+            _onTap();
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+} // namespace
+
+BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
+    : QWidget(parent), _payload(std::move(payload)), _state(new VolumeReadingState(this)) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(du::wi(20), du::hi(16), du::wi(20), du::hi(16));
+    row->setSpacing(du::wi(20));
+
+    // Left pane.
+    auto *left = new QVBoxLayout;
+    left->setSpacing(du::hi(16));
+    auto *header = new QHBoxLayout;
+    header->setSpacing(du::wi(12));
+    auto *back = new PictureButton(QStringLiteral("assets/svg/arrow-left2.svg"),
+                                   [] { navigationService().goBack(); }, this);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setFixedSize(du::ri(28), du::ri(28));
+    back->setTint(kTitleOrange);
+    _title = new QLabel(this);
+    _title->setWordWrap(true);
+    header->addWidget(back, 0, Qt::AlignVCenter);
+    header->addWidget(_title, 1);
+    left->addLayout(header);
+
+    _search = new SearchField(this);
+    connect(_search, &SearchField::textEdited, this,
+            [this](const QString &text) { _state->textChanged(text); });
+    connect(_search, &SearchField::clearPressed, this, [this] {
+        _search->edit()->clear();
+        _state->clear();
+    });
+    left->addWidget(_search);
+
+    _banner = new IntroductionBanner([this] { openIntroduction(); }, this);
+    _banner->setFixedHeight(du::hi(72));
+    left->addWidget(_banner);
+
+    _kitaabs = new KitaabList(
+        [this](int position, const KitaabModel &kitaab) { _state->selectKitaab(position, kitaab); },
+        this);
+    left->addWidget(_kitaabs, 1);
+    row->addLayout(left, 4);
+
+    // Right pane.
+    auto *rightHolder = new QWidget(this);
+    _right = new QStackedLayout(rightHolder);
+    _placeholder = new QLabel(QStringLiteral("Choose chapter"), rightHolder);
+    _placeholder->setAlignment(Qt::AlignCenter);
+    _right->addWidget(_placeholder);
+    _kitaabPane = new QWidget(rightHolder);
+    auto *column = new QVBoxLayout(_kitaabPane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(du::hi(12));
+    auto *bar = new QHBoxLayout;
+    bar->addStretch(1);
+    _languageSwitch = new LanguageSwitch(_kitaabPane);
+    _sizeButton = new SliderPopupMenuButton(_kitaabPane);
+    bar->addWidget(_languageSwitch);
+    bar->addSpacing(du::wi(12));
+    bar->addWidget(_sizeButton);
+    column->addLayout(bar);
+    _babView = new BabView(_kitaabPane);
+    column->addWidget(_babView, 1);
+    _right->addWidget(_kitaabPane);
+    row->addWidget(rightHolder, 10);
+
+    retranslate();
+    connect(_state, &VolumeReadingState::redrawRequested, this, [this] { redraw(); });
+    onInterfaceTextChanged(this, [this] {
+        retranslate();
+        redraw();
+    });
+    connect(&myTheme(), &CustomTheme::changed, this, [this] {
+        retranslate();
+        redraw();
+    });
+    redraw();
+    _state->initList(_payload.id);
+}
+
+BooksAndChapters::~BooksAndChapters() {
+    // Nothing pending may run against a closed screen.
+    _state->close();
+}
+
+QLineEdit *BooksAndChapters::searchEdit() const {
+    return _search->edit();
+}
+
+QAbstractButton *BooksAndChapters::clearButton() const {
+    return _search->clearButton();
+}
+
+void BooksAndChapters::openIntroduction() {
+    if (Navigator *navigator = navigationService().navigationKey)
+        navigator->push(new BookMuqaddimaScreen, Navigator::Transition::slide);
+}
+
+void BooksAndChapters::retranslate() {
+    const AppTheme &theme = myTheme().theme();
+    QFont title(QStringLiteral("Poppins"));
+    title.setPixelSize(qMax(1, du::ri(24)));
+    title.setWeight(QFont::DemiBold);
+    _title->setFont(title);
+    QPalette palette = _title->palette();
+    palette.setColor(QPalette::WindowText, kTitleOrange);
+    _title->setPalette(palette);
+    _title->setText(t(_payload.title));
+    _search->setHint(t(QStringLiteral("Qidirish")));
+
+    QFont placeholder(QStringLiteral("Poppins"));
+    placeholder.setPixelSize(qMax(1, du::ri(18)));
+    _placeholder->setFont(placeholder);
+    palette = _placeholder->palette();
+    palette.setColor(QPalette::WindowText, theme.onBackground);
+    _placeholder->setPalette(palette);
+}
+
+void BooksAndChapters::redraw() {
+    QList<KitaabList::Row> rows;
+    const QList<KitaabModel> &shown = _state->shownKitaabs();
+    rows.reserve(shown.size());
+    for (const KitaabModel &kitaab : shown)
+        rows.append({kitaab, KitaabList::rowHtml(kitaab, _state->baabCountOfKitaab(kitaab))});
+    _kitaabs->setRows(std::move(rows), _state->selectedPosition());
+
+    if (!_state->selectedKitaab()) {
+        _right->setCurrentWidget(_placeholder);
+        return;
+    }
+    _right->setCurrentWidget(_kitaabPane);
+    _babView->draw(*_state, _payload.id);
+}
+
+void BooksAndChapters::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), myTheme().theme().scaffoldBackground);
+}
