@@ -52,7 +52,7 @@ QString arabicParagraphs(const QString &content) {
 
 // A laid-out piece of rich text and the colour it is drawn in.
 struct TextBlock {
-    std::unique_ptr<QTextDocument> document;
+    std::shared_ptr<QTextDocument> document;
     QColor color;
     double height() const { return document->size().height(); }
 };
@@ -84,7 +84,7 @@ TextBlock makeBlock(const QFont &font, const QString &styleSheet, const QString 
                     const QColor &color, double width) {
     TextBlock block;
     block.color = color;
-    block.document = std::make_unique<QTextDocument>();
+    block.document = std::make_shared<QTextDocument>();
     block.document->setUndoRedoEnabled(false);
     block.document->setDocumentMargin(0);
     block.document->setDefaultFont(font);
@@ -226,9 +226,8 @@ private:
         if (!_view->_introductionHtml.isEmpty()) {
             const QString sheet = QStringLiteral("p.arabic { font-family: MeQuran; font-size: %1; }")
                                       .arg(px(du::sp(20)));
-            _intro = makeBlock(pixelFont(QStringLiteral("Poppins"), du::sp(18)), sheet,
-                               _view->_introductionHtml, color, inner);
-            setBlockLayout(*_intro.document, 250, 160, false);
+            _intro = cachedBlock(pixelFont(QStringLiteral("Poppins"), du::sp(18)), sheet,
+                                 _view->_introductionHtml, color, inner, false, 250, 160);
             _introRect = QRect(int(side), int(y), int(inner), int(std::ceil(_intro.height())));
             y += _intro.height() + du::h(16);
         }
@@ -257,10 +256,12 @@ private:
                 y += du::h(16) + du::h(12);
                 continue;
             }
-            blocks.arabic = makeBlock(arabicFont, arabicSheet, entry.arabicHtml, color, entryInner);
-            setBlockLayout(*blocks.arabic.document, 300, 300, true);
-            blocks.count = makeBlock(lineFont, {}, escaped(entry.countLine), color, entryInner);
-            blocks.uzbek = makeBlock(lineFont, {}, entry.uzbekHtml, color, entryInner);
+            blocks.arabic = cachedBlock(arabicFont, arabicSheet, entry.arabicHtml, color,
+                                        entryInner, true, 300, 300);
+            blocks.count = cachedBlock(lineFont, {}, escaped(entry.countLine), color, entryInner,
+                                       false, 100, 100);
+            blocks.uzbek = cachedBlock(lineFont, {}, entry.uzbekHtml, color, entryInner, false,
+                                       100, 100);
             const double height = du::h(12) + blocks.arabic.height() + blocks.count.height() +
                                   du::h(6) + blocks.uzbek.height() + du::h(12);
             _entryRects.emplace_back(int(side), int(y), int(inner), int(std::ceil(height)));
@@ -270,7 +271,28 @@ private:
         setMinimumHeight(int(std::ceil(y)));
     }
 
+    // A drawing after a keystroke mostly shows the same entries again: their laid-out texts are
+    // kept, keyed by everything that shapes them, until the cache grows large.
+    TextBlock cachedBlock(const QFont &font, const QString &styleSheet, const QString &html,
+                          const QColor &color, double width, bool rightToLeft, double rtlPercent,
+                          double otherPercent) {
+        const QString key = font.key() + QChar(1) + styleSheet + QChar(1) + color.name() +
+                            QChar(1) + QString::number(width) + QChar(1) +
+                            QString::number(rtlPercent) + QChar(1) + QString::number(otherPercent) +
+                            (rightToLeft ? QStringLiteral("\1r") : QStringLiteral("\1l")) + html;
+        const auto found = _cache.constFind(key);
+        if (found != _cache.constEnd())
+            return *found;
+        TextBlock block = makeBlock(font, styleSheet, html, color, width);
+        setBlockLayout(*block.document, rtlPercent, otherPercent, rightToLeft);
+        if (_cache.size() >= 3000)
+            _cache.clear();
+        _cache.insert(key, block);
+        return block;
+    }
+
     BabView *_view;
+    QHash<QString, TextBlock> _cache;
     int _laidOutWidth = -1;
     TextBlock _intro;
     QRect _introRect;

@@ -1,0 +1,192 @@
+// The books-and-chapters screen on a full-size volume (about 7,500 hadiths): what a keystroke in
+// its search field costs on screen, and choosing another kitaab. A keystroke redraws at once
+// (the field's text) and again once the debounced filter has run; both redraws are timed with
+// the painting of the window that follows, as is the filter in between. The filter alone has
+// its own figures in bench_reading. Goal for the whole keystroke: within one frame (16 ms).
+#include "support/test_env.h"
+#include "support/ui_fixture.h"
+
+#include "blocs/sub_books/volume_reading_state.h"
+#include "engine/platform_folders.h"
+#include "ui/screens/books_and_chapters/books_and_chapters.h"
+#include "ui/screens/books_and_chapters/kitaab_list.h"
+#include "utils/navigation/my_navigator.h"
+#include "utils/navigation/navigator.h"
+#include "volume_generator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kVolumeId = 236;
+
+struct Screen {
+    QWidget window;
+    Navigator *navigator = nullptr;
+    BooksAndChapters *books = nullptr;
+    QImage frame{1440, 900, QImage::Format_ARGB32_Premultiplied};
+
+    // Paints the whole window as the next frame would.
+    void paint() {
+        QPainter painter(&frame);
+        window.render(&painter);
+    }
+};
+
+Screen *g_screen = nullptr;
+
+std::vector<QString> keystrokes() {
+    const std::vector<QString> queries{QStringLiteral("rasululloh"), QStringLiteral("namoz"),
+                                       QStringLiteral("sollallohu alayhi vasallam"),
+                                       QStringLiteral("жаннат"), QStringLiteral("Abu Hurayra")};
+    std::vector<QString> out;
+    for (const QString &query : queries) {
+        for (qsizetype n = 1; n <= query.size(); ++n)
+            out.push_back(query.left(n));
+        for (qsizetype n = query.size() - 1; n >= 0; --n)
+            out.push_back(query.left(n));
+    }
+    return out;
+}
+
+double elapsedMs(const QElapsedTimer &timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void report(benchmark::State &state, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    if (times.empty())
+        return;
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    state.counters["mean_ms"] = sum / double(times.size());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["max_ms"] = times.back();
+    state.counters["over_16ms"] =
+        double(std::count_if(times.begin(), times.end(), [](double t) { return t > 16.0; }));
+}
+
+void BM_SearchKeystrokeOnScreen(benchmark::State &state) {
+    VolumeReadingState &reading = g_screen->books->state();
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (const QString &query : keystrokes()) {
+            QElapsedTimer timer;
+            timer.start();
+            Q_EMIT reading.redrawRequested(); // the edit's own redraw
+            g_screen->paint();
+            reading.applyFilter(query); // what the debounced step runs
+            Q_EMIT reading.redrawRequested();
+            g_screen->paint();
+            times.push_back(elapsedMs(timer));
+        }
+    }
+    report(state, std::move(times));
+}
+
+// The parts of a keystroke: the screen's redraw without painting, and painting alone.
+void BM_RedrawOnly(benchmark::State &state) {
+    VolumeReadingState &reading = g_screen->books->state();
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (const QString &query : keystrokes()) {
+            reading.applyFilter(query);
+            QElapsedTimer timer;
+            timer.start();
+            Q_EMIT reading.redrawRequested();
+            times.push_back(elapsedMs(timer));
+        }
+    }
+    report(state, std::move(times));
+}
+
+void BM_PaintOnly(benchmark::State &state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        g_screen->paint();
+        times.push_back(elapsedMs(timer));
+    }
+    report(state, std::move(times));
+}
+
+void BM_ChooseKitaab(benchmark::State &state) {
+    VolumeReadingState &reading = g_screen->books->state();
+    reading.applyFilter(QString());
+    const QList<KitaabModel> kitaabs = reading.shownKitaabs();
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int i = 0; i < int(kitaabs.size()); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            reading.selectKitaab(i, kitaabs[i]);
+            g_screen->paint();
+            times.push_back(elapsedMs(timer));
+        }
+    }
+    report(state, std::move(times));
+}
+
+} // namespace
+
+BENCHMARK(BM_SearchKeystrokeOnScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RedrawOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ChooseKitaab)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv) {
+    // A private home: the volume goes into its documents folder, as a download would put it.
+    TestEnvironment environment;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    const QString file = QDir(dusar::engine::PlatformFolders::documents())
+                             .filePath(QStringLiteral("%1.db").arg(kVolumeId));
+    QString error;
+    if (!generateVolume(file, VolumeOptions(), &error))
+        qFatal("cannot generate the benchmark volume: %s", qPrintable(error));
+
+    UiFixture ui;
+    Screen screen;
+    screen.window.resize(1440, 900);
+    screen.navigator = new Navigator({}, &screen.window);
+    screen.navigator->setGeometry(screen.window.rect());
+    navigationService().navigationKey = screen.navigator;
+    BookPayload payload;
+    payload.id = kVolumeId;
+    payload.title = QStringLiteral("Саҳиҳул Сарвона");
+    screen.books = new BooksAndChapters(payload);
+    screen.navigator->push(screen.books);
+    screen.window.show();
+    QElapsedTimer wait;
+    wait.start();
+    while (!screen.books->state().selectedKitaab() && wait.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!screen.books->state().selectedKitaab())
+        qFatal("the volume did not load");
+    screen.paint();
+    g_screen = &screen;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    navigationService().navigationKey = nullptr;
+    return 0;
+}
