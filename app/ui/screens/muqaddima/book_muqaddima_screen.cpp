@@ -135,7 +135,7 @@ void BookMuqaddimaScreen::render() {
     const QList<Muqaddima> &sections = loaded->muqaddima;
     if (sections.isEmpty()) {
         // With no section there is nothing to select: say so instead of two empty panes.
-        _message->setText(t(QStringLiteral("Ushbu jildda muqaddima keltirilmagan.")));
+        _message->setText(t(QStringLiteral("Ушбу жилдда муқаддима келтирилмаган.")));
         _stack->setCurrentWidget(_message);
         return;
     }

@@ -127,6 +127,7 @@ void MuqaddimaPanes::setText(const QString &html, const QString &styleSheet,
     QPalette palette = _text->palette();
     palette.setColor(QPalette::Text, baseColor);
     _text->setPalette(palette);
-    _text->setHtml(html);
+    // The rule for "body" takes effect only inside an explicit body element.
+    _text->setHtml(QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>"));
     _text->verticalScrollBar()->setValue(0);
 }
