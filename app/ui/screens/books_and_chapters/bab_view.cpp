@@ -13,6 +13,7 @@
 #include "utils/scale/screen_util.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,8 +55,26 @@ QString arabicParagraphs(const QString &content) {
 struct TextBlock {
     std::shared_ptr<QTextDocument> document;
     QColor color;
-    double height() const { return document->size().height(); }
+    // Space the block's layout leaves after its last line that is not part of it.
+    double trailing = 0;
+    double height() const { return document->size().height() - trailing; }
 };
+
+// A tall line height shares its extra space above and below the text, as the reader's other
+// screens do; Qt puts all of it below. The first line is moved down by half the extra and the
+// other half below the last line is not counted.
+void centreTallLines(TextBlock &block, const QFont &font, double percent) {
+    if (percent <= 100)
+        return;
+    const double half = (percent / 100.0 - 1.0) / 2.0 * QFontMetricsF(font).lineSpacing();
+    QTextBlock first = block.document->begin();
+    if (!first.isValid())
+        return;
+    QTextBlockFormat format = first.blockFormat();
+    format.setTopMargin(format.topMargin() + half);
+    QTextCursor(first).setBlockFormat(format);
+    block.trailing = half;
+}
 
 QFont pixelFont(const QString &family, double pixels, int weight = 400) {
     QFont font(family);
@@ -285,6 +304,8 @@ private:
             return *found;
         TextBlock block = makeBlock(font, styleSheet, html, color, width);
         setBlockLayout(*block.document, rtlPercent, otherPercent, rightToLeft);
+        if (rightToLeft)
+            centreTallLines(block, font, rtlPercent);
         if (_cache.size() >= 3000)
             _cache.clear();
         _cache.insert(key, block);
