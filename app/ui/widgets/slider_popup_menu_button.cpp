@@ -46,6 +46,7 @@ QString sliderStyle() {
 SliderPopupMenuButton::SliderPopupMenuButton(QWidget *parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(QString());
     if (BlocRegistry *registry = BlocRegistry::current()) {
         _slider = registry->get<SliderValue>();

@@ -349,6 +349,7 @@ void TestHadithView::emptyBaab_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("latin") << Transliteration::latin
                            << QStringLiteral("Ushbu bobda hadis keltirilmagan.");
+    // The engine turns every Latin e outside "ye" into э.
     QTest::newRow("cyrillic") << Transliteration::cyrillic
                               << QStringLiteral("Ушбу бобда ҳадис кэлтирилмаган.");
 }

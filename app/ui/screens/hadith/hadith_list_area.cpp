@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -28,7 +29,7 @@ namespace {
 const QColor kEmptyRed(0xDD, 0x4B, 0x4B);
 const QString kBookmarkAsset = QStringLiteral("assets/svg/icon_bookmark.svg");
 // How long one turn of the background measuring may take.
-constexpr qint64 kMeasureBudgetNs = 3'000'000;
+constexpr qint64 kMeasureBudgetNs = 2'000'000;
 
 // Lengths of the column, in design units turned into pixels.
 struct Metrics {
@@ -231,8 +232,12 @@ int HadithListArea::itemOfCard(int card) const {
 }
 
 int HadithListArea::textWidth() const {
+    // Room for the scroll bar is kept whether it shows or not: its coming and going must not
+    // lay every card out again.
     const Metrics m;
-    return std::max(50, int(viewport()->width() - 2 * m.sideMargin - 2 * m.padding));
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int available = contentsRect().width() - bar;
+    return std::max(50, int(available - 2 * m.sideMargin - 2 * m.padding));
 }
 
 HadithListArea::ArabicKey HadithListArea::arabicKey() const {
@@ -490,18 +495,20 @@ void HadithListArea::measureSome() {
     }
     recomputeOffsets();
     restore(top);
-    if (visibleChanged)
-        prepareVisible();
     updateScrollRange();
-    viewport()->update();
+    // Items above the top one moved the scroll position with them; what shows stays the same
+    // unless a visible item itself changed.
+    if (visibleChanged) {
+        prepareVisible();
+        viewport()->update();
+    }
     scheduleMeasuring();
 }
 
 QRectF HadithListArea::itemRect(int item) const {
     const Metrics m;
     const double top = _offsets[size_t(item)] - verticalScrollBar()->value();
-    return QRectF(m.sideMargin, top, viewport()->width() - 2 * m.sideMargin,
-                  _heights[size_t(item)]);
+    return QRectF(m.sideMargin, top, textWidth() + 2 * m.padding, _heights[size_t(item)]);
 }
 
 QRectF HadithListArea::buttonRectInCard(int card, const QRectF &cardRect) const {
