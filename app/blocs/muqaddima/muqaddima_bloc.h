@@ -8,10 +8,9 @@
 // GetMuqaddimaEvent gives LoadingMuqaddimaState, then LoadedMuqaddimaState, or
 // ErrorMuqaddimaState with the text of what the read threw. Reads that overlap each end with
 // their own loaded state, in the order they finish. Every emission counts as a new state.
-class MuqaddimaBloc
-    : public IntroductionLoaderBloc<MuqaddimaEvent, MuqaddimaState, Muqaddima,
-                                    LoadingMuqaddimaState, LoadedMuqaddimaState,
-                                    ErrorMuqaddimaState> {
+class MuqaddimaBloc : public IntroductionLoaderBloc<MuqaddimaEvent, MuqaddimaState, Muqaddima,
+                                                    LoadingMuqaddimaState, LoadedMuqaddimaState,
+                                                    ErrorMuqaddimaState> {
     Q_OBJECT
 public:
     // Reads with DbHelperDesktop::getMuqaddimaAsync.

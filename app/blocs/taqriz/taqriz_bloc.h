@@ -8,9 +8,9 @@
 // LoadingTaqrizState, then LoadedTaqrizState, or ErrorTaqrizState with the text of what the read
 // threw. Reads that overlap each end with their own loaded state, in the order they finish.
 // Every emission counts as a new state.
-class TaqrizBloc : public IntroductionLoaderBloc<TaqrizEvent, TaqrizState, TaqrizModel,
-                                                 LoadingTaqrizState, LoadedTaqrizState,
-                                                 ErrorTaqrizState> {
+class TaqrizBloc
+    : public IntroductionLoaderBloc<TaqrizEvent, TaqrizState, TaqrizModel, LoadingTaqrizState,
+                                    LoadedTaqrizState, ErrorTaqrizState> {
     Q_OBJECT
 public:
     // Reads with DbHelperDesktop::getTaqriz.

@@ -2,9 +2,7 @@
 
 #include "blocs/book_muqaddima/book_muqaddima_bloc.h"
 #include "core/bloc_registry.h"
-#include "ui/screens/muqaddima/muqaddima_panes.h"
 #include "ui/screens/muqaddima/muqaddima_style.h"
-#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/language_switch.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -16,15 +14,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 using namespace muqaddima_style;
 
 BookMuqaddimaScreen::BookMuqaddimaScreen(QWidget *parent)
-    : QWidget(parent), _bloc(BlocRegistry::current()->get<BookMuqaddimaBloc>()) {
+    : IntroductionPage(parent), _bloc(BlocRegistry::current()->get<BookMuqaddimaBloc>()) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -45,43 +41,15 @@ BookMuqaddimaScreen::BookMuqaddimaScreen(QWidget *parent)
     column->addWidget(_topBar);
 
     _body = new QWidget(this);
-    _stack = new QStackedLayout(_body);
-    _message = new QLabel(_body);
-    _message->setAlignment(Qt::AlignCenter);
-    _message->setWordWrap(true);
-    _message->setTextFormat(Qt::PlainText);
-    _stack->addWidget(_message);
-    auto *spinnerBox = new QWidget(_body);
-    auto *spinnerLayout = new QVBoxLayout(spinnerBox);
-    _spinner = new CircularProgress(spinnerBox);
-    spinnerLayout->addWidget(_spinner, 0, Qt::AlignCenter);
-    _stack->addWidget(spinnerBox);
-    _panel = new QWidget(_body);
-    auto *panelLayout = new QVBoxLayout(_panel);
-    _panes = new MuqaddimaPanes(_panel);
-    panelLayout->addWidget(_panes);
-    _stack->addWidget(_panel);
+    buildStack(_body);
+    addPanes(0);
     column->addWidget(_body, 1);
 
     connect(_backButton, &QPushButton::clicked, this, [] { navigationService().goBack(); });
-    connect(_panes, &MuqaddimaPanes::titleTapped, this, &BookMuqaddimaScreen::selectSection);
-    connect(_bloc, &BlocBase::stateChanged, this, &BookMuqaddimaScreen::render);
-    connect(&myTheme(), &CustomTheme::changed, this, &BookMuqaddimaScreen::redraw);
-    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, &BookMuqaddimaScreen::render);
-    onInterfaceTextChanged(this, [this] { redraw(); });
-    redraw();
+    start(_bloc);
 }
 
 BookMuqaddimaScreen::~BookMuqaddimaScreen() = default;
-
-void BookMuqaddimaScreen::selectSection(int index) {
-    _selectedIndex = index;
-    redraw();
-}
-
-QWidget *BookMuqaddimaScreen::currentView() const {
-    return _stack->currentWidget();
-}
 
 void BookMuqaddimaScreen::redraw() {
     // Read at once, so that a state left from another volume is never drawn.
@@ -112,54 +80,31 @@ void BookMuqaddimaScreen::render() {
     _title->setPalette(palette);
     _gap->setFixedWidth(du::wi(24));
 
-    palette = _message->palette();
-    palette.setColor(QPalette::WindowText, theme.text.headlineSmall.color);
-    _message->setPalette(palette);
-    _message->setFont(theme.text.headlineSmall.font());
-    _spinner->setColor(kAccentOrange);
+    styleStack();
     _body->setContentsMargins(du::wi(24), du::hi(24), du::wi(24), du::hi(24));
     update();
 
-    const BookMuqaddimaState &state = _bloc->state();
-    if (const auto *error = std::get_if<ErrorBookMuqaddimaState>(&state)) {
-        // Diagnostic: shown as it was produced.
-        _message->setText(error->message);
-        _stack->setCurrentWidget(_message);
+    const auto *loaded =
+        showUnlessLoaded<BookMuqaddimaInitial, LoadedBookMuqaddimaState, ErrorBookMuqaddimaState>(
+            _bloc->state(), QString());
+    if (!loaded)
         return;
-    }
-    const auto *loaded = std::get_if<LoadedBookMuqaddimaState>(&state);
-    if (!loaded) {
-        _stack->setCurrentWidget(_spinner->parentWidget());
-        return;
-    }
     const QList<Muqaddima> &sections = loaded->muqaddima;
     if (sections.isEmpty()) {
         // With no section there is nothing to select: say so instead of two empty panes.
-        _message->setText(t(QStringLiteral("Ушбу жилдда муқаддима келтирилмаган.")));
-        _stack->setCurrentWidget(_message);
+        showMessage(t(QStringLiteral("Ушбу жилдда муқаддима келтирилмаган.")));
         return;
     }
-    if (_selectedIndex >= sections.size())
-        _selectedIndex = 0;
+    clampSelection(sections.size());
 
-    _panel->layout()->setContentsMargins(du::wi(24), du::hi(24), du::wi(24), du::hi(24));
-    _panes->applyTheme();
+    layOutPanel();
     // A section without a title shows its number alone.
     QStringList titles;
     for (int i = 0; i < sections.size(); ++i)
         titles << QString::number(i + 1) + QStringLiteral(". ") +
                       t(StringExtensions::toTitleCase(sections[i].uzTitle.value_or(QString())));
-    MuqaddimaPanes::TitleLook look;
-    look.selectedFont = poppins(17, 500);
-    look.selectedColor = kAccentOrange;
-    look.font = poppins(16, 400);
-    look.color = byTheme(0.8, kGrey);
-    _panes->setTitles(titles, _selectedIndex, look);
-
-    const QColor body = byTheme(0.8, kNearBlack);
-    _panes->setText(t(sections[_selectedIndex].content), bodyRule(18, body), poppins(18, 400),
-                    body);
-    _stack->setCurrentWidget(_panel);
+    showEntries(titles, titleLook(kAccentOrange, byTheme(0.8, kGrey)),
+                t(sections[selectedIndex()].content));
 }
 
 void BookMuqaddimaScreen::paintEvent(QPaintEvent *) {
@@ -167,11 +112,5 @@ void BookMuqaddimaScreen::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), theme.surface);
     painter.fillRect(_topBar->geometry(), theme.scaffoldBackground);
-    if (_stack->currentWidget() != _panel)
-        return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    const QRectF panel(_panel->mapTo(this, QPoint(0, 0)), _panel->size());
-    path.addRoundedRect(panel, du::r(16), du::r(16));
-    painter.fillPath(path, theme.scaffoldBackground);
+    paintPanel(painter);
 }
