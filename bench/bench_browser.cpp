@@ -3,6 +3,7 @@
 // (the field's text) and again once the debounced filter has run; both redraws are timed with
 // the painting of the window that follows, as is the filter in between. The filter alone has
 // its own figures in bench_reading. Goal for the whole keystroke: within one frame (16 ms).
+#include "bench_volume.h"
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
 
@@ -12,7 +13,6 @@
 #include "ui/screens/books_and_chapters/kitaab_list.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
-#include "volume_generator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -160,9 +160,8 @@ int main(int argc, char **argv) {
 
     const QString file = QDir(dusar::engine::PlatformFolders::documents())
                              .filePath(QStringLiteral("%1.db").arg(kVolumeId));
-    QString error;
-    if (!generateVolume(file, VolumeOptions(), &error))
-        qFatal("cannot generate the benchmark volume: %s", qPrintable(error));
+    if (!QFile::copy(bench_volume::fullVolumePath(), file))
+        qFatal("cannot copy the benchmark volume to %s", qPrintable(file));
 
     UiFixture ui;
     Screen screen;

@@ -5,12 +5,12 @@
 // The gap is what the download path costs on top of moving the bytes. Goal: the download path
 // takes at most 1.5 times the bare GET into memory (and, reported beside it, the bare GET into a
 // file, the tighter of the two).
+#include "bench_volume.h"
 #include "support/test_env.h"
 
 #include "blocs/download/download_bloc.h"
 #include "engine/platform_folders.h"
 #include "utils/network/dio_options.h"
-#include "volume_generator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,24 +36,16 @@
 
 namespace {
 
-// Part of the file name: raise it whenever the generator's output changes.
-constexpr int kVolumeRevision = 1;
 constexpr std::int64_t kVolumeId = 365;
 constexpr const char *kToken = "test-token-1";
 
 // The stand-in serves DIR/<id>.db; the generated volume is kept between runs.
 QString volumesFolder() {
-    QString folder = qEnvironmentVariable("DUSAR_BENCH_DATA");
-    if (folder.isEmpty())
-        folder = QDir::temp().filePath(QStringLiteral("dusar-bench-data"));
-    folder = QDir(folder).filePath(QStringLiteral("download_volumes_r%1").arg(kVolumeRevision));
+    const QString folder = QDir(bench_volume::dataFolder())
+                               .filePath(QStringLiteral("download_volumes_r%1")
+                                             .arg(bench_volume::kRevision));
     QDir().mkpath(folder);
-    const QString file = QDir(folder).filePath(QStringLiteral("%1.db").arg(kVolumeId));
-    if (!QFile::exists(file)) {
-        QString error;
-        if (!generateVolume(file, VolumeOptions(), &error))
-            qFatal("cannot generate the benchmark volume: %s", qPrintable(error));
-    }
+    bench_volume::ensureFullVolume(QDir(folder).filePath(QStringLiteral("%1.db").arg(kVolumeId)));
     return folder;
 }
 

@@ -5,6 +5,8 @@
 //     (goal: 10 ms); the background passes that replace estimated card heights between frames
 //     are timed too;
 //   - one step of a size slider with the view open, repainted (goal: 16 ms).
+#include "bench_volume.h"
+
 #include "app_root.h"
 #include "core/bloc_registry.h"
 #include "db/db_helper_desktop.h"
@@ -14,7 +16,6 @@
 #include "ui/screens/hadith/hadith_view_overlay.h"
 #include "utils/scale/screen_util.h"
 #include "utils/slider_value.h"
-#include "volume_generator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,9 +41,6 @@
 
 namespace {
 
-// Part of the file name: raise it whenever the generator's output changes.
-constexpr int kVolumeRevision = 1;
-
 struct Baab {
     QList<KalvoraBaabModel> baabs; // of the kitaab, in order
     int index = 0;                 // of the largest one
@@ -52,21 +50,7 @@ struct Baab {
 };
 
 const QString &volumePath() {
-    static const QString path = [] {
-        QString folder = qEnvironmentVariable("DUSAR_BENCH_DATA");
-        if (folder.isEmpty())
-            folder = QDir::temp().filePath(QStringLiteral("dusar-bench-data"));
-        QDir().mkpath(folder);
-        const QString file =
-            QDir(folder).filePath(QStringLiteral("volume_full_seed1_r%1.db").arg(kVolumeRevision));
-        if (!QFile::exists(file)) {
-            QString error;
-            if (!generateVolume(file, VolumeOptions(), &error))
-                qFatal("cannot generate the benchmark volume: %s", qPrintable(error));
-        }
-        return file;
-    }();
-    return path;
+    return bench_volume::fullVolumePath();
 }
 
 const Baab &largestBaab() {

@@ -4,11 +4,12 @@
 // timed on its own. Goal: at most 3 ms per keystroke. Also measured: preparing the search when
 // the volume is loaded, one query without typing history (pasted), the redraw's derived lists,
 // and the rule applied literally, which is what the preparation saves.
+#include "bench_volume.h"
+
 #include "blocs/sub_books/volume_reading_state.h"
 #include "blocs/sub_books/volume_search_index.h"
 #include "db/db_helper_desktop.h"
 #include "utils/extensions/app_translator/transleyt.h"
-#include "volume_generator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +27,6 @@
 
 namespace {
 
-// Part of the file name: raise it whenever the generator's output changes.
-constexpr int kVolumeRevision = 1;
-
 struct Volume {
     QList<KitaabModel> kitaabs;
     QList<KalvoraBaabModel> baabs;
@@ -36,21 +34,7 @@ struct Volume {
 };
 
 const QString &volumePath() {
-    static const QString path = [] {
-        QString folder = qEnvironmentVariable("DUSAR_BENCH_DATA");
-        if (folder.isEmpty())
-            folder = QDir::temp().filePath(QStringLiteral("dusar-bench-data"));
-        QDir().mkpath(folder);
-        const QString file =
-            QDir(folder).filePath(QStringLiteral("volume_full_seed1_r%1.db").arg(kVolumeRevision));
-        if (!QFile::exists(file)) {
-            QString error;
-            if (!generateVolume(file, VolumeOptions(), &error))
-                qFatal("cannot generate the benchmark volume: %s", qPrintable(error));
-        }
-        return file;
-    }();
-    return path;
+    return bench_volume::fullVolumePath();
 }
 
 const Volume &volume() {

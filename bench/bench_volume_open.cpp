@@ -2,8 +2,9 @@
 // and hadiths), next to the least work that produces the same strings in memory. The gap between
 // the two is what the helper and its row abstraction cost on top of SQLite and the UTF-8 to
 // UTF-16 conversion that any reader pays. Goal: the helper takes at most 1.3 times the bare copy.
+#include "bench_volume.h"
+
 #include "db/db_helper_desktop.h"
-#include "volume_generator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,26 +28,8 @@
 
 namespace {
 
-// Part of the file name: raise it whenever the generator's output changes, so that a volume left
-// in the data folder by an older generator is not measured.
-constexpr int kVolumeRevision = 1;
-
 const QString &volumePath() {
-    static const QString path = [] {
-        QString folder = qEnvironmentVariable("DUSAR_BENCH_DATA");
-        if (folder.isEmpty())
-            folder = QDir::temp().filePath(QStringLiteral("dusar-bench-data"));
-        QDir().mkpath(folder);
-        const QString file =
-            QDir(folder).filePath(QStringLiteral("volume_full_seed1_r%1.db").arg(kVolumeRevision));
-        if (!QFile::exists(file)) {
-            QString error;
-            if (!generateVolume(file, VolumeOptions(), &error))
-                qFatal("cannot generate the benchmark volume: %s", qPrintable(error));
-        }
-        return file;
-    }();
-    return path;
+    return bench_volume::fullVolumePath();
 }
 
 // The bare copy fills structs with exactly the fields the records keep, converted to QString the
