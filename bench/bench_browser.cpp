@@ -3,6 +3,7 @@
 // (the field's text) and again once the debounced filter has run; both redraws are timed with
 // the painting of the window that follows, as is the filter in between. The filter alone has
 // its own figures in bench_reading. Goal for the whole keystroke: within one frame (16 ms).
+#include "bench_clock.h"
 #include "bench_volume.h"
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
@@ -47,17 +48,9 @@ struct Screen {
 Screen *g_screen = nullptr;
 
 std::vector<QString> keystrokes() {
-    const std::vector<QString> queries{QStringLiteral("rasululloh"), QStringLiteral("namoz"),
-                                       QStringLiteral("sollallohu alayhi vasallam"),
-                                       QStringLiteral("жаннат"), QStringLiteral("Abu Hurayra")};
-    std::vector<QString> out;
-    for (const QString &query : queries) {
-        for (qsizetype n = 1; n <= query.size(); ++n)
-            out.push_back(query.left(n));
-        for (qsizetype n = query.size() - 1; n >= 0; --n)
-            out.push_back(query.left(n));
-    }
-    return out;
+    return bench_clock::keystrokes({QStringLiteral("rasululloh"), QStringLiteral("namoz"),
+                                    QStringLiteral("sollallohu alayhi vasallam"),
+                                    QStringLiteral("жаннат"), QStringLiteral("Abu Hurayra")});
 }
 
 double elapsedMs(const QElapsedTimer &timer) {

@@ -5,6 +5,7 @@
 //     (goal: 10 ms); the background passes that replace estimated card heights between frames
 //     are timed too;
 //   - one step of a size slider with the view open, repainted (goal: 16 ms).
+#include "bench_clock.h"
 #include "bench_volume.h"
 
 #include "app_root.h"
@@ -40,6 +41,8 @@
 #include <vector>
 
 namespace {
+
+using namespace bench_clock;
 
 struct Baab {
     QList<KalvoraBaabModel> baabs; // of the kitaab, in order
@@ -83,20 +86,6 @@ const Baab &largestBaab() {
         return b;
     }();
     return loaded;
-}
-
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Processor time of this thread: unlike the wall clock, it leaves out the time other programs
-// on a shared machine had the processor.
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 struct Figures {

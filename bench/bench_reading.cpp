@@ -4,6 +4,7 @@
 // timed on its own. Goal: at most 3 ms per keystroke. Also measured: preparing the search when
 // the volume is loaded, one query without typing history (pasted), the redraw's derived lists,
 // and the rule applied literally, which is what the preparation saves.
+#include "bench_clock.h"
 #include "bench_volume.h"
 
 #include "blocs/sub_books/volume_reading_state.h"
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+using namespace bench_clock;
 
 struct Volume {
     QList<KitaabModel> kitaabs;
@@ -61,31 +64,6 @@ const std::vector<QString> &typedQueries(bool latin) {
                                                       QStringLiteral("Абу Ҳурайра"),
                                                       QStringLiteral("рўза")};
     return latin ? latinQueries : cyrillicQueries;
-}
-
-std::vector<QString> keystrokes(const std::vector<QString> &queries) {
-    std::vector<QString> out;
-    for (const QString &query : queries) {
-        for (qsizetype n = 1; n <= query.size(); ++n)
-            out.push_back(query.left(n));
-        for (qsizetype n = query.size() - 1; n >= 0; --n)
-            out.push_back(query.left(n));
-    }
-    return out;
-}
-
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Processor time of this thread: unlike the wall clock, it leaves out the time other programs
-// on a shared machine had the processor.
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 struct Figures {
