@@ -57,6 +57,9 @@ private Q_SLOTS:
     void barrierTapClosesOnlyDismissibleDialogs();
     void dialogWithoutNavigatorIsDeleted();
 
+    void pageSlidesInOverThePageBelow();
+    void pageClosedWhileSlidingLeavesThePageBelow();
+
 private:
     std::unique_ptr<BlocScope> _blocs;
 };
@@ -441,6 +444,33 @@ void TestCommonControls::dialogWithoutNavigatorIsDeleted() {
     QPointer<AppDialog> dialog = new AppDialog(new QLabel(QStringLiteral("Salom")));
     QVERIFY(!showAppDialog(dialog));
     QVERIFY(dialog.isNull());
+}
+
+void TestCommonControls::pageSlidesInOverThePageBelow() {
+    NavigatorHost host;
+    host.show();
+    auto *page = new QWidget;
+    host.navigator->push(page, Navigator::Transition::slide);
+    // It starts at the right edge, with the page it covers still in view.
+    QVERIFY(page->x() > 0);
+    QVERIFY(host.page->isVisible());
+    QCOMPARE(page->size(), host.navigator->size());
+    QTRY_COMPARE(page->pos(), QPoint(0, 0));
+    QTRY_VERIFY(!host.page->isVisible());
+    QCOMPARE(page->geometry(), host.navigator->rect());
+}
+
+void TestCommonControls::pageClosedWhileSlidingLeavesThePageBelow() {
+    NavigatorHost host;
+    host.show();
+    QPointer<QWidget> page = new QWidget;
+    host.navigator->push(page, Navigator::Transition::slide);
+    QVERIFY(host.navigator->pop());
+    QVERIFY(host.page->isVisible());
+    QCOMPARE(host.page->geometry(), host.navigator->rect());
+    QTest::qWait(Navigator::kSlideMs + 100);
+    QVERIFY(host.page->isVisible());
+    QCOMPARE(host.navigator->top(), host.page);
 }
 
 DUSAR_TEST_MAIN(TestCommonControls, QApplication)
