@@ -53,11 +53,12 @@ MuqaddimaPanes::MuqaddimaPanes(QWidget *parent) : QWidget(parent) {
     _list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _list->viewport()->setAutoFillBackground(false);
     _listContent = new QWidget;
-    _listContent->setAutoFillBackground(false);
     _listColumn = new QVBoxLayout(_listContent);
     _listColumn->setContentsMargins(0, 0, 0, 0);
     _listColumn->addStretch(1);
     _list->setWidget(_listContent);
+    // setWidget() turns background filling on; the list lies on its rounded box.
+    _listContent->setAutoFillBackground(false);
     listLayout->addWidget(_list);
 
     _textBox = new RoundedBox(this);
