@@ -163,6 +163,11 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
         retranslate();
         redraw();
     });
+    // Design units follow the window: fonts and the laid-out entries take the new sizes.
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] {
+        retranslate();
+        redraw();
+    });
     redraw();
     _state->initList(_payload.id);
 }
