@@ -5,6 +5,7 @@
 // The gap is what the download path costs on top of moving the bytes. Goal: the download path
 // takes at most 1.5 times the bare GET into memory (and, reported beside it, the bare GET into a
 // file, the tighter of the two).
+#include "bench_clock.h"
 #include "bench_volume.h"
 #include "support/test_env.h"
 
@@ -205,15 +206,8 @@ struct RatioResult {
 };
 RatioResult g_ratio;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double cpuMs() {
-    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
-}
+using bench_clock::cpuMs;
+using bench_clock::median;
 
 // The three fetches take turns, each round in a rotated order, so that a busy machine slows all
 // alike; the medians give the ratios. Processor time (of this process: the stand-in's share is

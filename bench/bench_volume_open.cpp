@@ -2,6 +2,7 @@
 // and hadiths), next to the least work that produces the same strings in memory. The gap between
 // the two is what the helper and its row abstraction cost on top of SQLite and the UTF-8 to
 // UTF-16 conversion that any reader pays. Goal: the helper takes at most 1.3 times the bare copy.
+#include "bench_clock.h"
 #include "bench_volume.h"
 
 #include "db/db_helper_desktop.h"
@@ -214,15 +215,8 @@ struct RatioResult {
 };
 RatioResult g_ratio;
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double cpuMs() {
-    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
-}
+using bench_clock::cpuMs;
+using bench_clock::median;
 
 // The two readings alternate, in both orders, so that a busy machine slows both alike; the
 // medians of the pairs give the ratio. Processor time is reported beside wall time because on a
