@@ -12,7 +12,7 @@
 #include "engine/sqlite_library.h"
 #include "engine/window_service.h"
 #include "utils/app_localization.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -7,11 +7,11 @@
 // blocks) after the boxes are open minus before, and the peak resident set during the opening
 // (VmHWM after resetting it through /proc/self/clear_refs) minus the resident set before.
 #include "core/wait_for.h"
-#include "data/models/hive/hive_hadith.h"
-#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/hive_hadith.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/box_store.h"
 #include "db/hive/hive_service.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 
 #include <QCoreApplication>
 #include <QDir>

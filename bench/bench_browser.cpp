@@ -8,7 +8,7 @@
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
 
-#include "blocs/sub_books/volume_reading_state.h"
+#include "blocs/books_and_chapters/volume_reading_state.h"
 #include "engine/platform_folders.h"
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
 #include "ui/screens/books_and_chapters/kitaab_list.h"

@@ -16,7 +16,7 @@
 #include "ui/screens/hadith/hadith_view.h"
 #include "ui/screens/hadith/hadith_view_overlay.h"
 #include "utils/scale/screen_util.h"
-#include "utils/slider_value.h"
+#include "utils/settings/slider_value.h"
 
 #include <benchmark/benchmark.h>
 

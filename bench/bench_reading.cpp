@@ -7,10 +7,10 @@
 #include "bench_clock.h"
 #include "bench_volume.h"
 
-#include "blocs/sub_books/volume_reading_state.h"
-#include "blocs/sub_books/volume_search_index.h"
+#include "blocs/books_and_chapters/volume_reading_state.h"
+#include "blocs/search/volume_search_index.h"
 #include "db/db_helper_desktop.h"
-#include "utils/extensions/app_translator/transleyt.h"
+#include "utils/transliteration/transleyt.h"
 
 #include <benchmark/benchmark.h>
 

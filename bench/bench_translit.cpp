@@ -1,7 +1,7 @@
 // Both script conversions on about 10 MB (UTF-16) of book-like Uzbek text with markup, and the
 // plain replace-all rendering of the Latin → Cyrillic rules for comparison.
 #include "unit/translit/literal_rules.h"
-#include "utils/extensions/app_translator/transleyt.h"
+#include "utils/transliteration/transleyt.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,3 +1,3 @@
-#include "utils/logging.h"
+#include "core/logging.h"
 
 Q_LOGGING_CATEGORY(dusarLog, "dusar", QtDebugMsg)

@@ -3,7 +3,7 @@
 #include "data/models/sql_row.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 #include "utils/app_localization.h"
 
 #include "engine/asset_loader.h"
-#include "utils/preferences_store.h"
+#include "utils/settings/preferences_store.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "fuzz_box_reader.h"
 
-#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/box_file_reader.h"
 #include "db/hive/frame.h"

@@ -1,8 +1,8 @@
 // dusarkalvora-cli box dump | box load: the search index boxes without a window.
 #include "cli_command.h"
 
-#include "data/models/hive/hive_hadith.h"
-#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/hive_hadith.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/db_helper_desktop.h"
 #include "db/hive/box_file_reader.h"
 #include "db/hive/box_store.h"

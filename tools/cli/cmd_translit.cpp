@@ -2,7 +2,7 @@
 // standard output.
 #include "cli_command.h"
 
-#include "utils/extensions/app_translator/transleyt.h"
+#include "utils/transliteration/transleyt.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -5,7 +5,7 @@
 //   hadiths: <ids>
 #include "cli_command.h"
 
-#include "blocs/sub_books/volume_reading_state.h"
+#include "blocs/books_and_chapters/volume_reading_state.h"
 #include "db/db_helper_desktop.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "blocs/sub_books/volume_reading_state.h"
+#include "blocs/books_and_chapters/volume_reading_state.h"
 
 #include "db/db_helper_desktop.h"
 #include "utils/interface_text.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "blocs/sub_books/volume_search_index.h"
+#include "blocs/search/volume_search_index.h"
 #include "data/models/hadith_model.h"
 #include "data/models/kalvora_baab_model.h"
 #include "data/models/kitaab_model.h"

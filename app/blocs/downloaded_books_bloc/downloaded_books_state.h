@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/hive/hive_hadith.h"
+#include "db/hive/hive_hadith.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "blocs/introduction_loader/introduction_loader_bloc.h"
 
-#include "utils/logging.h"
+#include "core/logging.h"
 
 QString reportIntroductionLoadFailure(const std::exception_ptr &thrown) {
     QString failure;

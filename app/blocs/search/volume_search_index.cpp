@@ -1,6 +1,6 @@
-#include "blocs/sub_books/volume_search_index.h"
+#include "blocs/search/volume_search_index.h"
 
-#include "utils/extensions/app_translator/transleyt.h"
+#include "utils/transliteration/transleyt.h"
 
 #include <QHash>
 #include <QStringView>

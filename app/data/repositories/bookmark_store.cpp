@@ -1,6 +1,6 @@
-#include "utils/bookmark_store.h"
+#include "data/repositories/bookmark_store.h"
 
-#include "utils/preferences_store.h"
+#include "utils/settings/preferences_store.h"
 
 namespace {
 QString key() {

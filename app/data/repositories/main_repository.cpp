@@ -5,7 +5,7 @@
 #include "data/models/media_list.h"
 #include "data/repositories/volume_file_service.h"
 #include "engine/platform_folders.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 #include "utils/network/dio_exceptions.h"
 #include "utils/network/dio_options.h"
 #include "utils/network/http_error.h"

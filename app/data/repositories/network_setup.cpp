@@ -3,7 +3,7 @@
 #include "utils/app_localization.h"
 #include "utils/network/dio_options.h"
 #include "utils/network/server_failure.h"
-#include "utils/shared_pref.h"
+#include "utils/settings/shared_pref.h"
 
 void NetworkSetup::install() {
     DioOptions::setTokenReader([]() -> QCoro::Task<QString> {

@@ -2,7 +2,7 @@
 
 #include "db/db_helper_desktop.h"
 #include "engine/platform_folders.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "db/hive/frame.h"
 #include "db/hive/hive_error.h"
 #include "db/hive/type_registry.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "data/models/hive/hive_hadith.h"
+#include "db/hive/hive_hadith.h"
 
 #include "data/models/hadith_model.h"
 

@@ -1,6 +1,6 @@
-#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/hive_hadith_adapter.h"
 
-#include "data/models/hive/hive_hadith.h"
+#include "db/hive/hive_hadith.h"
 #include "db/hive/binary_reader.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/hive_error.h"

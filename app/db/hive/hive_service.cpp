@@ -1,10 +1,10 @@
 #include "db/hive/hive_service.h"
 
-#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/box_store.h"
 #include "db/hive/hive_error.h"
 #include "engine/platform_folders.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/hadith_model.h"
-#include "data/models/hive/hive_hadith.h"
+#include "db/hive/hive_hadith.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ui/widgets/dialog_route.h"
 
 #include "utils/constants/theme/custom_theme.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
 #include "utils/scale/screen_util.h"

@@ -4,7 +4,7 @@
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
-#include "utils/slider_value.h"
+#include "utils/settings/slider_value.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "utils/contact_settings.h"
+#include "utils/settings/contact_settings.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "utils/preferences_store.h"
+#include "utils/settings/preferences_store.h"
 
 #include "engine/platform_folders.h"
 

@@ -1,4 +1,4 @@
-#include "utils/secret_store.h"
+#include "utils/settings/secret_store.h"
 
 #include <qt6keychain/keychain.h>
 

@@ -1,7 +1,7 @@
-#include "utils/shared_pref.h"
+#include "utils/settings/shared_pref.h"
 
-#include "utils/preferences_store.h"
-#include "utils/secret_store.h"
+#include "utils/settings/preferences_store.h"
+#include "utils/settings/secret_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

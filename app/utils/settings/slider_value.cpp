@@ -1,6 +1,6 @@
-#include "utils/slider_value.h"
+#include "utils/settings/slider_value.h"
 
-#include "utils/shared_pref.h"
+#include "utils/settings/shared_pref.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "utils/extensions/app_translator/transleyt.h"
+#include "utils/transliteration/transleyt.h"
 
-#include "utils/extensions/app_translator/transliterator.h"
+#include "utils/transliteration/transliterator.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "utils/extensions/app_translator/transliterator.h"
+#include "utils/transliteration/transliterator.h"
 
 #include <algorithm>
 #include <cstring>

@@ -17,9 +17,9 @@
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
-#include "utils/preferences_store.h"
+#include "utils/settings/preferences_store.h"
 #include "utils/scale/screen_util.h"
-#include "utils/shared_pref.h"
+#include "utils/settings/shared_pref.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "ui/widgets/widget_fixture.h"
 #include "unit/reading/reading_fixture.h"
 
-#include "blocs/sub_books/volume_reading_state.h"
+#include "blocs/books_and_chapters/volume_reading_state.h"
 #include "db/db_helper_desktop.h"
 #include "ui/screens/books_and_chapters/bab_view.h"
 #include "ui/screens/books_and_chapters/book_selection.h"
@@ -12,7 +12,7 @@
 #include "ui/screens/hadith/hadith_view.h"
 #include "ui/screens/hadith/hadith_view_overlay.h"
 #include "ui/screens/muqaddima/book_muqaddima_screen.h"
-#include "utils/slider_value.h"
+#include "utils/settings/slider_value.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "data/models/kalvora_baab_model.h"
 #include "data/models/kitaab_model.h"
 #include "support/ui_fixture.h"
-#include "utils/slider_value.h"
+#include "utils/settings/slider_value.h"
 
 #include <QList>
 #include <QString>

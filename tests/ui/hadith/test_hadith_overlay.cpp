@@ -7,9 +7,9 @@
 #include "ui/screens/hadith/hadith_view.h"
 #include "ui/screens/hadith/hadith_view_overlay.h"
 #include "ui/widgets/slider_popup_menu_button.h"
-#include "utils/bookmark_store.h"
+#include "data/repositories/bookmark_store.h"
 #include "utils/interface_text.h"
-#include "utils/preferences_store.h"
+#include "utils/settings/preferences_store.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,10 +6,10 @@
 #include "data/models/bookmark_model.h"
 #include "ui/screens/hadith/hadith_list_area.h"
 #include "ui/screens/hadith/hadith_view.h"
-#include "utils/bookmark_store.h"
+#include "data/repositories/bookmark_store.h"
 #include "utils/extensions/string_extensions.h"
 #include "utils/interface_text.h"
-#include "utils/preferences_store.h"
+#include "utils/settings/preferences_store.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "ui/widgets/language_switch.h"
 #include "utils/app_localization.h"
 #include "utils/interface_text.h"
-#include "utils/preferences_store.h"
+#include "utils/settings/preferences_store.h"
 
 #include <QApplication>
 #include <QLabel>

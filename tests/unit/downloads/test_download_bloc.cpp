@@ -10,10 +10,10 @@
 #include "data/repositories/singleton.h"
 #include "data/repositories/volume_file_service.h"
 #include "db/db_helper_desktop.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 #include "utils/network/dio_options.h"
 #include "utils/network/http_client.h"
-#include "utils/shared_pref.h"
+#include "utils/settings/shared_pref.h"
 
 #include <QFile>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/models/hive/hive_hadith.h"
+#include "db/hive/hive_hadith.h"
 #include "db/hive/box_value.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "hive_test_support.h"
 
-#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/box_lock.h"
 #include "db/hive/box_store.h"

@@ -2,7 +2,7 @@
 #include "support/test_env.h"
 
 #include "core/wait_for.h"
-#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/box_store.h"
 #include "hive_test_support.h"
 

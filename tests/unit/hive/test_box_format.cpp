@@ -3,7 +3,7 @@
 
 #include "hive_test_support.h"
 
-#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/binary_reader.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/box_store.h"

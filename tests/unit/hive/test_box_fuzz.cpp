@@ -6,7 +6,7 @@
 #include "../../fuzz/fuzz_box_reader.h"
 #include "hive_test_support.h"
 
-#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/frame.h"
 #include "db/hive/type_registry.h"

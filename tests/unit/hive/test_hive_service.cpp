@@ -4,7 +4,7 @@
 #include "hive_test_support.h"
 
 #include "core/wait_for.h"
-#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/box_file_reader.h"
 #include "db/hive/box_store.h"
 #include "db/hive/hive_error.h"

@@ -1,7 +1,7 @@
 #include "support/test_env.h"
 
-#include "data/models/hive/hive_hadith.h"
-#include "data/models/hive/hive_hadith_adapter.h"
+#include "db/hive/hive_hadith.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/binary_reader.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/frame.h"

@@ -10,11 +10,11 @@
 #include "data/repositories/network_setup.h"
 #include "data/repositories/volume_file_service.h"
 #include "engine/platform_folders.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 #include "utils/network/dio_options.h"
 #include "utils/network/message_exception.h"
 #include "utils/network/network_settings.h"
-#include "utils/shared_pref.h"
+#include "utils/settings/shared_pref.h"
 
 #include <QDir>
 #include <QFile>

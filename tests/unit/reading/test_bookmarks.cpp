@@ -5,8 +5,8 @@
 #include "data/models/json_fields.h"
 #include "data/models/kalvora_baab_model.h"
 #include "data/models/kitaab_model.h"
-#include "utils/bookmark_store.h"
-#include "utils/preferences_store.h"
+#include "data/repositories/bookmark_store.h"
+#include "utils/settings/preferences_store.h"
 
 #include <QJsonDocument>
 #include <QTest>

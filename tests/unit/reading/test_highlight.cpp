@@ -1,6 +1,6 @@
 #include "support/test_env.h"
 
-#include "utils/extensions/app_translator/transleyt.h"
+#include "utils/transliteration/transleyt.h"
 #include "utils/highlight.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 
 #include "reading_fixture.h"
 
-#include "blocs/sub_books/volume_reading_state.h"
+#include "blocs/books_and_chapters/volume_reading_state.h"
 #include "core/wait_for.h"
 #include "db/db_helper_desktop.h"
 

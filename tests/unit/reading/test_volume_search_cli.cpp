@@ -2,9 +2,9 @@
 
 #include "reading_fixture.h"
 
-#include "blocs/sub_books/volume_search_index.h"
+#include "blocs/search/volume_search_index.h"
 #include "db/db_helper_desktop.h"
-#include "utils/extensions/app_translator/transleyt.h"
+#include "utils/transliteration/transleyt.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 // in every order of queries (the prepared search reuses earlier answers), must be the rule's.
 #include "support/test_env.h"
 
-#include "blocs/sub_books/volume_search_index.h"
+#include "blocs/search/volume_search_index.h"
 #include "db/db_helper_desktop.h"
-#include "utils/extensions/app_translator/transleyt.h"
+#include "utils/transliteration/transleyt.h"
 #include "volume_generator.h"
 
 #include <QRandomGenerator>

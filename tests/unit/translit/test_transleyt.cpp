@@ -1,8 +1,8 @@
 #include "support/test_env.h"
 
 #include "unit/translit/literal_rules.h"
-#include "utils/extensions/app_translator/transleyt.h"
-#include "utils/extensions/app_translator/transliterator.h"
+#include "utils/transliteration/transleyt.h"
+#include "utils/transliteration/transliterator.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 #include "support/test_env.h"
 
 #include "unit/translit/literal_rules.h"
-#include "utils/extensions/app_translator/transleyt.h"
+#include "utils/transliteration/transleyt.h"
 
 #include <QTest>
 

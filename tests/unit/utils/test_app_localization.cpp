@@ -1,7 +1,7 @@
 #include "support/test_env.h"
 
 #include "utils/app_localization.h"
-#include "utils/preferences_store.h"
+#include "utils/settings/preferences_store.h"
 
 #include <QFile>
 #include <QSignalSpy>

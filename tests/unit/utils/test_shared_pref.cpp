@@ -2,8 +2,8 @@
 
 #include "core/wait_for.h"
 
-#include "utils/preferences_store.h"
-#include "utils/shared_pref.h"
+#include "utils/settings/preferences_store.h"
+#include "utils/settings/shared_pref.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>

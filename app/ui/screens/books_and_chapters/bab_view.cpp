@@ -1,6 +1,6 @@
 #include "ui/screens/books_and_chapters/bab_view.h"
 
-#include "blocs/sub_books/volume_reading_state.h"
+#include "blocs/books_and_chapters/volume_reading_state.h"
 #include "data/models/bookmark_model.h"
 #include "ui/screens/hadith/hadith_view.h"
 #include "ui/screens/hadith/hadith_view_overlay.h"

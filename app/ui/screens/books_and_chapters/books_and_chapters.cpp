@@ -1,6 +1,6 @@
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
 
-#include "blocs/sub_books/volume_reading_state.h"
+#include "blocs/books_and_chapters/volume_reading_state.h"
 #include "ui/screens/books_and_chapters/bab_view.h"
 #include "ui/screens/books_and_chapters/kitaab_list.h"
 #include "ui/screens/books_and_chapters/search_field.h"

@@ -8,7 +8,7 @@
 #include "utils/highlight.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
-#include "utils/slider_value.h"
+#include "utils/settings/slider_value.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "ui/widgets/slider_popup_menu_button.h"
 #include "ui/widgets/svg_icon.h"
 #include "ui/widgets/toggle_screen_button.h"
-#include "utils/bookmark_store.h"
+#include "data/repositories/bookmark_store.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/extensions/string_extensions.h"
 #include "utils/interface_text.h"

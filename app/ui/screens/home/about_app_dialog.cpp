@@ -4,7 +4,7 @@
 #include "engine/plugin_registry.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
-#include "utils/contact_settings.h"
+#include "utils/settings/contact_settings.h"
 #include "utils/interface_text.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/scale/screen_util.h"

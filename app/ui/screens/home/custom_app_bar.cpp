@@ -4,9 +4,9 @@
 #include "ui/widgets/language_switch.h"
 #include "ui/widgets/moon_to_sun_animation.h"
 #include "utils/constants/theme/custom_theme.h"
-#include "utils/logging.h"
+#include "core/logging.h"
 #include "utils/scale/screen_util.h"
-#include "utils/shared_pref.h"
+#include "utils/settings/shared_pref.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

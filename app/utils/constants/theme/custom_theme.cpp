@@ -1,6 +1,6 @@
 #include "utils/constants/theme/custom_theme.h"
 
-#include "utils/shared_pref.h"
+#include "utils/settings/shared_pref.h"
 
 CustomTheme &CustomTheme::instance() {
     static CustomTheme theme;
