@@ -1,11 +1,12 @@
 #include "app.h"
 
+#include "app_routes.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
 #include "utils/navigation/routes.h"
 #include "utils/scale/screen_util.h"
-#include "utils/shared_pref.h"
+#include "utils/settings/shared_pref.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -18,7 +19,7 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     // initState
     connect(&myTheme(), &CustomTheme::changed, this, &MyApp::themeListener);
 
-    _navigator = new Navigator(Routes::routes(), this);
+    _navigator = new Navigator(appRoutes(), this);
     navigationService().navigationKey = _navigator;
     applyTheme();
     _navigator->pushNamed(QString::fromLatin1(Routes::splash));
@@ -32,7 +33,7 @@ MyApp::~MyApp() {
 
 QCoro::Task<> MyApp::didChangeDependencies() {
     QPointer<MyApp> self(this);
-    const auto stored = co_await SharedPref::read(QStringLiteral("theme"));
+    const auto stored = co_await SharedPref::read(QString::fromLatin1(CustomTheme::kThemeKey));
     const double value = stored && stored->isDouble() ? stored->toDouble() : 0;
     if (!self)
         co_return;

@@ -13,13 +13,15 @@
 #include "blocs/taqriz/taqriz_bloc.h"
 #include "core/bloc_registry.h"
 #include "engine/window_service.h"
-#include "utils/slider_value.h"
+#include "utils/settings/slider_value.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QResizeEvent>
 
 void provideLongLivedBlocs(BlocRegistry &registry) {
+    // t() follows the LanguageCubit of the current registry from its first text on.
+    useLanguageCubitForInterfaceText();
     // In the root's order; each is made on its first lookup.
     registry.provide<DownloadBloc>([] { return new DownloadBloc; });
     registry.provide<DownloadedBooksBloc>([] {

@@ -1,27 +1,30 @@
 #include "utils/interface_text.h"
 
-#include "blocs/lang_cubit/language_cubit.h"
-#include "core/bloc_registry.h"
 #include "utils/app_localization.h"
-#include "utils/extensions/app_translator/transleyt.h"
+#include "utils/transliteration/transleyt.h"
 
 #include <QObject>
 
 namespace {
-LanguageCubit *languageCubit() {
-    BlocRegistry *registry = BlocRegistry::current();
-    return registry ? registry->get<LanguageCubit>() : nullptr;
+InterfaceScriptSource &scriptSource() {
+    static InterfaceScriptSource source;
+    return source;
 }
 } // namespace
 
+void setInterfaceScriptSource(InterfaceScriptSource source) {
+    scriptSource() = std::move(source);
+}
+
 QString t(const QString &text, const QVariant &) {
-    const LanguageCubit *cubit = languageCubit();
-    const bool latin = !cubit || cubit->state() == Transliteration::latin;
+    const InterfaceScriptSource &source = scriptSource();
+    const bool latin = !source.latin || source.latin();
     return latin ? Transleyt::toLatin(text) : Transleyt::toCyrilic(text);
 }
 
 void onInterfaceTextChanged(QObject *context, std::function<void()> redraw) {
-    if (LanguageCubit *cubit = languageCubit())
-        QObject::connect(cubit, &BlocBase::stateChanged, context, redraw);
-    QObject::connect(&AppLocalization::instance(), &AppLocalization::localeChanged, context, redraw);
+    if (const InterfaceScriptSource &source = scriptSource(); source.onChanged)
+        source.onChanged(context, redraw);
+    QObject::connect(&AppLocalization::instance(), &AppLocalization::localeChanged, context,
+                     std::move(redraw));
 }

@@ -1,7 +1,9 @@
 #include "blocs/lang_cubit/language_cubit.h"
 
-#include "utils/logging.h"
-#include "utils/preferences_store.h"
+#include "core/bloc_registry.h"
+#include "core/logging.h"
+#include "utils/interface_text.h"
+#include "utils/settings/preferences_store.h"
 
 #include <stdexcept>
 
@@ -15,7 +17,30 @@ QString storedForm(Transliteration value) {
                                            : QStringLiteral("Transliteration.cyrillic");
 }
 
-LanguageCubit::LanguageCubit(QObject *parent) : Cubit(Transliteration::latin, parent) {}
+void useLanguageCubitForInterfaceText() {
+    static const bool installed = [] {
+        const auto cubit = []() -> LanguageCubit * {
+            BlocRegistry *registry = BlocRegistry::current();
+            return registry ? registry->get<LanguageCubit>() : nullptr;
+        };
+        setInterfaceScriptSource({
+            [cubit] {
+                const LanguageCubit *current = cubit();
+                return !current || current->state() == Transliteration::latin;
+            },
+            [cubit](QObject *context, const std::function<void()> &redraw) {
+                if (LanguageCubit *current = cubit())
+                    QObject::connect(current, &BlocBase::stateChanged, context, redraw);
+            },
+        });
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+LanguageCubit::LanguageCubit(QObject *parent) : Cubit(Transliteration::latin, parent) {
+    useLanguageCubitForInterfaceText();
+}
 
 QCoro::Task<> LanguageCubit::loadTransliteration() {
     const auto stored = PreferencesStore::instance().getString(kKey);

@@ -25,3 +25,8 @@ public:
     // the store throws and leaves the state unchanged.
     QCoro::Task<> setTransliteration(Transliteration value);
 };
+
+// Makes t() and onInterfaceTextChanged follow the LanguageCubit of the current bloc registry
+// (made on first lookup, as every long-lived machine). The application root calls it before its
+// first text; every LanguageCubit also calls it when made. Calling it again changes nothing.
+void useLanguageCubitForInterfaceText();

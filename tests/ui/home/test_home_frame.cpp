@@ -16,9 +16,10 @@
 #include "engine/link_opener.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
+#include "app_routes.h"
 #include "utils/navigation/routes.h"
-#include "utils/preferences_store.h"
-#include "utils/shared_pref.h"
+#include "utils/settings/preferences_store.h"
+#include "utils/settings/shared_pref.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -158,7 +159,7 @@ void TestHomeFrame::aboutEntryChangesColourOnHoverOnly() {
 }
 
 void TestHomeFrame::aboutDialogShowsVersionAndContacts() {
-    Navigator navigator(Routes::routes());
+    Navigator navigator(appRoutes());
     navigationService().navigationKey = &navigator;
     navigator.resize(1440, 900);
     navigator.push(new QWidget);
@@ -244,7 +245,7 @@ void TestHomeFrame::screenshots() {
             _ui->setScript(script);
             const QString suffix = QString(mode == ThemeMode::dark ? "dark" : "light") + "_" +
                                    (script == Transliteration::latin ? "latin" : "cyrillic");
-            Navigator navigator(Routes::routes());
+            Navigator navigator(appRoutes());
             navigationService().navigationKey = &navigator;
             navigator.resize(1440, 900);
             navigator.pushNamed("/splash");
