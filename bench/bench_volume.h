@@ -1,6 +1,6 @@
 #pragma once
 
-#include "volume_generator.h"
+#include "sample_volume.h"
 
 #include <QDir>
 #include <QFile>

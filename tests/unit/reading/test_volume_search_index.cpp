@@ -5,7 +5,7 @@
 #include "blocs/search/volume_search_index.h"
 #include "db/db_helper_desktop.h"
 #include "utils/transliteration/transleyt.h"
-#include "volume_generator.h"
+#include "sample_volume.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

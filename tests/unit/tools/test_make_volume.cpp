@@ -3,7 +3,7 @@
 
 #include "db/db_helper_desktop.h"
 #include "utils/extensions/string_extensions.h"
-#include "volume_generator.h"
+#include "sample_volume.h"
 
 #include <QHash>
 #include <QProcess>
