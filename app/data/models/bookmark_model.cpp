@@ -39,32 +39,13 @@ BookmarkModel BookmarkModel::fromHadith(const HadithModel &hadith, std::int64_t 
                                         const KalvoraBaabModel &baab, const KitaabModel &kitaab) {
     BookmarkModel bookmark;
     bookmark.hadithId = hadith.id;
-    bookmark.arContent = arabicCardText(hadith.arContent);
+    bookmark.arContent = StringExtensions::arabicCardText(hadith.arContent);
     bookmark.uzContent = hadith.uzContent;
     bookmark.mainBookId = volumeId;
     bookmark.hadisNumber = hadith.hadisNr;
     bookmark.bobNumber = baab.baabNumber.toLongLong();
     bookmark.bookTitle = kitaab.uzTitlePlain.value_or(QString());
     return bookmark;
-}
-
-QString BookmarkModel::arabicCardText(const QString &arContent) {
-    QString wrapped;
-    wrapped.reserve(arContent.size() + 64);
-    qsizetype i = 0;
-    while (i < arContent.size()) {
-        if (arContent[i] < u'0' || arContent[i] > u'9') {
-            wrapped += arContent[i++];
-            continue;
-        }
-        const qsizetype start = i;
-        while (i < arContent.size() && arContent[i] >= u'0' && arContent[i] <= u'9')
-            ++i;
-        wrapped += QLatin1String("<span class=\"numbers\">");
-        wrapped += QStringView(arContent).mid(start, i - start);
-        wrapped += QLatin1String("</span>");
-    }
-    return StringExtensions::toArNum(wrapped);
 }
 
 BookmarkModel BookmarkModel::fromJson(const QJsonValue &json) {

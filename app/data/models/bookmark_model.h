@@ -16,7 +16,7 @@ struct KitaabModel;
 // Stored as its JSON text in the setting "bookmarkedHadiths" (BookmarkStore).
 struct BookmarkModel {
     std::int64_t hadithId = 0;
-    // The Arabic text as the card shows it (arabicCardText of ar_content).
+    // The Arabic text as the card shows it (StringExtensions::arabicCardText of ar_content).
     QString arContent;
     // uz_content as stored: Cyrillic, HTML, no underlining.
     QString uzContent;
@@ -29,10 +29,6 @@ struct BookmarkModel {
     // The record a hadith card prepares for the hadith of baab in kitaab of volume volumeId.
     static BookmarkModel fromHadith(const HadithModel &hadith, std::int64_t volumeId,
                                     const KalvoraBaabModel &baab, const KitaabModel &kitaab);
-    // Every run of ASCII digits wrapped in <span class="numbers">...</span>, then every ASCII
-    // digit turned into its Arabic-Indic digit.
-    static QString arabicCardText(const QString &arContent);
-
     // Keys "hadithId", "arContent", "uzContent", "mainBookId", "hadisNumber", "bobNumber",
     // "bookTitle". "mainBookId" may be missing or null; any other key missing, null or of
     // another type throws JsonTypeError, as does a json that is not an object.

@@ -40,4 +40,23 @@ QString replaceHtmlTags(const QString &text) {
     return html;
 }
 
+QString arabicCardText(const QString &arContent) {
+    QString wrapped;
+    wrapped.reserve(arContent.size() + 64);
+    qsizetype i = 0;
+    while (i < arContent.size()) {
+        if (arContent[i] < u'0' || arContent[i] > u'9') {
+            wrapped += arContent[i++];
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < arContent.size() && arContent[i] >= u'0' && arContent[i] <= u'9')
+            ++i;
+        wrapped += QLatin1String("<span class=\"numbers\">");
+        wrapped += QStringView(arContent).mid(start, i - start);
+        wrapped += QLatin1String("</span>");
+    }
+    return toArNum(wrapped);
+}
+
 } // namespace StringExtensions

@@ -272,7 +272,7 @@ void TestHadithView::latinScript() {
                           QStringLiteral("Niyat")}));
     // The Arabic text and the preface stay as stored.
     QTextDocument stored;
-    stored.setHtml(BookmarkModel::arabicCardText(sample::first().arContent));
+    stored.setHtml(StringExtensions::arabicCardText(sample::first().arContent));
     QCOMPARE(list->arabicDocument(0)->toPlainText(), stored.toPlainText());
     QVERIFY(list->prefaceDocument()->toPlainText().contains(QStringLiteral("Бобнинг муқаддимаси")));
 
@@ -305,7 +305,7 @@ void TestHadithView::bookmarkToggle() {
     QCOMPARE(stored->hadithId, 1047);
     QCOMPARE(stored->mainBookId, std::optional<std::int64_t>(236));
     QCOMPARE(stored->uzContent, sample::first().uzContent);
-    QCOMPARE(stored->arContent, BookmarkModel::arabicCardText(sample::first().arContent));
+    QCOMPARE(stored->arContent, StringExtensions::arabicCardText(sample::first().arContent));
     QCOMPARE(stored->bobNumber, 4);
     QCOMPARE(stored->bookTitle, sample::kitaab().uzTitlePlain.value());
     QCOMPARE(stored->hadisNumber, QStringLiteral("1047"));

@@ -10,6 +10,8 @@ class TestStringExtensions : public QObject {
 private Q_SLOTS:
     void toArNum_data();
     void toArNum();
+    void arabicCardText_data();
+    void arabicCardText();
     void toTitleCase_data();
     void toTitleCase();
     void removeBob_data();
@@ -31,6 +33,26 @@ void TestStringExtensions::toArNum() {
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(StringExtensions::toArNum(input), expected);
+}
+
+void TestStringExtensions::arabicCardText_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    const QString open = QStringLiteral("<span class=\"numbers\">");
+    const QString close = QStringLiteral("</span>");
+    QTest::newRow("no digits") << u"قَالَ"_qs << u"قَالَ"_qs;
+    QTest::newRow("one run") << u"باب 12 قال"_qs << u"باب "_qs + open + u"١٢"_qs + close + u" قال"_qs;
+    QTest::newRow("two runs") << u"7-10"_qs << open + u"٧"_qs + close + "-" + open + u"١٠"_qs + close;
+    QTest::newRow("digits at both ends") << u"1 و 2"_qs
+                                         << open + u"١"_qs + close + u" و "_qs + open + u"٢"_qs + close;
+    QTest::newRow("arabic-indic digits stay") << u"٣ 4"_qs << u"٣ "_qs + open + u"٤"_qs + close;
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestStringExtensions::arabicCardText() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(StringExtensions::arabicCardText(input), expected);
 }
 
 void TestStringExtensions::toTitleCase_data() {

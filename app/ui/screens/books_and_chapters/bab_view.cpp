@@ -335,7 +335,7 @@ BabView::BabView(QWidget *parent) : QScrollArea(parent) {
 BabView::~BabView() = default;
 
 QString BabView::arabicTitleHtml(const QString &arTitle) {
-    return BookmarkModel::arabicCardText(arTitle);
+    return StringExtensions::arabicCardText(arTitle);
 }
 
 QString BabView::countLine(const KalvoraBaabModel &baab, const QList<HadithModel> &hadiths) {

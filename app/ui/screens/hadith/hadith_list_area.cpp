@@ -9,6 +9,7 @@
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
 #include "utils/settings/slider_value.h"
+#include "utils/extensions/string_extensions.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -188,7 +189,7 @@ void HadithListArea::setContent(QString prefaceHtml, QList<HadithModel> hadiths,
     _cards.reserve(size_t(hadiths.size()));
     for (HadithModel &hadith : hadiths) {
         auto card = std::make_unique<Card>();
-        card->source = BookmarkModel::arabicCardText(hadith.arContent);
+        card->source = StringExtensions::arabicCardText(hadith.arContent);
         card->hadith = std::move(hadith);
         _cards.push_back(std::move(card));
     }
