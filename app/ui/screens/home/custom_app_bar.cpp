@@ -1,5 +1,6 @@
 #include "ui/screens/home/custom_app_bar.h"
 
+#include "data/repositories/bookmark_store.h"
 #include "db/hive/hive_service.h"
 #include "ui/widgets/language_switch.h"
 #include "ui/widgets/moon_to_sun_animation.h"
@@ -64,7 +65,7 @@ QCoro::Task<> CustomAppBar::removeLoginData() {
     QPointer<CustomAppBar> self(this);
     co_await SharedPref::remove(QString::fromLatin1(SharedPref::kTokenKey));
     co_await SharedPref::remove(QStringLiteral("username"));
-    co_await SharedPref::remove(QStringLiteral("bookmarkedHadiths"));
+    co_await SharedPref::remove(QString::fromLatin1(BookmarkStore::kKey));
     co_await HiveService().deleteAllBoxes();
     if (!self)
         co_return;

@@ -12,7 +12,7 @@ const AppTheme &CustomTheme::theme() const {
 }
 
 QCoro::Task<> CustomTheme::toggleTheme(ThemeMode mode) {
-    co_await SharedPref::save(QStringLiteral("theme"), mode == ThemeMode::dark ? 1 : 0);
+    co_await SharedPref::save(QString::fromLatin1(kThemeKey), mode == ThemeMode::dark ? 1 : 0);
     _currentTheme = mode;
     Q_EMIT changed();
 }

@@ -13,6 +13,8 @@ class CustomTheme : public QObject {
     Q_OBJECT
 public:
     static CustomTheme &instance();
+    // The setting that holds the mode: 1 dark, 0 light.
+    static constexpr const char *kThemeKey = "theme";
 
     ThemeMode currentTheme() const { return _currentTheme; }
     // The theme of the current mode.
