@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-// The spacer shorthand (SizedboxExtension): an empty box n h tall or n w wide, in design units.
+// An empty box n h tall or n w wide, in design units.
 // It re-applies its pixel size whenever the window size changes.
 class Spacer : public QWidget {
     Q_OBJECT
@@ -24,6 +24,3 @@ private:
     Axis _axis;
     double _units;
 };
-
-// The product's name for the shorthand.
-using SizedboxExtension = Spacer;
