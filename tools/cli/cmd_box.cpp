@@ -12,6 +12,7 @@
 #include "engine/platform_folders.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTextStream>
@@ -158,6 +159,9 @@ int load(const QStringList &arguments) {
     for (const HadithModel &hadith : hadiths)
         ids.insert(hadith.id);
 
+    // A folder that does not exist yet is made, as the reader makes its own.
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot create the folder %1").arg(folder));
     BoxStore &store = BoxStore::instance();
     store.init(folder);
     HiveService::registerAdapters();

@@ -1,5 +1,7 @@
 // dusarkalvora-cli box dump and box load, run as separate processes.
+#include "support/cli_process.h"
 #include "support/test_env.h"
+#include "support/volume_file.h"
 
 #include "core/wait_for.h"
 #include "db/hive/hive_hadith_adapter.h"
@@ -19,24 +21,10 @@
 #include <QTest>
 
 namespace {
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using test_cli::Run;
 
 Run cli(const QStringList &arguments) {
-    QProcess process;
-    process.setProgram(QString::fromLocal8Bit(qgetenv("DUSAR_BIN_DIR")) + "/dusarkalvora-cli");
-    process.setArguments(arguments);
-    process.start();
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return test_cli::run(arguments);
 }
 
 struct Row {
@@ -55,17 +43,11 @@ const QList<Row> kRows{
 };
 
 void writeVolume(const QString &path, bool withHadithTable = true) {
-    SQLite::Database db(QFile::encodeName(path).toStdString(),
-                        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec("CREATE TABLE kalvora_kitaab (id INTEGER, ar_title TEXT, uz_title TEXT, "
-            "uz_title_plain TEXT, content TEXT, kitaab_number INTEGER);"
-            "CREATE TABLE kalvora_baab (id INTEGER, id_kitaab INTEGER, ar_title TEXT, "
-            "uz_title TEXT, uz_title_plain TEXT, content TEXT, baab_number INTEGER);"
-            "CREATE TABLE kalvora_muqaddima (id INTEGER, uz_title TEXT, content TEXT);");
-    if (!withHadithTable)
+    SQLite::Database db = test_volume::create(path);
+    if (!withHadithTable) {
+        db.exec("DROP TABLE kalvora_hadith");
         return;
-    db.exec("CREATE TABLE kalvora_hadith (id INTEGER, id_baab INTEGER, id_kitaab INTEGER, "
-            "hadis_nr TEXT, ar_content TEXT, ar_content_harakatsiz TEXT, uz_content TEXT);");
+    }
     SQLite::Statement insert(db, "INSERT INTO kalvora_hadith VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (const Row &row : kRows) {
         insert.bind(1, std::int64_t(row.id));
@@ -94,6 +76,7 @@ class TestBoxCli : public QObject {
 private Q_SLOTS:
     void init();
     void loadThenDump();
+    void loadMakesAMissingFolder();
     void dumpChangesNothing();
     void loadIsRefusedWhileTheBoxIsLocked();
     void loadIntoAFilledBoxLeavesIt();
@@ -196,6 +179,16 @@ void TestBoxCli::dumpChangesNothing() {
     run = cli({"box", "dump", box});
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out.count('\n'), 4);
+}
+
+void TestBoxCli::loadMakesAMissingFolder() {
+    const QString folder = _dir->filePath("not/yet/there");
+    QVERIFY(!QFileInfo::exists(folder));
+    const Run run = cli({"box", "load", "--volume", _volume, "--box", "tolmirBox", "--book-id", "365",
+                         "--dir", folder});
+    QCOMPARE(run.code, 0);
+    QVERIFY(QString::fromUtf8(run.out).startsWith("loaded 3 hadiths into tolmirBox"));
+    QVERIFY(QFile::exists(folder + "/tolmirbox.hive"));
 }
 
 void TestBoxCli::loadIsRefusedWhileTheBoxIsLocked() {
