@@ -1,4 +1,5 @@
 #include "support/test_env.h"
+#include "support/volume_file.h"
 
 #include "core/wait_for.h"
 
@@ -14,21 +15,9 @@
 #include <QTest>
 
 namespace {
-const char *kVolumeSchema = R"(
-CREATE TABLE kalvora_kitaab (id INTEGER, ar_title TEXT, uz_title TEXT, uz_title_plain TEXT,
-                             content TEXT, kitaab_number INTEGER);
-CREATE TABLE kalvora_baab (id INTEGER, id_kitaab INTEGER, ar_title TEXT, uz_title TEXT,
-                           uz_title_plain TEXT, content TEXT, baab_number INTEGER);
-CREATE TABLE kalvora_hadith (id INTEGER, id_baab INTEGER, id_kitaab INTEGER, hadis_nr TEXT,
-                             ar_content TEXT, ar_content_harakatsiz TEXT, uz_content TEXT);
-CREATE TABLE kalvora_muqaddima (id INTEGER, uz_title TEXT, content TEXT);
-)";
-
 // A small volume whose kitaab titles carry the volume id, so tests can tell volumes apart.
 void writeVolume(const QString &path, qint64 id, const QString &extraSql = {}) {
-    SQLite::Database db(QFile::encodeName(path).toStdString(),
-                        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec(kVolumeSchema);
+    SQLite::Database db = test_volume::create(path);
     db.exec(QString("INSERT INTO kalvora_kitaab VALUES (1, 'ar', 'uz', 'Kitob %1', '<p>x</p>', 1),"
                     "(2, NULL, NULL, NULL, NULL, 2);")
                 .arg(id)

@@ -4,6 +4,7 @@
 #include "data/models/kalvora_baab_model.h"
 #include "data/models/kitaab_model.h"
 #include "engine/platform_folders.h"
+#include "support/volume_file.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -22,16 +23,6 @@
 // kitaab 20 (number 2): baab 201 (2001).
 // kitaab 30 (number 3): baab 301 (3001, and 3002, whose id_kitaab is null).
 namespace reading_fixture {
-
-inline const char *kSchema = R"(
-CREATE TABLE kalvora_kitaab (id INTEGER, ar_title TEXT, uz_title TEXT, uz_title_plain TEXT,
-                             content TEXT, kitaab_number INTEGER);
-CREATE TABLE kalvora_baab (id INTEGER, id_kitaab INTEGER, ar_title TEXT, uz_title TEXT,
-                           uz_title_plain TEXT, content TEXT, baab_number INTEGER);
-CREATE TABLE kalvora_hadith (id INTEGER, id_baab INTEGER, id_kitaab INTEGER, hadis_nr TEXT,
-                             ar_content TEXT, ar_content_harakatsiz TEXT, uz_content TEXT);
-CREATE TABLE kalvora_muqaddima (id INTEGER, uz_title TEXT, content TEXT);
-)";
 
 inline const char *kRows = R"(
 INSERT INTO kalvora_kitaab VALUES
@@ -60,10 +51,7 @@ inline QString documents() {
 
 // Writes the volume at path (replacing a file that is there); extraSql runs afterwards.
 inline void writeVolume(const QString &path, const QString &extraSql = {}) {
-    QFile::remove(path);
-    SQLite::Database db(QFile::encodeName(path).toStdString(),
-                        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec(kSchema);
+    SQLite::Database db = test_volume::create(path);
     db.exec(kRows);
     if (!extraSql.isEmpty())
         db.exec(extraSql.toStdString());

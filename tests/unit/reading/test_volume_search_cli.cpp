@@ -1,3 +1,4 @@
+#include "support/cli_process.h"
 #include "support/test_env.h"
 
 #include "reading_fixture.h"
@@ -14,7 +15,7 @@ using namespace reading_fixture;
 
 namespace {
 QString cli() {
-    return qEnvironmentVariable("DUSAR_BIN_DIR") + QStringLiteral("/dusarkalvora-cli");
+    return test_cli::program();
 }
 
 struct Run {
@@ -24,12 +25,8 @@ struct Run {
 };
 
 Run run(const QStringList &arguments) {
-    QProcess process;
-    process.start(cli(), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const test_cli::Run result = test_cli::run(arguments);
+    return {result.code, QString::fromUtf8(result.out), QString::fromUtf8(result.err)};
 }
 
 template <typename Record>

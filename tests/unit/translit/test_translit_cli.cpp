@@ -1,3 +1,4 @@
+#include "support/cli_process.h"
 #include "support/test_env.h"
 
 #include <QProcess>
@@ -25,24 +26,19 @@ private:
 };
 
 void TestTranslitCli::initTestCase() {
-    _program = qEnvironmentVariable("DUSAR_BIN_DIR") + "/dusarkalvora-cli";
+    _program = test_cli::program();
     QVERIFY2(QFile::exists(_program), qPrintable(_program));
 }
 
 TestTranslitCli::Outcome TestTranslitCli::run(const QStringList &arguments,
                                               const QByteArray &input) {
-    QProcess process;
-    process.start(_program, QStringList{"translit"} + arguments);
+    const test_cli::Run result = test_cli::run(QStringList{"translit"} + arguments, input, 30000);
     Outcome outcome;
-    if (!process.waitForStarted(10000))
+    if (result.code < 0)
         return outcome;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return outcome;
-    outcome.exitCode = process.exitCode();
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
+    outcome.exitCode = result.code;
+    outcome.out = result.out;
+    outcome.err = result.err;
     return outcome;
 }
 
