@@ -2,18 +2,29 @@
 
 #include "engine/asset_loader.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
 namespace {
-// Parsed pictures are kept: the same few icons are drawn again and again.
-QSvgRenderer *renderer(const QString &asset) {
+// Parsed pictures are kept: the same few icons are drawn again and again. They belong to the
+// application object and are freed with it; the cache forgets them then.
+QHash<QString, QSvgRenderer *> &rendererCache() {
     static QHash<QString, QSvgRenderer *> cache;
+    return cache;
+}
+
+QSvgRenderer *renderer(const QString &asset) {
+    QHash<QString, QSvgRenderer *> &cache = rendererCache();
     auto it = cache.find(asset);
-    if (it == cache.end())
-        it = cache.insert(asset, new QSvgRenderer(dusar::engine::AssetLoader::load(asset)));
-    return *it;
+    if (it != cache.end())
+        return *it;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (cache.isEmpty() && application)
+        QObject::connect(application, &QObject::destroyed, [] { rendererCache().clear(); });
+    return *cache.insert(asset,
+                         new QSvgRenderer(dusar::engine::AssetLoader::load(asset), application));
 }
 } // namespace
 
