@@ -6,7 +6,8 @@
 
 QHash<QString, Navigator::RouteFactory> appRoutes() {
     return {
-        {QString::fromLatin1(Routes::splash), [] { return static_cast<QWidget *>(new SplashScreen); }},
+        {QString::fromLatin1(Routes::splash),
+         [] { return static_cast<QWidget *>(new SplashScreen); }},
         {QString::fromLatin1(Routes::home), [] { return static_cast<QWidget *>(new HomeScreen); }},
     };
 }

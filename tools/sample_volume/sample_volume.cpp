@@ -32,7 +32,8 @@ bool generateVolume(const QString &path, const VolumeOptions &options, QString *
             db.emplace(QFile::encodeName(partial).toStdString(),
                        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         } catch (const std::exception &e) {
-            failure = QStringLiteral("cannot create %1: %2").arg(partial, QString::fromUtf8(e.what()));
+            failure =
+                QStringLiteral("cannot create %1: %2").arg(partial, QString::fromUtf8(e.what()));
         }
         if (db) {
             try {

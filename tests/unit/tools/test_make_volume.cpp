@@ -5,6 +5,7 @@
 #include "utils/extensions/string_extensions.h"
 #include "sample_volume.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
@@ -46,6 +47,16 @@ QStringList dumpTable(const QString &path, const char *table) {
     sqlite3_finalize(statement);
     return rows;
 }
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("cannot open");
+}
+
+// SHA-256 of the rows of the volume of seed 42 with 2 kitaabs and 30 hadiths, as the generator
+// wrote them before it became a library (raw sqlite writer).
+constexpr const char *kSeed42Rows =
+    "151c85ba1ae9de62b8137fd32f66b089d3cc79d8831c3eca6e6d3afae95b85be";
 
 QStringList dumpVolume(const QString &path) {
     QStringList all;
@@ -201,6 +212,19 @@ private Q_SLOTS:
         const QStringList first = dumpVolume(_small);
         QVERIFY(first.size() > 400);
         QCOMPARE(dumpVolume(again), first);
+    }
+
+    // The same options give the same file, byte for byte, and rows that were fixed once: a change
+    // that reorders the draws (or the statements) shows here.
+    void sameSeedSameBytes() {
+        const QString first = path(QStringLiteral("bytes-1.db"));
+        const QString second = path(QStringLiteral("bytes-2.db"));
+        QVERIFY(generateVolume(first, {42, 2, 30}));
+        QVERIFY(generateVolume(second, {42, 2, 30}));
+        QCOMPARE(fileBytes(second), fileBytes(first));
+        const QByteArray rows = dumpVolume(first).join(QLatin1Char('\n')).toUtf8();
+        QCOMPARE(QCryptographicHash::hash(rows, QCryptographicHash::Sha256).toHex(),
+                 QByteArray(kSeed42Rows));
     }
 
     void otherSeedOtherRows() {
