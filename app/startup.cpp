@@ -5,6 +5,7 @@
 #include "db/db_helper_desktop.h"
 #include "db/floor/app_database.h"
 #include "db/hive/hive_service.h"
+#include "db/search_index_recovery.h"
 #include "engine/engine.h"
 #include "engine/engine_view.h"
 #include "engine/plugin_registry.h"
@@ -74,8 +75,9 @@ QCoro::Task<> prepareServices(dusar::engine::WindowService *windowService) {
         QCoreApplication::setOrganizationName(QStringLiteral("VorunNashr"));
     // 2. The localisation layer reads the saved locale.
     AppLocalization::instance().ensureInitialized();
-    // 3. The search index store.
+    // 3. The search index store; a box left incomplete by an earlier run is filled again.
     co_await HiveService::init();
+    co_await SearchIndexRecovery::run();
     // 4. The service locator.
     co_await locatorSetUp();
     // 5-6. The window service; the window is prepared without waiting.

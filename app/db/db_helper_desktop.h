@@ -36,6 +36,12 @@ public:
     static QList<HadithModel> getHadisList();
     static QList<Muqaddima> getBookMuqaddima();
 
+    // The hadiths of the volume file at path, and how many different hadith ids it holds, read
+    // through a read-only connection of their own (the open volume stays as it is). Throw when
+    // the file cannot be read.
+    static QList<HadithModel> hadithsOfVolumeFile(const QString &path);
+    static qint64 hadithCountOfVolumeFile(const QString &path);
+
     // The edition's introduction and reviews; every failure is logged and gives an empty list.
     static QCoro::Task<QList<Muqaddima>> getMuqaddimaAsync();
     static QCoro::Task<QList<TaqrizModel>> getTaqriz();

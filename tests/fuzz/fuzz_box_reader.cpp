@@ -81,7 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (data[0] & 1)
         repairChecksums(file);
 
-    const BoxFileContents contents = readBytes(file);
+    BoxFileContents contents;
+    try {
+        contents = readBytes(file);
+    } catch (const HiveError &) {
+        ++g_stats.unreadable;
+        return 0;
+    }
     check(contents.fileBytes == file.size(), "file size");
     check(contents.validBytes >= 0 && contents.validBytes <= contents.fileBytes, "valid part");
     check(contents.isDamaged() == !contents.damage.isEmpty(), "damage reported");

@@ -59,8 +59,8 @@ QCoro::Task<> LanguageCubit::loadTransliteration() {
 QCoro::Task<> LanguageCubit::setTransliteration(Transliteration value) {
     auto &store = PreferencesStore::instance();
     store.setString(kKey, storedForm(value));
-    store.flush();
-    if (!store.writtenOk())
+    // The result of this write, not the store's memory of an earlier failure.
+    if (!store.flush())
         throw std::runtime_error("the settings could not be written");
     emitState(value);
     co_return;

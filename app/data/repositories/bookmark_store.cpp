@@ -1,12 +1,43 @@
 #include "data/repositories/bookmark_store.h"
 
+#include "core/logging.h"
 #include "utils/settings/preferences_store.h"
+#include "utils/settings/text_list_store.h"
 
 namespace {
 QString key() {
     return QString::fromLatin1(BookmarkStore::kKey);
 }
+
+std::optional<QString> identityOf(const QString &text) {
+    if (const auto bookmark = BookmarkModel::fromJsonText(text))
+        return bookmark->identity();
+    return std::nullopt;
+}
+
+// The bookmark list with every entry carrying its identity (entries that arrived through a
+// whole-list write of the settings layer get theirs here, once); null when it cannot be used.
+TextListStore *taggedList() {
+    PreferencesStore &store = PreferencesStore::instance();
+    if (!store.isBookmarkListWritable())
+        return nullptr;
+    TextListStore &list = store.bookmarkList();
+    if (list.untaggedCount() > 0 && !list.tagUntagged(identityOf))
+        return nullptr;
+    return &list;
+}
+
+void reportFailure(const char *what) {
+    qCWarning(dusarLog).noquote() << QStringLiteral("The bookmark could not be %1.")
+                                         .arg(QLatin1String(what));
+    Q_EMIT BookmarkStore::notifier().writeFailed();
+}
 } // namespace
+
+BookmarkWriteNotifier &BookmarkStore::notifier() {
+    static BookmarkWriteNotifier notifier;
+    return notifier;
+}
 
 QStringList BookmarkStore::storedTexts() {
     return PreferencesStore::instance().getStringList(key());
@@ -14,30 +45,41 @@ QStringList BookmarkStore::storedTexts() {
 
 QSet<QString> BookmarkStore::loadKeys() {
     QSet<QString> keys;
-    for (const QString &text : storedTexts()) {
-        if (const auto bookmark = BookmarkModel::fromJsonText(text))
-            keys.insert(bookmark->identity());
+    TextListStore *list = taggedList();
+    if (!list) {
+        // Read what can be read, without tagging.
+        for (const QString &text : storedTexts())
+            if (const auto identity = identityOf(text))
+                keys.insert(*identity);
+        return keys;
     }
+    for (const QString &identity : list->tags().value_or(QStringList()))
+        keys.insert(identity);
     return keys;
 }
 
-bool BookmarkStore::toggle(const BookmarkModel &bookmark, QSet<QString> &keys) {
-    QStringList texts = storedTexts();
+BookmarkStore::Outcome BookmarkStore::toggle(const BookmarkModel &bookmark, QSet<QString> &keys) {
     const QString identity = bookmark.identity();
-    bool bookmarked = false;
-    if (keys.contains(identity)) {
-        texts.removeIf([&identity](const QString &text) {
-            const auto stored = BookmarkModel::fromJsonText(text);
-            return stored && stored->identity() == identity;
-        });
-        keys.remove(identity);
-    } else {
-        texts.append(QString::fromUtf8(bookmark.toJsonText()));
-        keys.insert(identity);
-        bookmarked = true;
+    const bool removing = keys.contains(identity);
+    TextListStore *list = taggedList();
+    if (!list) {
+        reportFailure(removing ? "removed" : "stored");
+        return Outcome::Failed;
     }
-    PreferencesStore::instance().setStringList(key(), texts);
-    return bookmarked;
+    if (removing) {
+        if (!list->removeTagged(identity)) {
+            reportFailure("removed");
+            return Outcome::Failed;
+        }
+        keys.remove(identity);
+        return Outcome::Removed;
+    }
+    if (!list->append(QString::fromUtf8(bookmark.toJsonText()), identity)) {
+        reportFailure("stored");
+        return Outcome::Failed;
+    }
+    keys.insert(identity);
+    return Outcome::Added;
 }
 
 QList<BookmarkModel> BookmarkStore::readAll() {
@@ -49,10 +91,15 @@ QList<BookmarkModel> BookmarkStore::readAll() {
     return bookmarks;
 }
 
-void BookmarkStore::writeAll(const QList<BookmarkModel> &bookmarks) {
-    QStringList texts;
-    texts.reserve(bookmarks.size());
+bool BookmarkStore::writeAll(const QList<BookmarkModel> &bookmarks) {
+    PreferencesStore &store = PreferencesStore::instance();
+    QList<std::pair<QString, std::optional<QString>>> entries;
+    entries.reserve(bookmarks.size());
     for (const BookmarkModel &bookmark : bookmarks)
-        texts.append(QString::fromUtf8(bookmark.toJsonText()));
-    PreferencesStore::instance().setStringList(key(), texts);
+        entries.append({QString::fromUtf8(bookmark.toJsonText()), bookmark.identity()});
+    if (!store.isBookmarkListWritable() || !store.bookmarkList().replaceTagged(entries)) {
+        reportFailure("stored");
+        return false;
+    }
+    return true;
 }

@@ -1,32 +1,58 @@
 #pragma once
 
 #include "data/models/bookmark_model.h"
+#include "utils/settings/preferences_store.h"
 
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+// Tells whoever shows messages to the reader that a bookmark change was not stored.
+class BookmarkWriteNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // The change the reader made is not stored; the button and the list show what is stored.
+    void writeFailed();
+};
+
 // The bookmarks: the setting "bookmarkedHadiths" of the preferences store, a list of JSON texts
 // of BookmarkModel, oldest first (absent: no bookmarks). A text that does not decode is skipped
 // by every reader; a toggle keeps it where it is, a whole-list write drops it.
+//
+// The list lives in a file of its own (PreferencesStore); each entry carries its bookmark's
+// identity, so a toggle adds or removes one entry without reading or rewriting the others.
 class BookmarkStore {
 public:
     BookmarkStore() = delete;
 
-    static constexpr const char *kKey = "bookmarkedHadiths";
+    static constexpr const char *kKey = PreferencesStore::kBookmarksKey;
+
+    enum class Outcome {
+        Added,
+        Removed,
+        // Nothing was stored: the list cannot be read or written now (its text is in the debug
+        // log, and writeFailed() is raised). The keys are left as they were.
+        Failed,
+    };
 
     // The identities of every stored bookmark (what the hadith view loads when it opens).
     static QSet<QString> loadKeys();
     // The bookmark button: when keys holds bookmark's identity, every stored text that decodes
     // to that identity is removed and the identity leaves keys; otherwise bookmark's JSON text
-    // is appended and its identity joins keys. The whole list is then written back. Returns
-    // whether the hadith is bookmarked afterwards.
-    static bool toggle(const BookmarkModel &bookmark, QSet<QString> &keys);
+    // is appended and its identity joins keys.
+    static Outcome toggle(const BookmarkModel &bookmark, QSet<QString> &keys);
     // Every stored bookmark that decodes, in stored order.
     static QList<BookmarkModel> readAll();
-    // Replaces the stored list with bookmarks, re-encoded, in the given order.
-    static void writeAll(const QList<BookmarkModel> &bookmarks);
+    // Replaces the stored list with bookmarks, re-encoded, in the given order. False (and
+    // writeFailed()) when it was not stored.
+    static bool writeAll(const QList<BookmarkModel> &bookmarks);
     // The stored texts as they are.
     static QStringList storedTexts();
+
+    static BookmarkWriteNotifier &notifier();
 };

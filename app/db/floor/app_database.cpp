@@ -2,6 +2,8 @@
 
 #include "db/floor/book_dao.h"
 #include "engine/platform_folders.h"
+#include "utils/files/atomic_file.h"
+#include "core/logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,10 +46,57 @@ QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::open() {
     co_return co_await openAt(QDir(folder).filePath(QString::fromLatin1(kFileName)));
 }
 
-QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::openAt(QString path) {
+std::unique_ptr<SQLite::Database> AppDatabase::_openFile(const QString &path) {
     auto database =
         std::make_unique<SQLite::Database>(QFile::encodeName(QDir::cleanPath(path)).toStdString(),
                                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    configure(*database);
+    return database;
+}
+
+QString AppDatabase::asidePath(const QString &path) {
+    return QDir::cleanPath(path) + QStringLiteral(".aside");
+}
+
+QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::openAt(QString path) {
+    QString why;
+    try {
+        auto database = _openFile(path);
+        co_return std::shared_ptr<AppDatabase>(new AppDatabase(std::move(path), std::move(database)));
+    } catch (const std::exception &failure) {
+        why = QString::fromUtf8(failure.what());
+    }
+    // A disposable cache: what cannot be used is set aside (with its journals, which must never
+    // be played into the new file) and the catalogue starts empty.
+    const QString clean = QDir::cleanPath(path);
+    const QString aside = asidePath(path);
+    bool setAside = true;
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                  QStringLiteral("-shm")}) {
+        QString moveFailure;
+        if (QFile::exists(clean + suffix) &&
+            !dusar::files::setAside(clean + suffix, aside + suffix, &moveFailure)) {
+            qCWarning(dusarLog).noquote() << moveFailure;
+            setAside = false;
+        }
+    }
+    qCWarning(dusarLog).noquote()
+        << QStringLiteral("The catalogue cache %1 cannot be used (%2); set aside as %3, starting "
+                          "with an empty one.")
+               .arg(clean, why, aside);
+    if (setAside) {
+        try {
+            auto database = _openFile(path);
+            co_return std::shared_ptr<AppDatabase>(
+                new AppDatabase(std::move(path), std::move(database)));
+        } catch (const std::exception &failure) {
+            why = QString::fromUtf8(failure.what());
+        }
+    }
+    // Nowhere on disk to keep it: the catalogue lives in memory for this run.
+    qCWarning(dusarLog).noquote()
+        << QStringLiteral("The catalogue cache is kept in memory for this run (%1).").arg(why);
+    auto database = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE);
     configure(*database);
     co_return std::shared_ptr<AppDatabase>(new AppDatabase(std::move(path), std::move(database)));
 }

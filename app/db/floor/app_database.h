@@ -21,10 +21,15 @@ public:
     static constexpr const char *kFileName = "app_database.db";
 
     // Opens (creating it on first use) "app_database.db" in the per-user application-support
-    // folder. Throws when the file cannot be opened or holds another schema version.
+    // folder. Never fails: the cache is disposable, so a file that cannot be read or holds a
+    // schema version this build does not know is set aside under asidePath() (with its journal
+    // files) and an empty cache is made in its place, with a line in the debug log; when no file
+    // can be made there, the cache lives in memory for this run.
     static QCoro::Task<std::shared_ptr<AppDatabase>> open();
     // The same for a database file at path.
     static QCoro::Task<std::shared_ptr<AppDatabase>> openAt(QString path);
+    // Where a cache file at path that cannot be used is set aside.
+    static QString asidePath(const QString &path);
 
     ~AppDatabase();
     AppDatabase(const AppDatabase &) = delete;
@@ -39,6 +44,8 @@ public:
 
 private:
     AppDatabase(QString path, std::unique_ptr<SQLite::Database> database);
+    // Opens and configures the file; throws when it cannot be used.
+    static std::unique_ptr<SQLite::Database> _openFile(const QString &path);
 
     QString _path;
     std::unique_ptr<SQLite::Database> _database;

@@ -7,35 +7,20 @@
 #include "db/hive/frame.h"
 #include "db/hive/hive_error.h"
 #include "db/hive/type_registry.h"
+#include "utils/files/atomic_file.h"
 #include "core/logging.h"
 
 #include <QDir>
 
 #include <algorithm>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#endif
 
 namespace {
 // Puts from in the place of to, replacing it in one step.
 void replaceFile(const QString &from, const QString &to) {
-#if defined(_WIN32)
-    if (!MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
-                     reinterpret_cast<const wchar_t *>(to.utf16()),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw HiveError(QStringLiteral("Could not rename %1 to %2 (error %3).")
-                            .arg(from, to)
-                            .arg(GetLastError()));
-#else
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw HiveError(QStringLiteral("Could not rename %1 to %2: %3")
-                            .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
-#endif
+    QString why;
+    if (!dusar::files::replaceFile(from, to, &why))
+        throw HiveError(why);
 }
 
 HiveObject *recordOf(const BoxValue &value) {
@@ -236,9 +221,13 @@ void Box::_writeNow(std::vector<Change> changes) {
         offset += lengths[i];
     }
 
-    const bool written = _file.seek(_writeOffset) && _file.write(bytes) == bytes.size();
+    // The frames count once they are on the disk, not when the system has them in memory.
+    QString why;
+    const bool written = _file.seek(_writeOffset) && _file.write(bytes) == bytes.size() &&
+                         dusar::files::syncToDisk(_file, &why);
     if (!written) {
-        const QString why = _file.errorString();
+        if (why.isEmpty())
+            why = _file.errorString();
         // Whatever part of the buffer reached the file must not survive as valid frames.
         _file.resize(_writeOffset);
         _file.seek(_writeOffset);
@@ -287,18 +276,17 @@ void Box::_compactNow() {
     std::sort(live.begin(), live.end(),
               [](const BoxEntry *a, const BoxEntry *b) { return a->offset < b->offset; });
 
-    const QString target = compactionPath();
+    // The live frames go to the compaction file, which then replaces the box file in one step.
+    dusar::files::AtomicFile out(_path, compactionPath());
     {
         QFile source(_path);
-        QFile out(target);
         const auto fail = [&](const QString &message) {
-            out.close();
-            QFile::remove(target);
+            out.discard();
             throw HiveError(message);
         };
         if (!source.open(QIODevice::ReadOnly))
             fail(QStringLiteral("Could not compact box: %1").arg(source.errorString()));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!out.open())
             fail(QStringLiteral("Could not compact box: %1").arg(out.errorString()));
         QByteArray buffer;
         buffer.resize(CompactionBufferSize);
@@ -310,23 +298,22 @@ void Box::_compactNow() {
                 const qint64 chunk = std::min<qint64>(left, CompactionBufferSize);
                 if (source.read(buffer.data(), chunk) != chunk)
                     fail(QStringLiteral("Could not compact box: Unexpected EOF."));
-                if (out.write(buffer.constData(), chunk) != chunk)
-                    fail(QStringLiteral("Could not compact box: %1").arg(out.errorString()));
+                if (out.device().write(buffer.constData(), chunk) != chunk)
+                    fail(QStringLiteral("Could not compact box: %1")
+                             .arg(out.device().errorString()));
                 left -= chunk;
             }
         }
-        if (!out.flush())
-            fail(QStringLiteral("Could not compact box: %1").arg(out.errorString()));
     }
 
+    // The box file is closed while it is replaced (Windows renames no open file). The compaction
+    // file reaches the disk before it takes the box file's place.
     _file.close();
-    try {
-        replaceFile(target, _path);
-    } catch (const HiveError &) {
-        QFile::remove(target);
+    if (!out.commit()) {
+        const QString why = out.errorString();
         if (!_file.open(kBoxFileMode))
             _closeNow();
-        throw;
+        throw HiveError(QStringLiteral("Could not compact box: %1").arg(why));
     }
     if (!_file.open(kBoxFileMode)) {
         const QString why = _file.errorString();

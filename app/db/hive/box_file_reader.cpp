@@ -85,8 +85,14 @@ BoxFileContents BoxFileReader::read(QIODevice &device, const TypeRegistry *regis
             break;
         }
         QString why;
-        std::optional<Frame> frame =
-            Frame::read(data + offset, qsizetype(length), registry, &why, buffer);
+        std::optional<Frame> frame;
+        try {
+            frame = Frame::read(data + offset, qsizetype(length), registry, &why, buffer);
+        } catch (const HiveError &undecodable) {
+            throw HiveError(QStringLiteral("The frame at offset %1 cannot be read: %2")
+                                .arg(offset)
+                                .arg(undecodable.message()));
+        }
         if (!frame) {
             contents.damage = why;
             break;

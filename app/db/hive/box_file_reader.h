@@ -23,7 +23,7 @@ struct BoxFileContents {
     bool isDamaged() const { return validBytes < fileBytes; }
 };
 
-// Parses a box file from offset 0 up to the first frame that is not accepted. The file is read
+// Parses a box file from offset 0 up to the first damaged frame. The file is read
 // whole into one buffer of its size, which the records' texts keep pointing into until they are
 // decoded; a frame's length is trusted only after it is checked against the bytes that remain,
 // so no length field can cause an allocation or a read beyond the file.
@@ -33,6 +33,8 @@ public:
     static constexpr qsizetype ChunkSize = qsizetype(1) << 20;
 
     // Reads a random-access device from position 0. Throws HiveError when the device reports a
-    // read error (a device that simply ends early counts as a damaged tail).
+    // read error (a device that simply ends early counts as a damaged tail) and when a frame with
+    // a right length and checksum holds a key or value this build cannot decode: such a file is
+    // not damaged, only unreadable here, and nothing of it may be cut.
     static BoxFileContents read(QIODevice &device, const TypeRegistry *registry);
 };

@@ -40,17 +40,15 @@ std::optional<Frame> Frame::read(const char *data, qsizetype size, const TypeReg
     const quint32 stored = qFromLittleEndian<quint32>(data + size - 4);
     if (stored != boxCrc32(data, size - 4))
         return reject(QStringLiteral("Wrong checksum."));
-    try {
-        BinaryReader reader(data + 4, size - 8, registry);
-        reader.setBacking(std::move(backing));
-        Frame frame{reader.readKey(), std::nullopt};
-        if (reader.remaining() > 0) {
-            frame.value = reader.readValue();
-            if (reader.remaining() != 0)
-                return reject(QStringLiteral("The value does not fill its frame."));
-        }
-        return frame;
-    } catch (const HiveError &failure) {
-        return reject(failure.message());
+    // The checksum says these are the bytes that were written: a key or value this build cannot
+    // decode is not damage, and the frame is not dropped; the reading fails instead.
+    BinaryReader reader(data + 4, size - 8, registry);
+    reader.setBacking(std::move(backing));
+    Frame frame{reader.readKey(), std::nullopt};
+    if (reader.remaining() > 0) {
+        frame.value = reader.readValue();
+        if (reader.remaining() != 0)
+            throw HiveError(QStringLiteral("The value does not fill its frame."));
     }
+    return frame;
 }

@@ -29,10 +29,12 @@ struct Frame {
     static quint32 write(BinaryWriter &writer, const BoxKey &key, const BoxValue *value);
 
     // Decodes the frame that fills exactly size bytes at data (size being the frame's own
-    // length field, already checked to be at least MinLength). None when the frame is not
-    // accepted: wrong length field, checksum mismatch, or a key or value that does not decode to
-    // exactly the bytes between length and checksum; error then says why. backing, when given,
-    // is the buffer holding data, which the decoded value may keep pointing into.
+    // length field, already checked to be at least MinLength). None when the frame is damaged
+    // (wrong length field, checksum mismatch); error then says why. A frame whose length and
+    // checksum are right but whose key or value this build cannot decode to exactly the bytes
+    // between length and checksum (an unknown type or adapter, a value out of range) throws
+    // HiveError: it is what was written, so it must not be taken for damage. backing, when
+    // given, is the buffer holding data, which the decoded value may keep pointing into.
     static std::optional<Frame> read(const char *data, qsizetype size,
                                      const TypeRegistry *registry, QString *error = nullptr,
                                      std::shared_ptr<const QByteArray> backing = {});

@@ -4,8 +4,10 @@
 #include "db/hive/box_store.h"
 #include "db/hive/hive_error.h"
 #include "engine/platform_folders.h"
+#include "utils/files/atomic_file.h"
 #include "core/logging.h"
 
+#include <QFile>
 #include <QHash>
 #include <QStringList>
 
@@ -20,10 +22,87 @@ QCoro::Task<> HiveService::initIn(QString folder) {
     store.init(folder);
     registerAdapters();
     const QStringList names{tolmirBox, sarvonaBox, kamrabodBox};
-    for (const QString &name : names) {
+    for (const QString &name : names)
+        co_await _openOrSetAside(name);
+}
+
+QString HiveService::asidePath(const QString &boxName) {
+    return BoxStore::instance().boxPath(boxName) + QStringLiteral(".aside");
+}
+
+QCoro::Task<bool> HiveService::_openOrSetAside(QString name) {
+    BoxStore &store = BoxStore::instance();
+    QString why;
+    try {
         std::shared_ptr<Box> box = co_await store.openBox(name);
         Q_UNUSED(box);
+        co_return true;
+    } catch (const BoxLockedError &locked) {
+        // Another process holds the box: it is not this one's to touch.
+        qCWarning(dusarLog).noquote()
+            << QStringLiteral("%1 is not opened: %2").arg(name, locked.message());
+        co_return false;
+    } catch (const HiveError &failure) {
+        why = failure.message();
     }
+    // The box cannot be read: it is derived from its volume, so it is set aside and starts
+    // empty, to be filled again.
+    const QString path = store.boxPath(name);
+    QString moveFailure;
+    if (QFile::exists(path) && !dusar::files::setAside(path, asidePath(name), &moveFailure)) {
+        qCWarning(dusarLog).noquote()
+            << QStringLiteral("%1 cannot be read (%2) and could not be set aside: %3")
+                   .arg(name, why, moveFailure);
+        co_return false;
+    }
+    qCWarning(dusarLog).noquote()
+        << QStringLiteral("%1 cannot be read (%2); set aside as %3 and started empty.")
+               .arg(name, why, asidePath(name));
+    try {
+        std::shared_ptr<Box> box = co_await store.openBox(name);
+        Q_UNUSED(box);
+        co_return true;
+    } catch (const HiveError &failure) {
+        why = failure.message();
+    }
+    qCWarning(dusarLog).noquote() << QStringLiteral("%1 is not opened: %2").arg(name, why);
+    co_return false;
+}
+
+QCoro::Task<> HiveService::refillIfIncomplete(QString boxName, qint64 bookId, qint64 hadithCount,
+                                              std::function<QList<HadithModel>()> hadiths) {
+    BoxStore &store = BoxStore::instance();
+    if (!store.isBoxOpen(boxName))
+        co_return;
+    qint64 held = store.box(boxName)->length();
+    if (held == hadithCount)
+        co_return;
+    qCWarning(dusarLog).noquote()
+        << QStringLiteral("%1 holds %2 entries, its volume %3 hadiths: filled again from the "
+                          "volume.")
+               .arg(boxName)
+               .arg(held)
+               .arg(hadithCount);
+    if (held > 0) {
+        co_await store.box(boxName)->close();
+        QString why;
+        if (!dusar::files::setAside(store.boxPath(boxName), asidePath(boxName), &why)) {
+            qCWarning(dusarLog).noquote() << why;
+            co_await _openOrSetAside(boxName);
+            co_return;
+        }
+        if (!co_await _openOrSetAside(boxName))
+            co_return;
+    }
+    QList<HadithModel> list;
+    try {
+        list = hadiths();
+    } catch (const std::exception &failure) {
+        qCWarning(dusarLog).noquote() << QStringLiteral("%1 cannot be filled: %2")
+                                             .arg(boxName, QString::fromUtf8(failure.what()));
+        co_return;
+    }
+    co_await HiveService().addToBox(boxName, std::move(list), bookId);
 }
 
 void HiveService::registerAdapters() {

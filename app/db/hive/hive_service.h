@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 // The program's access point to the three search index boxes, one per collection, each holding
 // one HiveHadith per hadith of the downloaded volume, keyed by the hadith's id. Stateless: it
 // works on BoxStore::instance(), so any number of HiveService objects may be made.
@@ -18,12 +20,24 @@ public:
     static inline const QString kamrabodBox = QStringLiteral("kamrabodBox"); // volume 366
 
     // Makes the documents folder the store's folder, registers HiveHadithAdapter and opens
-    // "tolmirBox", "sarvonaBox" and "kamrabodBox", in this order. Throws HiveError when a box
-    // cannot be opened (for instance while another process holds its lock); the boxes opened
-    // before it stay open.
+    // "tolmirBox", "sarvonaBox" and "kamrabodBox", in this order. Never fails, so the program
+    // always starts: a box file that cannot be read (a frame this build cannot decode, a read
+    // error) is set aside under asidePath() and the box starts empty, to be filled again; a box
+    // whose lock another process holds stays closed (reads give nothing, fills are logged).
+    // Each of these writes a line to the debug log.
     static QCoro::Task<> init();
     // The same with the boxes in folder.
     static QCoro::Task<> initIn(QString folder);
+    // Where a box that cannot be used is set aside (an earlier one there is replaced).
+    static QString asidePath(const QString &boxName);
+
+    // The recovery after a fill cut short: a box is derived from its volume, so when it does not
+    // hold hadithCount entries (the number of different hadith ids in the volume) it is set aside
+    // and filled again with hadiths() (one line in the debug log). A box holding exactly that many
+    // is left alone; a box that is not open is skipped.
+    static QCoro::Task<> refillIfIncomplete(QString boxName, qint64 bookId, qint64 hadithCount,
+                                            std::function<QList<HadithModel>()> hadiths);
+
     // Registers HiveHadithAdapter with the program's store unless it is registered already.
     static void registerAdapters();
 
@@ -40,4 +54,8 @@ public:
     // The box's records in ascending hadith id; empty when the box cannot be read (not open, or
     // holding something other than HiveHadith records).
     QList<HiveHadith> getHiveHadiths(const QString &boxName) const;
+
+private:
+    // Opens the box, setting an unreadable box file aside first; false when it stays closed.
+    static QCoro::Task<bool> _openOrSetAside(QString name);
 };

@@ -1,5 +1,7 @@
 #include "utils/network/http_client.h"
 
+#include "utils/files/atomic_file.h"
+
 #include "utils/network/http_error.h"
 
 #include <QJsonArray>
@@ -9,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
@@ -336,12 +337,12 @@ QCoro::Task<qint64> HttpClient::download(QString url, QIODevice *sink, CancelTok
 QCoro::Task<qint64> HttpClient::downloadToFile(QString url, QString path, CancelToken cancelToken,
                                                ProgressCallback onReceiveProgress,
                                                std::optional<RequestOptions> options) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    dusar::files::AtomicFile file(path);
+    if (!file.open())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " +
                                  file.errorString().toStdString());
     // On a failure the temporary file is dropped with `file`; path is never touched.
-    const qint64 written = co_await download(std::move(url), &file, std::move(cancelToken),
+    const qint64 written = co_await download(std::move(url), &file.device(), std::move(cancelToken),
                                              std::move(onReceiveProgress), std::move(options));
     if (!file.commit())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " +

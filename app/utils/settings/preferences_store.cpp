@@ -1,34 +1,123 @@
 #include "utils/settings/preferences_store.h"
 
 #include "engine/platform_folders.h"
+#include "core/logging.h"
+#include "utils/settings/text_list_store.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
 // Values carry their kind so that a text that looks like a number stays a text.
 constexpr QLatin1StringView kTextTag("t:");
 constexpr QLatin1StringView kDoubleTag("d:");
+// A list is stored with a leading marker element so that one- and zero-element lists keep their
+// kind in the ini format.
+constexpr QLatin1StringView kListMarker("list");
+
+// The list under key in settings; none when what is there is not a list of texts.
+std::optional<QStringList> listIn(const QSettings &settings, const QString &key) {
+    const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return QStringList();
+    QStringList list;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+        list = value.toStringList();
+        break;
+    case QMetaType::QVariantList:
+        for (const QVariant &element : value.toList()) {
+            if (element.typeId() != QMetaType::QString)
+                return std::nullopt;
+            list.append(element.toString());
+        }
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (list.isEmpty() || list.first() != kListMarker)
+        return std::nullopt;
+    list.removeFirst();
+    return list;
+}
+
+QByteArray fingerprintOf(const QStringList &texts) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(texts.size()));
+    for (const QString &text : texts) {
+        const QByteArray bytes = text.toUtf8();
+        hash.addData(QByteArray::number(bytes.size()) + ':');
+        hash.addData(bytes);
+    }
+    return hash.result();
+}
+
+void refuse(const QString &key, const char *why) {
+    qCWarning(dusarLog).noquote()
+        << QStringLiteral("The setting \"%1\" was not written: %2").arg(key, QLatin1String(why));
+}
 } // namespace
 
 PreferencesStore &PreferencesStore::instance() {
-    static PreferencesStore store;
+    static PreferencesStore store(QDir(dusar::engine::PlatformFolders::applicationSupport())
+                                      .filePath(QString::fromLatin1(kFileName)));
     return store;
 }
 
-PreferencesStore::PreferencesStore() {
-    const QString path =
-        QDir(dusar::engine::PlatformFolders::applicationSupport()).filePath("shared_preferences.ini");
-    _settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+PreferencesStore::PreferencesStore(const QString &filePath)
+    : _settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)),
+      _bookmarks(std::make_unique<TextListStore>(
+          QFileInfo(filePath).dir().filePath(QString::fromLatin1(kBookmarksFileName)))) {
+    _moveBookmarks();
 }
 
 PreferencesStore::~PreferencesStore() = default;
+
+bool PreferencesStore::isBookmarks(const QString &key) {
+    return key == QLatin1String(kBookmarksKey);
+}
 
 QString PreferencesStore::filePath() const {
     return _settings->fileName();
 }
 
+QString PreferencesStore::bookmarksFilePath() const {
+    return _bookmarks->path();
+}
+
+void PreferencesStore::_moveBookmarks() {
+    const QString key = QString::fromLatin1(kBookmarksKey);
+    if (!_settings->contains(key))
+        return;
+    const std::optional<QStringList> legacy = listIn(*_settings, key);
+    if (!legacy) {
+        _legacyBookmarksUnreadable = true;
+        qCWarning(dusarLog).noquote()
+            << QStringLiteral("The setting \"%1\" holds a value this program cannot read; it is "
+                              "kept as it is and bookmarks cannot be changed.")
+                   .arg(key);
+        return;
+    }
+    const QByteArray fingerprint = fingerprintOf(*legacy);
+    const std::optional<QByteArray> moved = _bookmarks->movedFingerprint();
+    if (!moved)
+        return; // logged; the list stays in the settings file for a later start
+    // The same list moved before: the earlier move ended before the settings file let it go.
+    if (*moved != fingerprint && !_bookmarks->moveIn(*legacy, fingerprint))
+        return;
+    _settings->remove(key);
+    _settings->sync();
+    qCInfo(dusarLog).noquote() << QStringLiteral("%1 bookmarks moved from the settings file to %2.")
+                                      .arg(legacy->size())
+                                      .arg(_bookmarks->path());
+}
+
 std::optional<QString> PreferencesStore::getString(const QString &key) const {
+    if (isBookmarks(key))
+        return std::nullopt;
     const QVariant value = _settings->value(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
@@ -39,10 +128,14 @@ std::optional<QString> PreferencesStore::getString(const QString &key) const {
 }
 
 void PreferencesStore::setString(const QString &key, const QString &value) {
+    if (isBookmarks(key))
+        return refuse(key, "it holds a list");
     _settings->setValue(key, kTextTag + value);
 }
 
 std::optional<double> PreferencesStore::getDouble(const QString &key) const {
+    if (isBookmarks(key))
+        return std::nullopt;
     const QString text = _settings->value(key).toString();
     if (!text.startsWith(kDoubleTag))
         return std::nullopt;
@@ -52,41 +145,92 @@ std::optional<double> PreferencesStore::getDouble(const QString &key) const {
 }
 
 void PreferencesStore::setDouble(const QString &key, double value) {
+    if (isBookmarks(key))
+        return refuse(key, "it holds a list");
     _settings->setValue(key, kDoubleTag + QString::number(value, 'g', 17));
 }
 
 QStringList PreferencesStore::getStringList(const QString &key) const {
-    const QVariant value = _settings->value(key);
-    if (!value.isValid())
-        return {};
-    // A list is stored with a leading marker element so that one- and zero-element lists keep
-    // their kind in the ini format.
-    QStringList list = value.toStringList();
-    if (list.isEmpty() || list.first() != QLatin1String("list"))
-        return {};
-    list.removeFirst();
-    return list;
+    return readStringList(key).value_or(QStringList());
 }
 
-void PreferencesStore::setStringList(const QString &key, const QStringList &value) {
+std::optional<QStringList> PreferencesStore::readStringList(const QString &key) const {
+    if (isBookmarks(key)) {
+        if (_legacyBookmarksUnreadable)
+            return std::nullopt;
+        return _bookmarks->texts();
+    }
+    return listIn(*_settings, key);
+}
+
+bool PreferencesStore::setStringList(const QString &key, const QStringList &value) {
+    if (isBookmarks(key)) {
+        if (_legacyBookmarksUnreadable) {
+            refuse(key, "what it holds cannot be read and is kept as it is");
+            return false;
+        }
+        return _bookmarks->replace(value);
+    }
+    if (!listIn(*_settings, key)) {
+        refuse(key, "what it holds cannot be read and is kept as it is");
+        return false;
+    }
     QStringList stored;
     stored.reserve(value.size() + 1);
-    stored << QStringLiteral("list") << value;
+    stored << kListMarker << value;
     _settings->setValue(key, stored);
+    return true;
 }
 
 bool PreferencesStore::contains(const QString &key) const {
+    if (isBookmarks(key)) {
+        if (_legacyBookmarksUnreadable)
+            return true;
+        return _bookmarks->isStored().value_or(QFileInfo::exists(_bookmarks->path()));
+    }
     return _settings->contains(key);
 }
 
-void PreferencesStore::remove(const QString &key) {
+bool PreferencesStore::remove(const QString &key) {
+    if (isBookmarks(key)) {
+        // Removing is the reader's own wish (signing out): an unreadable list goes too.
+        if (_legacyBookmarksUnreadable) {
+            _settings->remove(key);
+            _legacyBookmarksUnreadable = false;
+        }
+        return _bookmarks->clear();
+    }
     _settings->remove(key);
+    return true;
 }
 
-void PreferencesStore::flush() {
+void PreferencesStore::_renewSettings() {
+    // Made before the old one goes, so the two share the parsed file and its unwritten changes.
+    auto fresh = std::make_unique<QSettings>(_settings->fileName(), QSettings::IniFormat);
+    _settings.swap(fresh);
+}
+
+bool PreferencesStore::flush() {
     _settings->sync();
+    if (_settings->status() == QSettings::NoError)
+        return true;
+    // QSettings keeps the first error it ever met, whatever happened since. A new object on the
+    // same file starts with no error and retries the changes the failed write left pending, so
+    // its status speaks of this write alone.
+    _renewSettings();
+    _settings->sync();
+    if (_settings->status() == QSettings::AccessError) {
+        qCWarning(dusarLog).noquote()
+            << QStringLiteral("The settings file %1 could not be written.").arg(filePath());
+        return false;
+    }
+    return true;
 }
 
-bool PreferencesStore::writtenOk() const {
-    return _settings->status() == QSettings::NoError;
+TextListStore &PreferencesStore::bookmarkList() {
+    return *_bookmarks;
+}
+
+bool PreferencesStore::isBookmarkListWritable() const {
+    return !_legacyBookmarksUnreadable;
 }

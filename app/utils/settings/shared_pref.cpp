@@ -1,5 +1,6 @@
 #include "utils/settings/shared_pref.h"
 
+#include "core/logging.h"
 #include "utils/settings/preferences_store.h"
 #include "utils/settings/secret_store.h"
 
@@ -45,9 +46,17 @@ QCoro::Task<> SharedPref::save(QString key, QJsonValue value) {
 
 QCoro::Task<std::optional<QJsonValue>> SharedPref::read(QString key) {
     std::optional<QString> text;
-    if (isSecret(key))
-        text = co_await SecretStore::read(key);
-    else
+    if (isSecret(key)) {
+        // A secret store that is missing or refuses counts as no token: what needs no sign-in
+        // goes on working, and signing in again stores a new one.
+        try {
+            text = co_await SecretStore::read(key);
+        } catch (const SecretStore::Error &error) {
+            qCWarning(dusarLog).noquote()
+                << QStringLiteral("The sign-in token could not be read; reading as none (%1).")
+                       .arg(QString::fromUtf8(error.what()));
+        }
+    } else
         text = PreferencesStore::instance().getString(key);
     const QJsonValue value = decode(text.value_or(QStringLiteral("null")));
     if (value.isNull())
@@ -69,9 +78,16 @@ QCoro::Task<std::optional<double>> SharedPref::readDouble(QString key) {
     co_return PreferencesStore::instance().getDouble(key);
 }
 
-QCoro::Task<> SharedPref::remove(QString key) {
-    if (isSecret(key))
+QCoro::Task<bool> SharedPref::remove(QString key) {
+    if (!isSecret(key))
+        co_return PreferencesStore::instance().remove(key);
+    try {
         co_await SecretStore::remove(key);
-    else
-        PreferencesStore::instance().remove(key);
+        co_return true;
+    } catch (const SecretStore::Error &error) {
+        qCWarning(dusarLog).noquote()
+            << QStringLiteral("The sign-in token could not be removed (%1).")
+                   .arg(QString::fromUtf8(error.what()));
+        co_return false;
+    }
 }

@@ -30,11 +30,15 @@ public:
     };
 
     static QCoro::Task<> save(QString key, QJsonValue value);
-    // An absent key and a stored JSON null both read as none.
+    // An absent key and a stored JSON null both read as none. A token that cannot be read from
+    // the secret store (none there, or it refuses) reads as none, with one line in the debug log.
     static QCoro::Task<std::optional<QJsonValue>> read(QString key);
     static QCoro::Task<> saveDouble(QString key, double value);
     static QCoro::Task<std::optional<double>> readDouble(QString key);
-    static QCoro::Task<> remove(QString key);
+    // Never throws: answers whether the key is gone. A failure (the secret store refuses, the
+    // bookmark list's file cannot be written) is written to the debug log, so that a caller
+    // removing several keys (signing out) can finish every other step and report this one.
+    static QCoro::Task<bool> remove(QString key);
 
     // Reads a text setting, with none (or a non-text value) as "".
     static QCoro::Task<QString> readText(QString key);

@@ -26,11 +26,14 @@ public:
     // The Uzbek text size.
     double uzValue() const { return _uzValue; }
 
-    // Reads "uzValue" and then "value", each 3.0 when absent, and notifies.
+    // A size as the screens may use it: inside kMinSize..kMaxSize; not a number gives the default.
+    static double clampSize(double size);
+
+    // Reads "uzValue" and then "value", each 3.0 when absent and brought into 3..5, and notifies.
     QCoro::Task<> init();
-    // Sets the Arabic size, starts saving it under "value" without waiting, and notifies.
+    // Sets the Arabic size (brought into 3..5), starts saving it under "value" without waiting, and notifies.
     void increment(double x);
-    // Sets the Uzbek size, starts saving it under "uzValue" without waiting, and notifies.
+    // Sets the Uzbek size (brought into 3..5), starts saving it under "uzValue" without waiting, and notifies.
     void uzIncrement(double x);
 
     // Body text of size s: 7 x s pixels, rounded.

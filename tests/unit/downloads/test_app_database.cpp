@@ -173,13 +173,46 @@ private Q_SLOTS:
         QVERIFY(dusar::waitFor(db->bookDao().getAllBooks()).isEmpty());
     }
 
-    void anotherSchemaVersionIsRefused() {
-        {
+    void unusableCacheIsSetAsideAndStartsEmpty_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("version");
+        QTest::newRow("not a database") << QByteArray(4096, '\x5a') << 0;
+        QTest::newRow("cut short") << QByteArray("SQLite format 3\0", 16) + QByteArray(90, '\0')
+                                   << 0;
+        QTest::newRow("unknown schema version") << QByteArray() << 2;
+    }
+
+    void unusableCacheIsSetAsideAndStartsEmpty() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, version);
+        if (version) {
             SQLite::Database other(_path.toStdString(),
                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            other.exec("PRAGMA user_version = 2");
+            other.exec("CREATE TABLE BookPayload (id INTEGER PRIMARY KEY, later TEXT)");
+            other.exec("INSERT INTO BookPayload VALUES (5, 'a later build')");
+            other.exec("PRAGMA user_version = " + std::to_string(version));
+        } else {
+            QFile file(_path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
         }
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, openAt(_path));
+        QFile original(_path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("catalogue cache .* cannot be used"));
+        const auto db = openAt(_path);
+        QVERIFY(db);
+        QVERIFY(dusar::waitFor(db->bookDao().getAllBooks()).isEmpty());
+        dusar::waitFor(db->bookDao().insertBooks({book(3, QStringLiteral("C"))}));
+        QCOMPARE(dusar::waitFor(db->bookDao().getAllBooks()).size(), 1);
+        QCOMPARE(db->connection().execAndGet("PRAGMA user_version").getInt(), 1);
+
+        // What was there is kept, byte for byte, beside it.
+        QFile aside(AppDatabase::asidePath(_path));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), before);
     }
 
     void openPutsTheFileInTheApplicationSupportFolder() {

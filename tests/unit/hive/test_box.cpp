@@ -10,6 +10,7 @@
 #include "db/hive/box_store.h"
 #include "db/hive/frame.h"
 #include "db/hive/hive_error.h"
+#include "utils/files/atomic_file.h"
 
 #include "core/wait_for.h"
 #include <QFileInfo>
@@ -141,6 +142,9 @@ private Q_SLOTS:
     void fileCutAtEveryOffsetKeepsEveryCompleteFrame();
     void damagedFrameCutsTheFileThere_data();
     void damagedFrameCutsTheFileThere();
+    void wholeFrameThatCannotBeDecodedIsNeverCut_data();
+    void wholeFrameThatCannotBeDecodedIsNeverCut();
+    void writesReachTheDiskBeforeTheyCount();
     void clearCutsTheFileToZero();
     void closeReleasesTheBox();
     void failedWriteChangesNothing();
@@ -565,6 +569,94 @@ void TestBox::damagedFrameCutsTheFileThere() {
     QVERIFY(log.contains(QStringLiteral("Recovering corrupted box.")));
     QCOMPARE(signature(*box), models[frame]);
     QCOMPARE(fileSize(path), start);
+}
+
+void TestBox::wholeFrameThatCannotBeDecodedIsNeverCut_data() {
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("why");
+    QByteArray nan("\x01", 1);
+    nan += QByteArray::fromHex("000000000000f87f");
+    for (int frame : {0, 1, 4}) {
+        QTest::addRow("unknown adapter in frame %d", frame)
+            << frame << QByteArray::fromHex("2d00") << "unknown type number: 13";
+        QTest::addRow("list type in frame %d", frame)
+            << frame << QByteArray::fromHex("0900000000") << "Cannot read values of type 9";
+        QTest::addRow("integer not a number in frame %d", frame) << frame << nan << "out of range";
+    }
+}
+
+void TestBox::wholeFrameThatCannotBeDecodedIsNeverCut() {
+    QFETCH(int, frame);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, why);
+    StoreFixture f;
+    {
+        const auto box = f.open();
+        for (const Change &change : mixedChanges()) {
+            if (change.value)
+                dusar::waitFor(box->put(change.key, *change.value));
+            else
+                dusar::waitFor(box->remove(change.key));
+        }
+    }
+    const QString path = f.path("tolmirbox.hive");
+    QByteArray bytes = readAll(path);
+    const QList<qint64> ends = frameBoundaries(bytes);
+    // Frame number `frame` is replaced by one with a right length and checksum whose value this
+    // build cannot decode; every frame after it stays.
+    QByteArray body = QByteArray::fromHex("0063000000") + value;
+    QByteArray sealed(4, '\0');
+    qToLittleEndian(quint32(body.size() + 8), sealed.data());
+    sealed += body;
+    QByteArray crc(4, '\0');
+    qToLittleEndian(boxCrc32(sealed.constData(), sealed.size()), crc.data());
+    sealed += crc;
+    bytes.replace(ends[frame], ends[frame + 1] - ends[frame], sealed);
+    QVERIFY(writeAll(path, bytes));
+
+    f.reset();
+    LogCapture log;
+    try {
+        f.open();
+        QFAIL("the box opened");
+    } catch (const HiveError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("offset %1").arg(ends[frame])),
+                 qPrintable(error.message()));
+        QVERIFY2(error.message().contains(why), qPrintable(error.message()));
+    }
+    QVERIFY(!log.contains(QStringLiteral("Recovering corrupted box.")));
+    QCOMPARE(readAll(path), bytes);
+    // Nothing stays locked: the box can be tried again.
+    QVERIFY_THROWS_EXCEPTION(HiveError, f.open());
+    QCOMPARE(readAll(path), bytes);
+}
+
+void TestBox::writesReachTheDiskBeforeTheyCount() {
+    StoreFixture f;
+    QStringList synced;
+    dusar::files::setSyncObserver([&synced](const QString &path) { synced << path; });
+    const auto box = f.open();
+    const QString path = f.path("tolmirbox.hive");
+
+    // An append is on the disk when put returns.
+    dusar::waitFor(box->put(BoxKey(1u), hadithValue(1)));
+    QCOMPARE(synced, QStringList{path});
+    synced.clear();
+    dusar::waitFor(box->putAll({{BoxKey(2u), hadithValue(2)}, {BoxKey(3u), hadithValue(3)}}));
+    QCOMPARE(synced, QStringList{path});
+
+    // Compaction: the compaction file is on the disk before it replaces the box file, and the
+    // replacement itself is made durable through the folder.
+    // The 61st replacement passes the rule (more than 60 superseded, over 15 % of 3 live).
+    for (int i = 0; i < 61; ++i)
+        dusar::waitFor(box->put(BoxKey(1u), hadithValue(1, 236 + i % 2)));
+    QCOMPARE(box->supersededCount(), 0);
+    const qsizetype compaction = synced.indexOf(f.path("tolmirbox.hivec"));
+    QVERIFY2(compaction >= 0, qPrintable(synced.join(", ")));
+    QCOMPARE(synced.value(compaction + 1), QFileInfo(path).absolutePath());
+    QVERIFY(!QFile::exists(f.path("tolmirbox.hivec")));
+    dusar::files::setSyncObserver({});
 }
 
 void TestBox::clearCutsTheFileToZero() {

@@ -276,13 +276,14 @@ void TestBoxFormat::malformedValuesFail() {
 }
 
 void TestBoxFormat::framesThatAreNotAccepted_data() {
+    QTest::addColumn<bool>("damaged");
     QTest::addColumn<QByteArray>("frame");
     QByteArray badChecksum = kHadith7Frame;
     badChecksum[99] = char(badChecksum[99] ^ 1);
-    QTest::newRow("checksum") << badChecksum;
+    QTest::newRow("checksum") << true << badChecksum;
     QByteArray flippedBody = kHadith7Frame;
     flippedBody[40] = char(flippedBody[40] ^ 0x10);
-    QTest::newRow("body changed") << flippedBody;
+    QTest::newRow("body changed") << true << flippedBody;
 
     // Valid checksums around bad contents.
     const auto sealed = [](const QByteArray &body) {
@@ -298,23 +299,31 @@ void TestBoxFormat::framesThatAreNotAccepted_data() {
             frame += char((crc >> (8 * i)) & 0xff);
         return frame;
     };
-    QTest::newRow("no key") << sealed(QByteArray());
-    QTest::newRow("key type 2") << sealed(QByteArray::fromHex("0207000000"));
-    QTest::newRow("key cut short") << sealed(QByteArray::fromHex("000700"));
-    QTest::newRow("text key past the end") << sealed(QByteArray::fromHex("010561"));
-    QTest::newRow("bytes after the value") << sealed(QByteArray::fromHex("0007000000" "0301" "00"));
-    QTest::newRow("value cut short") << sealed(QByteArray::fromHex("0007000000" "04050000006162"));
+    QTest::newRow("no key") << false << sealed(QByteArray());
+    QTest::newRow("key type 2") << false << sealed(QByteArray::fromHex("0207000000"));
+    QTest::newRow("key cut short") << false << sealed(QByteArray::fromHex("000700"));
+    QTest::newRow("text key past the end") << false << sealed(QByteArray::fromHex("010561"));
+    QTest::newRow("bytes after the value") << false << sealed(QByteArray::fromHex("0007000000" "0301" "00"));
+    QTest::newRow("value cut short") << false << sealed(QByteArray::fromHex("0007000000" "04050000006162"));
     QByteArray wrongLength = sealed(QByteArray::fromHex("00070000000301"));
     wrongLength[0] = char(wrongLength[0] + 1);
-    QTest::newRow("length field differs") << wrongLength;
+    QTest::newRow("length field differs") << true << wrongLength;
 }
 
 void TestBoxFormat::framesThatAreNotAccepted() {
+    QFETCH(bool, damaged);
     QFETCH(QByteArray, frame);
     const auto types = registry();
     QString why;
-    QVERIFY(!Frame::read(frame.constData(), frame.size(), types.get(), &why));
-    QVERIFY(!why.isEmpty());
+    if (damaged) {
+        // Damage: the frame is refused, and the reader cuts the file there.
+        QVERIFY(!Frame::read(frame.constData(), frame.size(), types.get(), &why));
+        QVERIFY(!why.isEmpty());
+    } else {
+        // The checksum vouches for these bytes: what cannot be decoded fails the reading.
+        QVERIFY_THROWS_EXCEPTION(HiveError,
+                                 Frame::read(frame.constData(), frame.size(), types.get(), &why));
+    }
 }
 
 void TestBoxFormat::deletionFrameHasNoValue() {

@@ -210,15 +210,19 @@ void TestBoxFuzz::mutatedInputsReadWithoutFault() {
             corpus << input;
     }
     const FuzzBoxStats after = fuzzBoxStats();
-    qInfo("inputs %lld, whole %lld, damaged %lld, frames %lld, records %lld",
+    const long long unreadable = after.unreadable - before.unreadable;
+    qInfo("inputs %lld, whole %lld, damaged %lld, unreadable %lld, frames %lld, records %lld",
           after.inputs - before.inputs, after.whole - before.whole,
-          after.damaged - before.damaged, after.frames - before.frames,
+          after.damaged - before.damaged, unreadable, after.frames - before.frames,
           after.records - before.records);
     QCOMPARE(after.inputs - before.inputs, nonEmpty);
-    QCOMPARE(after.rewrites - before.rewrites, nonEmpty);
-    // The mutants reach every part of the reader: whole files, damaged files, decoded records.
+    // Every input either failed as unreadable or had its live entries written and read back.
+    QCOMPARE(after.rewrites - before.rewrites + unreadable, nonEmpty);
+    // The mutants reach every part of the reader: whole files, damaged files, frames that cannot
+    // be decoded, decoded records.
     QVERIFY(after.whole - before.whole > iterations / 50);
-    QVERIFY(after.damaged - before.damaged > iterations / 2);
+    QVERIFY(after.damaged - before.damaged + unreadable > iterations / 2);
+    QVERIFY(unreadable > iterations / 50);
     QVERIFY(after.records - before.records > iterations / 20);
 }
 

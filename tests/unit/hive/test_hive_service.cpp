@@ -7,13 +7,19 @@
 #include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/box_file_reader.h"
 #include "db/hive/box_store.h"
+#include "db/hive/frame.h"
 #include "db/hive/hive_error.h"
 #include "db/hive/hive_service.h"
+#include "db/search_index_recovery.h"
 #include "engine/platform_folders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <QtEndian>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace {
 QString documents() {
@@ -60,6 +66,33 @@ QList<quint32> keysInFileOrder(const QString &path) {
         keys << frame.second;
     return keys;
 }
+// A volume file with only the hadith table, holding hadiths 1..count.
+void writeVolume(const QString &path, int count) {
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE kalvora_hadith (id INTEGER PRIMARY KEY, id_baab INTEGER NOT NULL, "
+            "id_kitaab INTEGER, hadis_nr TEXT NOT NULL, ar_content TEXT NOT NULL, "
+            "ar_content_harakatsiz TEXT NOT NULL, uz_content TEXT NOT NULL)");
+    SQLite::Statement insert(db, "INSERT INTO kalvora_hadith VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (int id = 1; id <= count; ++id) {
+        const HadithModel model = hadith(id, QStringLiteral("ҳадис %1").arg(id));
+        insert.bind(1, id);
+        insert.bind(2, static_cast<int64_t>(model.idBaab));
+        insert.bind(3, static_cast<int64_t>(*model.idKitaab));
+        insert.bind(4, model.hadisNr.toStdString());
+        insert.bind(5, model.arContent.toStdString());
+        insert.bind(6, model.arContentHarakatsiz.toStdString());
+        insert.bind(7, model.uzContent.toStdString());
+        insert.exec();
+        insert.reset();
+    }
+}
+
+QList<HadithModel> volumeHadiths(int count) {
+    QList<HadithModel> list;
+    for (int id = 1; id <= count; ++id)
+        list << hadith(id, QStringLiteral("ҳадис %1").arg(id));
+    return list;
+}
 } // namespace
 
 class TestHiveService : public QObject {
@@ -70,7 +103,11 @@ private Q_SLOTS:
     void cleanup();
 
     void initOpensTheThreeBoxesInTheDocumentsFolder();
-    void initOpensTolmirThenSarvonaThenKamrabod();
+    void aBoxHeldByAnotherProcessStaysClosedAndTheRestOpen();
+    void unreadableBoxIsSetAsideAndStartsEmpty_data();
+    void unreadableBoxIsSetAsideAndStartsEmpty();
+    void incompleteBoxIsFilledAgainFromItsVolume_data();
+    void incompleteBoxIsFilledAgainFromItsVolume();
     void addToBoxFillsAnEmptyBoxInOneAppend();
     void addToBoxCopiesEveryField();
     void addToBoxLeavesAFilledBoxAlone();
@@ -112,16 +149,120 @@ void TestHiveService::initOpensTheThreeBoxesInTheDocumentsFolder() {
     dusar::waitFor(HiveService::init());
 }
 
-void TestHiveService::initOpensTolmirThenSarvonaThenKamrabod() {
+void TestHiveService::aBoxHeldByAnotherProcessStaysClosedAndTheRestOpen() {
     cleanup();
-    // Someone else holds "sarvonaBox": the box before it opens, the one after it is not tried.
+    // Someone else holds "sarvonaBox": the program still starts, with that box closed.
     BoxStore other;
     other.init(documents());
     const auto held = dusar::waitFor(other.openBox(HiveService::sarvonaBox));
-    QVERIFY_THROWS_EXCEPTION(BoxLockedError, dusar::waitFor(HiveService::init()));
+    LogCapture log;
+    dusar::waitFor(HiveService::init());
     QVERIFY(BoxStore::instance().isBoxOpen(HiveService::tolmirBox));
     QVERIFY(!BoxStore::instance().isBoxOpen(HiveService::sarvonaBox));
-    QVERIFY(!BoxStore::instance().isBoxOpen(HiveService::kamrabodBox));
+    QVERIFY(BoxStore::instance().isBoxOpen(HiveService::kamrabodBox));
+    QVERIFY(HiveService().getHiveHadiths(HiveService::sarvonaBox).isEmpty());
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY(log.lines().first().startsWith("sarvonaBox is not opened"));
+    // Nothing of the other process's box was touched.
+    QVERIFY(!QFile::exists(HiveService::asidePath(HiveService::sarvonaBox)));
+}
+
+void TestHiveService::unreadableBoxIsSetAsideAndStartsEmpty_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("why");
+    QByteArray nan("\x01", 1);
+    nan += QByteArray::fromHex("000000000000f87f");
+    QTest::newRow("unknown adapter") << QByteArray::fromHex("2a0100") << "unknown type number: 10";
+    QTest::newRow("type not written by this program") << QByteArray::fromHex("0500000000")
+                                                      << "Cannot read values of type 5";
+    QTest::newRow("integer that is not a number") << nan << "out of range";
+}
+
+void TestHiveService::unreadableBoxIsSetAsideAndStartsEmpty() {
+    QFETCH(QByteArray, value);
+    QFETCH(QString, why);
+    dusar::waitFor(HiveService().addToBox(HiveService::kamrabodBox,
+                                          {hadith(1, "бир"), hadith(2, "икки")}, 366));
+    dusar::waitFor(BoxStore::instance().closeAll());
+    // A third frame whose length and checksum are right, holding a value this build cannot read.
+    QByteArray body = QByteArray::fromHex("0003000000") + value;
+    QByteArray frame(4, '\0');
+    qToLittleEndian(quint32(body.size() + 8), frame.data());
+    frame += body;
+    QByteArray crc(4, '\0');
+    qToLittleEndian(boxCrc32(frame.constData(), frame.size()), crc.data());
+    frame += crc;
+    const QString path = boxFile(HiveService::kamrabodBox);
+    QByteArray original = readAll(path) + frame;
+    // Frames after it must not be lost either.
+    original += readAll(path);
+    QVERIFY(writeAll(path, original));
+
+    LogCapture log;
+    dusar::waitFor(HiveService::init());
+    QVERIFY(BoxStore::instance().isBoxOpen(HiveService::kamrabodBox));
+    QVERIFY(HiveService().getHiveHadiths(HiveService::kamrabodBox).isEmpty());
+    QCOMPARE(readAll(HiveService::asidePath(HiveService::kamrabodBox)), original);
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().contains("kamrabodBox cannot be read"), qPrintable(log.lines().first()));
+    QVERIFY2(log.lines().first().contains(why), qPrintable(log.lines().first()));
+    // The other boxes were not touched.
+    QVERIFY(!QFile::exists(HiveService::asidePath(HiveService::tolmirBox)));
+}
+
+void TestHiveService::incompleteBoxIsFilledAgainFromItsVolume_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("refilled");
+    QTest::newRow("fill cut short by a crash") << "torn" << true;
+    QTest::newRow("never filled") << "empty" << true;
+    QTest::newRow("more entries than the volume") << "extra" << true;
+    QTest::newRow("full") << "full" << false;
+}
+
+void TestHiveService::incompleteBoxIsFilledAgainFromItsVolume() {
+    QFETCH(QString, state);
+    QFETCH(bool, refilled);
+    constexpr int count = 40;
+    writeVolume(QDir(documents()).filePath("365.db"), count);
+    const QString path = boxFile(HiveService::tolmirBox);
+    if (state != "empty") {
+        QList<HadithModel> stored = volumeHadiths(count);
+        if (state == "extra")
+            stored << hadith(count + 1, "ортиқча");
+        dusar::waitFor(HiveService().addToBox(HiveService::tolmirBox, stored, 365));
+    }
+    dusar::waitFor(BoxStore::instance().closeAll());
+    if (state == "torn") {
+        // The crash came halfway through the one append of the fill.
+        const QByteArray whole = readAll(path);
+        QVERIFY(writeAll(path, whole.left(whole.size() / 2)));
+    }
+    const QByteArray before = readAll(path);
+
+    LogCapture log;
+    dusar::waitFor(HiveService::init());
+    const qsizetype opened = BoxStore::instance().box(HiveService::tolmirBox)->length();
+    dusar::waitFor(SearchIndexRecovery::run(documents()));
+
+    const QList<HiveHadith> held = HiveService().getHiveHadiths(HiveService::tolmirBox);
+    QList<qint64> expected;
+    for (int id = 1; id <= count; ++id)
+        expected << id;
+    QCOMPARE(ids(held), expected);
+    if (refilled) {
+        const QString line = QStringLiteral("tolmirBox holds %1 entries, its volume %2 hadiths: "
+                                            "filled again from the volume.")
+                                 .arg(opened)
+                                 .arg(count);
+        QVERIFY2(log.contains(line), qPrintable(log.lines().join('\n')));
+    } else {
+        QVERIFY(log.lines().isEmpty());
+        QCOMPARE(readAll(path), before);
+    }
+    // Still whole after a restart; the other boxes (no volume) were left as they were.
+    dusar::waitFor(BoxStore::instance().closeAll());
+    dusar::waitFor(HiveService::init());
+    QCOMPARE(HiveService().getHiveHadiths(HiveService::tolmirBox).size(), count);
     QVERIFY(HiveService().getHiveHadiths(HiveService::sarvonaBox).isEmpty());
 }
 

@@ -146,11 +146,11 @@ void TestBookmarks::togglingAddsAndRemoves() {
     QVERIFY(keys.isEmpty());
     const BookmarkModel model = bookmark(236, 1047);
 
-    QVERIFY(BookmarkStore::toggle(model, keys));
+    QCOMPARE(BookmarkStore::toggle(model, keys), BookmarkStore::Outcome::Added);
     QCOMPARE(keys, QSet<QString>{"236_1047"});
     QCOMPARE(stored(), QStringList{text(model)});
 
-    QVERIFY(!BookmarkStore::toggle(model, keys));
+    QCOMPARE(BookmarkStore::toggle(model, keys), BookmarkStore::Outcome::Removed);
     QVERIFY(keys.isEmpty());
     QVERIFY(stored().isEmpty());
     QVERIFY(PreferencesStore::instance().contains("bookmarkedHadiths"));
@@ -167,13 +167,13 @@ void TestBookmarks::removalTakesEveryEntryWithTheIdentityAndKeepsUndecodableOnes
     QSet<QString> keys = BookmarkStore::loadKeys();
     QCOMPARE(keys, (QSet<QString>{"236_1047", "365_1021"}));
 
-    QVERIFY(!BookmarkStore::toggle(removed, keys));
+    QCOMPARE(BookmarkStore::toggle(removed, keys), BookmarkStore::Outcome::Removed);
     QCOMPARE(stored(),
              (QStringList{"not json", text(kept), "{\"hadithId\":1047,\"mainBookId\":236}"}));
     QCOMPARE(keys, QSet<QString>{"365_1021"});
 
     // Added again: appended at the end, after what was there.
-    QVERIFY(BookmarkStore::toggle(removed, keys));
+    QCOMPARE(BookmarkStore::toggle(removed, keys), BookmarkStore::Outcome::Added);
     QCOMPARE(stored().size(), 4);
     QCOMPARE(stored().last(), text(removed));
 }
@@ -182,15 +182,15 @@ void TestBookmarks::sameHadithInTwoCollectionsStaysSeparate() {
     QSet<QString> keys;
     const BookmarkModel inSarvona = bookmark(236, 1021);
     const BookmarkModel inTolmir = bookmark(365, 1021);
-    QVERIFY(BookmarkStore::toggle(inSarvona, keys));
-    QVERIFY(BookmarkStore::toggle(inTolmir, keys));
+    QCOMPARE(BookmarkStore::toggle(inSarvona, keys), BookmarkStore::Outcome::Added);
+    QCOMPARE(BookmarkStore::toggle(inTolmir, keys), BookmarkStore::Outcome::Added);
     QCOMPARE(keys, (QSet<QString>{"236_1021", "365_1021"}));
-    QVERIFY(!BookmarkStore::toggle(inSarvona, keys));
+    QCOMPARE(BookmarkStore::toggle(inSarvona, keys), BookmarkStore::Outcome::Removed);
     QCOMPARE(stored(), QStringList{text(inTolmir)});
 
     // A bookmark without a volume is a bookmark of its own and stays stored.
     const BookmarkModel orphan = bookmark(std::nullopt, 1021);
-    QVERIFY(BookmarkStore::toggle(orphan, keys));
+    QCOMPARE(BookmarkStore::toggle(orphan, keys), BookmarkStore::Outcome::Added);
     QCOMPARE(BookmarkStore::loadKeys(), (QSet<QString>{"365_1021", "null_1021"}));
 }
 
@@ -207,10 +207,9 @@ void TestBookmarks::wholeListReadAndWrite() {
     QCOMPARE(all, (QList<BookmarkModel>{first, second}));
 
     // The page writes back what it could read: the broken entry is gone.
-    BookmarkStore::writeAll({second, first});
+    QVERIFY(BookmarkStore::writeAll({second, first}));
     QCOMPARE(stored(), (QStringList{text(second), text(first)}));
-    PreferencesStore::instance().flush();
-    QVERIFY(PreferencesStore::instance().writtenOk());
+    QCOMPARE(BookmarkStore::loadKeys(), (QSet<QString>{"366_2", "236_1"}));
 }
 
 DUSAR_TEST_MAIN(TestBookmarks, QCoreApplication)

@@ -1,0 +1,69 @@
+#include "db/search_index_recovery.h"
+
+#include "db/db_helper_desktop.h"
+#include "db/hive/hive_service.h"
+#include "engine/platform_folders.h"
+#include "core/logging.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+#include <functional>
+
+namespace {
+struct Check {
+    QString box;
+    qint64 volumeId = 0;
+    QString volume;
+    qint64 hadithCount = 0;
+    std::function<QList<HadithModel>()> hadiths;
+};
+
+// The boxes whose volume file is present, with the volume's hadith count (done before any
+// suspension: GCC 12 destroys twice an object declared in a loop body that a coroutine suspends
+// in, so the loop below declares none).
+QList<Check> checksIn(const QString &folder) {
+    QList<Check> checks;
+    const QStringList boxes{HiveService::sarvonaBox, HiveService::tolmirBox,
+                            HiveService::kamrabodBox};
+    const QList<qint64> volumes{236, 365, 366};
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        Check check{boxes[i], volumes[i],
+                    QDir(folder).filePath(QString::number(volumes[i]) + QStringLiteral(".db")), 0, {}};
+        if (!QFileInfo(check.volume).isFile())
+            continue;
+        try {
+            check.hadithCount = DbHelperDesktop::hadithCountOfVolumeFile(check.volume);
+        } catch (const std::exception &failure) {
+            qCWarning(dusarLog).noquote()
+                << QStringLiteral("%1 cannot be checked against %2: %3")
+                       .arg(check.box, check.volume, QString::fromUtf8(failure.what()));
+            continue;
+        }
+        const QString volume = check.volume;
+        check.hadiths = [volume] { return DbHelperDesktop::hadithsOfVolumeFile(volume); };
+        checks.append(check);
+    }
+    return checks;
+}
+} // namespace
+
+namespace SearchIndexRecovery {
+
+QCoro::Task<> run(QString folder) {
+    const QList<Check> checks = checksIn(folder);
+    for (const Check &check : checks)
+        co_await HiveService::refillIfIncomplete(check.box, check.volumeId, check.hadithCount,
+                                                 check.hadiths);
+}
+
+} // namespace SearchIndexRecovery
+
+namespace SearchIndexRecovery {
+
+QCoro::Task<> run() {
+    co_await run(dusar::engine::PlatformFolders::documents());
+}
+
+} // namespace SearchIndexRecovery

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace SQLite {
+class Database;
+}
+
+// One ordered list of texts kept in a SQLite file of its own, so that adding or removing one
+// entry costs the same whatever the length of the list, and no other setting's write touches it.
+// Each entry may carry a tag (the settings layer's owner decides what it means; the bookmarks use
+// their identity) through which entries are found and removed without reading the list.
+// Entries stored without a tag are "untagged" until tagUntagged() has looked at them.
+//
+// A file that cannot be opened or read, or that carries a layout this build does not know, is
+// never written: every operation then fails (none or false) and says why in the debug log.
+class TextListStore {
+public:
+    static constexpr int kLayoutVersion = 1;
+
+    explicit TextListStore(QString path);
+    ~TextListStore();
+    TextListStore(const TextListStore &) = delete;
+    TextListStore &operator=(const TextListStore &) = delete;
+
+    const QString &path() const { return _path; }
+
+    // Whether a list is stored at all (an empty list is stored; a cleared one is not). None when
+    // the file cannot be read.
+    std::optional<bool> isStored();
+    // Every text, oldest first; none when the file cannot be read.
+    std::optional<QStringList> texts();
+    // The tags of the tagged entries that have one, oldest first.
+    std::optional<QStringList> tags();
+    qsizetype untaggedCount();
+
+    // Appends one entry with its tag (none: an entry that has no tag).
+    bool append(const QString &text, const std::optional<QString> &tag);
+    // Removes every entry with that tag.
+    bool removeTagged(const QString &tag);
+    // Replaces the whole list; the entries arrive untagged.
+    bool replace(const QStringList &texts);
+    // Replaces the whole list with tagged entries.
+    bool replaceTagged(const QList<std::pair<QString, std::optional<QString>>> &entries);
+    // No list stored any more.
+    bool clear();
+    // Gives every untagged entry the tag tagOf returns for its text (none: no tag), in one step.
+    bool tagUntagged(const std::function<std::optional<QString>(const QString &)> &tagOf);
+
+    // A list moved in from elsewhere: replaces the list and records fingerprint in the same
+    // transaction, so that a move cut short either happened whole or not at all.
+    bool moveIn(const QStringList &texts, const QByteArray &fingerprint);
+    // The fingerprint of the last list moved in; an empty array when none was.
+    std::optional<QByteArray> movedFingerprint();
+
+private:
+    SQLite::Database *_open();
+    bool _fail(const char *what, const std::exception &error);
+    bool _setStored(SQLite::Database &db, bool stored);
+    bool _insertAll(SQLite::Database &db,
+                    const QList<std::pair<QString, std::optional<QString>>> &entries,
+                    bool tagged);
+
+    QString _path;
+    std::unique_ptr<SQLite::Database> _db;
+};

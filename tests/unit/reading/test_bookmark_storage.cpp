@@ -1,0 +1,221 @@
+#include "support/test_env.h"
+
+#include "data/models/bookmark_model.h"
+#include "engine/platform_folders.h"
+#include "data/repositories/bookmark_store.h"
+#include "utils/settings/preferences_store.h"
+#include "utils/settings/text_list_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Where the bookmark list lives: its own file beside the settings, moved over from a settings
+// file of an earlier build, never overwritten when what is stored cannot be read.
+namespace {
+BookmarkModel bookmark(std::optional<qint64> volume, qint64 hadithId) {
+    BookmarkModel model;
+    model.hadithId = hadithId;
+    model.arContent = u"حَدَّثَنَا"_qs;
+    model.uzContent = u"<p>Ҳадис матни</p>"_qs;
+    model.mainBookId = volume;
+    model.hadisNumber = QString::number(hadithId);
+    model.bobNumber = 3;
+    model.bookTitle = u"Иймон китоби"_qs;
+    return model;
+}
+
+QString text(const BookmarkModel &model) {
+    return QString::fromUtf8(model.toJsonText());
+}
+
+const QString kKey = QStringLiteral("bookmarkedHadiths");
+
+// A settings file as the earlier build wrote it: the list under the key, with its marker.
+void writeLegacyList(const QString &iniPath, const QStringList &texts) {
+    QSettings raw(iniPath, QSettings::IniFormat);
+    raw.setValue(kKey, QStringList{"list"} + texts);
+    raw.setValue("theme", "t:1");
+    raw.sync();
+}
+
+QByteArray bytesOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString programIni() {
+    return QDir(dusar::engine::PlatformFolders::applicationSupport())
+        .filePath(QString::fromLatin1(PreferencesStore::kFileName));
+}
+} // namespace
+
+class TestBookmarkStorage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Runs first, before the program's store exists: its settings file holds a bookmark list
+    // this build cannot read.
+    void unreadableListIsKeptAndEveryWriteRefused();
+
+    void earlierSettingsFileIsMovedOverOnce();
+    void moveCutShortBeforeTheListIsStoredLosesNothing();
+    void moveCutShortBeforeTheSettingsLetGoDoesNotDuplicate();
+    void otherSettingsWritesLeaveTheListAlone();
+    void damagedListFileIsNeverOverwritten();
+};
+
+void TestBookmarkStorage::unreadableListIsKeptAndEveryWriteRefused() {
+    QDir().mkpath(QFileInfo(programIni()).absolutePath());
+    {
+        QSettings raw(programIni(), QSettings::IniFormat);
+        raw.setValue(kKey, QStringLiteral("written by another program"));
+        raw.sync();
+    }
+    const QByteArray before = bytesOf(programIni());
+
+    PreferencesStore &store = PreferencesStore::instance();
+    QVERIFY(!store.isBookmarkListWritable());
+    QCOMPARE(store.readStringList(kKey), std::nullopt);
+    QVERIFY(store.contains(kKey));
+
+    QSignalSpy failed(&BookmarkStore::notifier(), &BookmarkWriteNotifier::writeFailed);
+    QSet<QString> keys = BookmarkStore::loadKeys();
+    QVERIFY(keys.isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("bookmark could not be stored"));
+    QCOMPARE(BookmarkStore::toggle(bookmark(236, 1047), keys), BookmarkStore::Outcome::Failed);
+    QVERIFY(keys.isEmpty());
+    QCOMPARE(failed.count(), 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("bookmark could not be stored"));
+    QVERIFY(!BookmarkStore::writeAll({bookmark(236, 1)}));
+    QCOMPARE(failed.count(), 2);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\"bookmarkedHadiths\" was not written"));
+    QVERIFY(!store.setStringList(kKey, {text(bookmark(365, 2))}));
+
+    // Other settings still work, and the value nobody could read is still there.
+    store.setDouble("value", 4.0);
+    QVERIFY(store.flush());
+    QSettings raw(programIni(), QSettings::IniFormat);
+    QCOMPARE(raw.value(kKey).toString(), QStringLiteral("written by another program"));
+    QVERIFY(before.contains("written by another program"));
+
+    // Signing out removes it on purpose; bookmarks work again afterwards.
+    QVERIFY(store.remove(kKey));
+    QVERIFY(store.isBookmarkListWritable());
+    QCOMPARE(BookmarkStore::toggle(bookmark(236, 1047), keys), BookmarkStore::Outcome::Added);
+    QCOMPARE(store.getStringList(kKey), QStringList{text(bookmark(236, 1047))});
+    QVERIFY(store.remove(kKey));
+}
+
+void TestBookmarkStorage::earlierSettingsFileIsMovedOverOnce() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("shared_preferences.ini");
+    QStringList texts;
+    for (int i = 0; i < 50; ++i)
+        texts << text(bookmark(236 + i % 3, 1000 + i));
+    texts.insert(7, "not json at all");
+    writeLegacyList(ini, texts);
+
+    {
+        PreferencesStore store(ini);
+        QCOMPARE(store.getStringList(kKey), texts);
+        QVERIFY(store.contains(kKey));
+        QCOMPARE(store.getString("theme"), std::optional<QString>("1"));
+    }
+    // The settings file no longer holds the list; the list file does, in order, the undecodable
+    // entry in its place.
+    QSettings raw(ini, QSettings::IniFormat);
+    QVERIFY(!raw.contains(kKey));
+    QVERIFY(!bytesOf(ini).contains("hadithId"));
+    QVERIFY(QFile::exists(dir.filePath(PreferencesStore::kBookmarksFileName)));
+    PreferencesStore again(ini);
+    QCOMPARE(again.getStringList(kKey), texts);
+}
+
+void TestBookmarkStorage::moveCutShortBeforeTheListIsStoredLosesNothing() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("shared_preferences.ini");
+    const QStringList texts{text(bookmark(236, 1)), text(bookmark(365, 2))};
+    writeLegacyList(ini, texts);
+    // The list file cannot be made (a folder stands in its place): the move cannot happen.
+    const QString listFile = dir.filePath(PreferencesStore::kBookmarksFileName);
+    QVERIFY(QDir().mkpath(listFile));
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be opened"));
+        PreferencesStore store(ini);
+    }
+    QSettings raw(ini, QSettings::IniFormat);
+    QCOMPARE(raw.value(kKey).toStringList(), QStringList{"list"} + texts);
+
+    // Once the file can be made, the next start moves the list.
+    QVERIFY(QDir(listFile).removeRecursively());
+    PreferencesStore store(ini);
+    QCOMPARE(store.getStringList(kKey), texts);
+    raw.sync();
+    QVERIFY(!raw.contains(kKey));
+}
+
+void TestBookmarkStorage::moveCutShortBeforeTheSettingsLetGoDoesNotDuplicate() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("shared_preferences.ini");
+    const QStringList texts{text(bookmark(236, 1)), text(bookmark(365, 2))};
+    writeLegacyList(ini, texts);
+    {
+        PreferencesStore store(ini);
+        QCOMPARE(store.getStringList(kKey), texts);
+    }
+    // The list was stored, but the settings file still holds it (its rewrite never happened).
+    writeLegacyList(ini, texts);
+    PreferencesStore store(ini);
+    QCOMPARE(store.getStringList(kKey), texts);
+    QSettings raw(ini, QSettings::IniFormat);
+    QVERIFY(!raw.contains(kKey));
+
+    // A list in the settings file that differs from the one moved (an earlier build wrote it
+    // since) is moved again.
+    const QStringList newer{text(bookmark(366, 3))};
+    writeLegacyList(ini, newer);
+    PreferencesStore third(ini);
+    QCOMPARE(third.getStringList(kKey), newer);
+}
+
+void TestBookmarkStorage::otherSettingsWritesLeaveTheListAlone() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("shared_preferences.ini");
+    PreferencesStore store(ini);
+    QStringList texts;
+    for (int i = 0; i < 200; ++i)
+        texts << text(bookmark(365, i));
+    QVERIFY(store.setStringList(kKey, texts));
+    store.setDouble("value", 4.2);
+    store.setString("theme", "1");
+    QVERIFY(store.flush());
+    QVERIFY(!bytesOf(ini).contains("hadithId"));
+    QVERIFY(bytesOf(ini).size() < 200);
+    QCOMPARE(store.getStringList(kKey), texts);
+    QCOMPARE(store.getDouble("value"), 4.2);
+}
+
+void TestBookmarkStorage::damagedListFileIsNeverOverwritten() {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("shared_preferences.ini");
+    const QString listFile = dir.filePath(PreferencesStore::kBookmarksFileName);
+    QByteArray garbage(8192, 'x');
+    {
+        QFile file(listFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    PreferencesStore store(ini);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be opened"));
+    QCOMPARE(store.readStringList(kKey), std::nullopt);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be opened"));
+    QVERIFY(!store.setStringList(kKey, {text(bookmark(236, 1))}));
+    QCOMPARE(bytesOf(listFile), garbage);
+}
+
+DUSAR_TEST_MAIN(TestBookmarkStorage, QCoreApplication)
+#include "test_bookmark_storage.moc"
