@@ -26,10 +26,11 @@ void DatabaseService::releaseConnection() {
 }
 
 QCoro::Task<std::shared_ptr<SQLite::Database>> DatabaseService::database() {
-    if (g_connection)
-        co_return g_connection;
-    g_connection = co_await _initDatabase();
-    co_return g_connection;
+    if (!g_connection)
+        g_connection = co_await _initDatabase();
+    // A copy: "co_return g_connection" may move from the global.
+    std::shared_ptr<SQLite::Database> shared = g_connection;
+    co_return shared;
 }
 
 QCoro::Task<std::shared_ptr<SQLite::Database>> DatabaseService::_initDatabase() {
@@ -62,7 +63,9 @@ QCoro::Task<> DatabaseService::_copyDatabaseFromAssets(QString path) {
     QSaveFile copy(path);
     if (!copy.open(QIODevice::WriteOnly))
         fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + copy.errorString());
-    if (copy.write(bytes) != bytes.size() || !copy.commit())
+    // A failed flush is checked here: commit() alone has been seen to report success after the
+    // buffered bytes could not all be written.
+    if (copy.write(bytes) != bytes.size() || !copy.flush() || !copy.commit())
         fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + copy.errorString());
     co_return;
 }
