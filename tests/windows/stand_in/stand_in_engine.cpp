@@ -8,6 +8,7 @@
 //   font-change               sends the font-change message
 //   handled-message           sends a message the engine handles itself (result 4242)
 //   version                   records the host program's version block and icon
+//   screenshot                saves the screen as screenshot.bmp beside this library
 //   close                     closes the window
 //   wait-quit                 closes the window once a file "quit" exists beside this library
 #include "engine/embedder.h"
@@ -111,6 +112,46 @@ void LogVersionBlock() {
                              &length))
             StandInLog("version " + StandInUtf8(key) + " " + StandInUtf8(value));
     }
+}
+
+// The whole screen as a 24-bit bottom-up BMP file, for looking at the window under Wine.
+void SaveScreenshot(const std::wstring &path) {
+    const int width = ::GetSystemMetrics(SM_CXSCREEN);
+    const int height = ::GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    ::SelectObject(memory, previous);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) / 4) * 4;
+    std::vector<char> pixels(stride * static_cast<DWORD>(height));
+    ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    HANDLE out = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    ::WriteFile(out, &file, sizeof(file), &written, nullptr);
+    ::WriteFile(out, &info, sizeof(info), &written, nullptr);
+    ::WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
+    ::CloseHandle(out);
+    StandInLog("screenshot " + std::to_string(width) + "x" + std::to_string(height));
 }
 
 class StandInRegistrar final : public PluginRegistrar {
@@ -224,6 +265,12 @@ private:
                                        IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
             StandInLog(std::string("icon 101 ") + (icon ? "1" : "0") + " class-icon " +
                        (::GetClassLongPtrW(top, GCLP_HICON) ? "1" : "0"));
+        } else if (name == "screenshot") {
+            ::RedrawWindow(top, nullptr, nullptr,
+                           RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+            ::GdiFlush();
+            ::Sleep(500);
+            SaveScreenshot(ModuleFolder() + L"screenshot.bmp");
         } else if (name == "close") {
             ::PostMessageW(top, WM_CLOSE, 0, 0);
         } else if (name == "wait-quit") {
