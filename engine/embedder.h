@@ -75,8 +75,8 @@ public:
 // (physical pixels on Windows, the toolkit's logical pixels on Linux). Gives nullptr when
 // the engine cannot start; a controller whose engine() or viewWindow() is null is also a
 // failure.
-DUSAR_ENGINE_API std::unique_ptr<ViewController>
-createViewController(int width, int height, const ProjectLayout &layout);
+DUSAR_ENGINE_API std::unique_ptr<ViewController> createViewController(int width, int height,
+                                                                      const ProjectLayout &layout);
 
 // The host re-opened standard output and standard error: the engine re-attaches its streams.
 DUSAR_ENGINE_API void resyncOutputStreams();

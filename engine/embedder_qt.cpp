@@ -49,8 +49,7 @@ public:
     }
     void forceRedraw() override { _engine->forceRedraw(); }
     // Qt receives the window system's events for its own windows; nothing is offered to it.
-    std::optional<std::intptr_t> handleTopLevelWindowMessage(NativeWindow, unsigned,
-                                                             std::uintptr_t,
+    std::optional<std::intptr_t> handleTopLevelWindowMessage(NativeWindow, unsigned, std::uintptr_t,
                                                              std::intptr_t) override {
         return std::nullopt;
     }
@@ -78,7 +77,8 @@ private:
 };
 
 QString resolved(const std::string &path) {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QString::fromStdString(path));
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QString::fromStdString(path));
 }
 
 // The engine and its view behind a registrar made by QtEngine.
@@ -129,7 +129,8 @@ void resyncOutputStreams() {
 }
 
 unsigned dpiForMonitor(void *monitor) {
-    const QScreen *screen = monitor ? static_cast<QScreen *>(monitor) : QGuiApplication::primaryScreen();
+    const QScreen *screen =
+        monitor ? static_cast<QScreen *>(monitor) : QGuiApplication::primaryScreen();
     if (!screen)
         return 96;
     return static_cast<unsigned>(std::lround(96.0 * screen->devicePixelRatio()));

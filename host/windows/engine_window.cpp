@@ -11,8 +11,8 @@ bool EngineWindow::OnCreate() {
         return false;
 
     const RECT frame = GetClientArea();
-    controller_ = embedder::createViewController(frame.right - frame.left,
-                                                 frame.bottom - frame.top, project_);
+    controller_ = embedder::createViewController(frame.right - frame.left, frame.bottom - frame.top,
+                                                 project_);
     if (!controller_ || !controller_->engine() || !controller_->viewWindow()) {
         controller_ = nullptr;
         return false;

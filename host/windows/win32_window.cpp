@@ -93,9 +93,8 @@ bool Win32Window::Create(const std::wstring &title, const Point &origin, const S
 
     HWND window = ::CreateWindowW(window_class, title.c_str(), WS_OVERLAPPEDWINDOW,
                                   Scale(origin.x, scale_factor), Scale(origin.y, scale_factor),
-                                  Scale(size.width, scale_factor),
-                                  Scale(size.height, scale_factor), nullptr, nullptr,
-                                  ::GetModuleHandleW(nullptr), this);
+                                  Scale(size.width, scale_factor), Scale(size.height, scale_factor),
+                                  nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
     if (!window) {
         if (g_open_windows == 0)
             WindowClassRegistrar::Release();
@@ -184,8 +183,8 @@ void Win32Window::SetChildContent(HWND content) {
     child_content_ = content;
     ::SetParent(content, window_handle_);
     const RECT frame = GetClientArea();
-    ::MoveWindow(content, frame.left, frame.top, frame.right - frame.left,
-                 frame.bottom - frame.top, TRUE);
+    ::MoveWindow(content, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 TRUE);
     ::SetFocus(child_content_);
 }
 
@@ -204,9 +203,8 @@ void Win32Window::OnDestroy() {}
 void Win32Window::UpdateTheme(HWND window) {
     DWORD light_mode = 0;
     DWORD light_mode_size = sizeof(light_mode);
-    const LSTATUS result =
-        ::RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kLightThemeValue, RRF_RT_REG_DWORD,
-                       nullptr, &light_mode, &light_mode_size);
+    const LSTATUS result = ::RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kLightThemeValue,
+                                          RRF_RT_REG_DWORD, nullptr, &light_mode, &light_mode_size);
     if (result != ERROR_SUCCESS)
         return;
     const BOOL dark_mode = light_mode == 0 ? TRUE : FALSE;

@@ -255,8 +255,8 @@ void TestWindowsHost::startsInOrderAndShowsItselfWithTheFirstFrame() {
     int at = 0;
     for (const QString &step : order) {
         at = run.find(step, at);
-        QVERIFY2(at >= 0, qPrintable("missing or out of order: " + step + "\n" +
-                                     run.texts().join('\n')));
+        QVERIFY2(at >= 0,
+                 qPrintable("missing or out of order: " + step + "\n" + run.texts().join('\n')));
     }
     QCOMPARE(run.startingWith("register ").size(), 4);
     QVERIFY(run.find("before-show title Dusar kalvora ") >= 0);
@@ -264,15 +264,12 @@ void TestWindowsHost::startsInOrderAndShowsItselfWithTheFirstFrame() {
 
     // The version block and the icon.
     QCOMPARE(run.startingWith("version "),
-             (QStringList{"version fixed 2.0.0 product 2.0.0",
-                          "version translation 1033 1252",
-                          "version CompanyName VorunNashr",
-                          "version FileDescription windows_dusarkalvora",
-                          "version FileVersion 2.0.0",
-                          "version InternalName windows_dusarkalvora",
-                          "version OriginalFilename windows_dusarkalvora.exe",
-                          "version ProductName windows_dusarkalvora",
-                          "version ProductVersion 2.0.0"}));
+             (QStringList{
+                 "version fixed 2.0.0 product 2.0.0", "version translation 1033 1252",
+                 "version CompanyName VorunNashr", "version FileDescription windows_dusarkalvora",
+                 "version FileVersion 2.0.0", "version InternalName windows_dusarkalvora",
+                 "version OriginalFilename windows_dusarkalvora.exe",
+                 "version ProductName windows_dusarkalvora", "version ProductVersion 2.0.0"}));
     QCOMPARE(run.startingWith("icon "), QStringList{"icon 101 1 class-icon 1"});
 
     // Messages are offered to the engine first; a font change reloads the fonts; a message
@@ -299,7 +296,8 @@ void TestWindowsHost::windowIsCreatedScaledForTheMonitor() {
     const Run run = runHost({}, "close");
     setRegistry(kDesktop, "LogPixels", 96);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.startingWith("dpi-for-monitor"), QStringList{"dpi-for-monitor " + QString::number(dpi)});
+    QCOMPARE(run.startingWith("dpi-for-monitor"),
+             QStringList{"dpi-for-monitor " + QString::number(dpi)});
     QCOMPARE(run.startingWith("before-show"),
              QStringList{"before-show title Dusar kalvora rect " + rect + " visible 0"});
     // The view gets the client area: inside the window, less its frame and caption.
@@ -348,8 +346,8 @@ void TestWindowsHost::titleBarFollowsTheAppMode() {
 
 void TestWindowsHost::argumentsReachTheEngineAsUtf8() {
     const QStringList arguments{QString::fromUtf8("Ўзбек тили"), QString::fromUtf8("حديث"),
-                                QString::fromUtf8("naïve"), "with \"quotes\"",
-                                QString::fromUtf8("😀"), "--plain"};
+                                QString::fromUtf8("naïve"),      "with \"quotes\"",
+                                QString::fromUtf8("😀"),          "--plain"};
     const Run run = runHost(arguments, "close");
     QCOMPARE(run.exitCode, 0);
     QStringList expected;

@@ -130,9 +130,10 @@ void TestRoviy::roviyEquality_data() {
     QTest::newRow("both texts null") << Roviy{7, {}, {}} << Roviy{7, {}, {}} << true;
     QTest::newRow("other id") << base << Roviy{8, QString("Абу Сафо"), QString("Ровий")} << false;
     QTest::newRow("other name") << base << Roviy{7, QString("Абу Наср"), QString("Ровий")} << false;
-    QTest::newRow("other about") << base << Roviy{7, QString("Абу Сафо"), QString("Устоз")} << false;
-    QTest::newRow("null name against empty") << Roviy{7, {}, {}} << Roviy{7, QString(""), {}}
-                                             << false;
+    QTest::newRow("other about") << base << Roviy{7, QString("Абу Сафо"), QString("Устоз")}
+                                 << false;
+    QTest::newRow("null name against empty")
+        << Roviy{7, {}, {}} << Roviy{7, QString(""), {}} << false;
     QTest::newRow("null about against text") << base << Roviy{7, QString("Абу Сафо"), {}} << false;
 }
 
@@ -148,14 +149,14 @@ void TestRoviy::roviyFromRows_data() {
     QTest::addColumn<SqlValue>("id");
     QTest::addColumn<SqlValue>("name");
     QTest::addColumn<bool>("fits");
-    QTest::newRow("integer id, text name") << SqlValue(std::int64_t(3)) << SqlValue(QString("Ном"))
-                                           << true;
+    QTest::newRow("integer id, text name")
+        << SqlValue(std::int64_t(3)) << SqlValue(QString("Ном")) << true;
     QTest::newRow("null name") << SqlValue(std::int64_t(3)) << SqlValue(std::monostate{}) << true;
     QTest::newRow("null id") << SqlValue(std::monostate{}) << SqlValue(QString("Ном")) << false;
     QTest::newRow("text id") << SqlValue(QString("3")) << SqlValue(QString("Ном")) << false;
     QTest::newRow("real id") << SqlValue(3.0) << SqlValue(QString("Ном")) << false;
-    QTest::newRow("number as name") << SqlValue(std::int64_t(3)) << SqlValue(std::int64_t(4))
-                                    << false;
+    QTest::newRow("number as name")
+        << SqlValue(std::int64_t(3)) << SqlValue(std::int64_t(4)) << false;
 }
 
 void TestRoviy::roviyFromRows() {

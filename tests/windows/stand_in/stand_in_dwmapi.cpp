@@ -3,8 +3,8 @@
 
 #include <string>
 
-extern "C" __declspec(dllexport) HRESULT WINAPI DwmSetWindowAttribute(HWND window, DWORD attribute,
-                                                                       LPCVOID value, DWORD size) {
+extern "C" __declspec(dllexport) HRESULT WINAPI
+    DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) {
     std::string line = "dwm-attribute " + std::to_string(attribute);
     if (value && size == sizeof(DWORD))
         line += " " + std::to_string(*static_cast<const DWORD *>(value));

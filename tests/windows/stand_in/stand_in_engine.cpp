@@ -103,9 +103,8 @@ void LogVersionBlock() {
         length >= 2 * sizeof(WORD))
         StandInLog("version translation " + std::to_string(translation[0]) + " " +
                    std::to_string(translation[1]));
-    for (const wchar_t *key : {L"CompanyName", L"FileDescription", L"FileVersion",
-                               L"InternalName", L"OriginalFilename", L"ProductName",
-                               L"ProductVersion"}) {
+    for (const wchar_t *key : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName",
+                               L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
         const std::wstring path = std::wstring(L"\\StringFileInfo\\040904e4\\") + key;
         wchar_t *value = nullptr;
         if (::VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void **>(&value),
@@ -250,8 +249,8 @@ private:
             StandInLog("rect-after-dpi-change " + RectText(rect));
         } else if (name == "theme") {
             const DWORD light = static_cast<DWORD>(std::stoul(argument));
-            ::RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalizeKey, L"AppsUseLightTheme",
-                              REG_DWORD, &light, sizeof(light));
+            ::RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalizeKey, L"AppsUseLightTheme", REG_DWORD,
+                              &light, sizeof(light));
             StandInLog("theme-set " + argument);
             ::SendMessageW(top, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
         } else if (name == "font-change") {
@@ -286,7 +285,8 @@ private:
 };
 
 LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (auto *engine = reinterpret_cast<StandInEngine *>(::GetWindowLongPtrW(window, GWLP_USERDATA)))
+    if (auto *engine =
+            reinterpret_cast<StandInEngine *>(::GetWindowLongPtrW(window, GWLP_USERDATA)))
         if (message == kFrameMessage || message == kNextActionMessage || message == WM_TIMER) {
             engine->ViewMessage(message);
             return 0;
@@ -309,9 +309,9 @@ public:
         view_class.lpszClassName = kViewClassName;
         ::RegisterClassW(&view_class);
         // A child window; the host moves it into its own window.
-        _view = ::CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, width,
-                                  height, ::GetDesktopWindow(), nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
+        _view =
+            ::CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                              ::GetDesktopWindow(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
         _engine = std::make_unique<StandInEngine>(_view);
         ::SetWindowLongPtrW(_view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(_engine.get()));
     }
@@ -364,8 +364,8 @@ void resyncOutputStreams() {
 unsigned dpiForMonitor(void *monitor) {
     UINT dpi_x = 96;
     UINT dpi_y = 96;
-    if (FAILED(::GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &dpi_x,
-                                  &dpi_y)))
+    if (FAILED(
+            ::GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y)))
         dpi_x = 96;
     StandInLog("dpi-for-monitor " + std::to_string(dpi_x));
     return dpi_x;
