@@ -96,8 +96,14 @@ QProcessEnvironment TestWindowsHost::environment(const QString &standIn) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("WINEPREFIX", _dir.filePath("prefix"));
     env.insert("WINEDEBUG", "-all");
-    // The recording dwmapi.dll beside the program; no Mono or Gecko installers at start-up.
-    env.insert("WINEDLLOVERRIDES", "dwmapi=n;mscoree=;mshtml=");
+    // The recording dwmapi.dll beside the program; no Mono or Gecko installers at start-up and
+    // no desktop menu entries for the prefix.
+    env.insert("WINEDLLOVERRIDES", "dwmapi=n;mscoree=;mshtml=;winemenubuilder.exe=d");
+    // Wine writes nothing outside the test's folder.
+    env.insert("HOME", _dir.filePath("home"));
+    env.insert("XDG_CONFIG_HOME", _dir.filePath("home/.config"));
+    env.insert("XDG_DATA_HOME", _dir.filePath("home/.local/share"));
+    env.insert("XDG_CACHE_HOME", _dir.filePath("home/.cache"));
     env.insert("DISPLAY", _display);
     env.insert("LANG", "C.UTF-8");
     env.insert("LC_ALL", "C.UTF-8");
@@ -148,6 +154,7 @@ void TestWindowsHost::initTestCase() {
     const QDir standIns(fromEnvironment("DUSAR_WINDOWS_STAND_INS_DIR"));
     _app = _dir.filePath("app");
     QVERIFY(QDir().mkpath(_app));
+    QVERIFY(QDir().mkpath(_dir.filePath("home")));
     for (const QString &file : {bin.filePath("windows_dusarkalvora.exe"),
                                 bin.filePath("dusar_engine.dll"), standIns.filePath("dwmapi.dll")})
         QVERIFY2(QFile::copy(file, QDir(_app).filePath(QFileInfo(file).fileName())),
