@@ -9,6 +9,8 @@
 #include "blocs/lang_cubit/language_cubit.h"
 #include "blocs/muqaddima/muqaddima_bloc.h"
 #include "blocs/muqaddima_taqriz/muqaddima_taqriz_bloc.h"
+#include "blocs/roviy/hadith_roviy_bloc.h"
+#include "blocs/roviy/roviy_bloc.h"
 #include "blocs/sub_books/sub_books_bloc.h"
 #include "blocs/taqriz/taqriz_bloc.h"
 #include "core/bloc_registry.h"
@@ -36,6 +38,9 @@ void provideLongLivedBlocs(BlocRegistry &registry) {
     registry.provide<SubBooksBloc>([] { return new SubBooksBloc; });
     registry.provide<ChaptersBloc>([] { return new ChaptersBloc; });
     registry.provide<HadithBloc>([] { return new HadithBloc; });
+    // The narrators: no screen reads them yet.
+    registry.provide<RoviyBloc>([] { return new RoviyBloc; });
+    registry.provide<HadithRoviyBloc>([] { return new HadithRoviyBloc; });
     registry.provide<LanguageCubit>([] {
         auto *cubit = new LanguageCubit;
         cubit->loadTransliteration();

@@ -3,8 +3,6 @@
 #include "engine/engine_view.h"
 #include "engine/plugin_registry.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLibrary>
 #include <QTimer>
 
@@ -21,26 +19,6 @@ using EntryRoutine = void (*)();
 
 QString assetsFolderName() {
     return QStringLiteral(DUSAR_ASSETS_FOLDER);
-}
-
-ProjectLayout ProjectLayout::forHostFolder(const QString &hostDir, const QStringList &arguments) {
-    const QDir data(QDir(hostDir).filePath(QStringLiteral("data")));
-    ProjectLayout layout;
-    layout.assetsPath = data.filePath(assetsFolderName());
-    layout.icuDataPath = data.filePath(QStringLiteral("icudtl.dat"));
-    layout.appLibraryPath = data.filePath(QStringLiteral("libapp.so"));
-    layout.entrypointArguments = arguments;
-    return layout;
-}
-
-void initRuntime(int &argc, char **argv) {
-    if (QCoreApplication::instance())
-        return;
-    new QApplication(argc, argv);
-}
-
-int runMessageLoop() {
-    return QApplication::exec();
 }
 
 Engine::Engine(ProjectLayout layout)

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QApplication;
 class QLibrary;
 class QWidget;
 
@@ -18,26 +17,18 @@ namespace dusar::engine {
 class EngineView;
 class PluginRegistry;
 
-// Where the engine finds the application: all paths are resolved against the folder of the
-// host program.
+// The engine on Qt, as the application library sees it. Hosts use engine/embedder.h.
+
+// Where the engine finds the application, with absolute paths.
 struct DUSAR_ENGINE_API ProjectLayout {
     QString assetsPath;     // data/<assets folder>
     QString icuDataPath;    // data/icudtl.dat (Qt brings its own ICU; kept for the Windows host)
     QString appLibraryPath; // data/libapp.so
     QStringList entrypointArguments;
-
-    // The layout of an installation whose host program lives in hostDir.
-    static ProjectLayout forHostFolder(const QString &hostDir, const QStringList &arguments);
 };
 
 // The name of the folder inside "data" that holds the application's assets.
 DUSAR_ENGINE_API QString assetsFolderName();
-
-// Creates the toolkit's application object. Must run before anything else of the engine.
-DUSAR_ENGINE_API void initRuntime(int &argc, char **argv);
-
-// Runs the message loop until the last window closes or quit is requested.
-DUSAR_ENGINE_API int runMessageLoop();
 
 // One running engine: it loads the application library and runs its entry routine on the
 // first turn of the message loop, after the host has finished setting up.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/embedder.h"
 #include "engine/engine_export.h"
 
 #include <QHash>
@@ -29,12 +30,9 @@ private:
 };
 
 // Service names, shared by the hosts and the application library.
-inline constexpr const char *kScreenInfoPlugin = "screen_retriever";
-inline constexpr const char *kSqlitePlugin = "sqlite3_library";
-inline constexpr const char *kLinkOpenerPlugin = "url_launcher";
-inline constexpr const char *kWindowManagerPlugin = "window_manager";
-
-// Registers the Qt-backed native halves of all four services for window; used by the hosts.
-DUSAR_ENGINE_API void registerDefaultPlugins(PluginRegistry &registry, QWidget *window);
+using embedder::kLinkOpenerPlugin;
+using embedder::kScreenInfoPlugin;
+using embedder::kSqlitePlugin;
+using embedder::kWindowManagerPlugin;
 
 } // namespace dusar::engine

@@ -16,9 +16,11 @@ namespace dusar::engine {
 class DUSAR_ENGINE_API WindowService : public QObject {
     Q_OBJECT
 public:
-    explicit WindowService(QWidget *window);
+    // Serves the top-level window of anchor, whichever that is when asked: the host may
+    // register the service before it places the engine's view into its window.
+    explicit WindowService(QWidget *anchor);
 
-    QWidget *window() const { return _window; }
+    QWidget *window() const;
 
     // Runs callback once the window exists and the message loop runs.
     void waitUntilReadyToShow(std::function<void()> callback);
@@ -39,7 +41,7 @@ Q_SIGNALS:
     void fullScreenChanged(bool fullScreen);
 
 private:
-    QPointer<QWidget> _window;
+    QPointer<QWidget> _anchor;
 };
 
 } // namespace dusar::engine

@@ -1,6 +1,7 @@
 #include "db/db_helper_desktop.h"
 
 #include "data/models/sql_row.h"
+#include "db/select_all.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
 #include "core/logging.h"
@@ -18,27 +19,6 @@ namespace {
 std::unique_ptr<SQLite::Database> g_volume;
 bool g_volumeClosed = false;
 std::unique_ptr<SQLite::Database> g_bookmarks;
-
-// Reads every row of table with "SELECT * FROM", mapping each with map.
-template <typename Record, typename Map>
-QList<Record> selectAll(SQLite::Database &db, const char *table, Map map) {
-    const std::string sql = std::string("SELECT * FROM ") + table;
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db.getHandle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-        throw SQLite::Exception(db.getHandle(), sqlite3_errcode(db.getHandle()));
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
-    QList<Record> records;
-    const StatementRow row(raw);
-    for (;;) {
-        const int rc = sqlite3_step(raw);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            throw SQLite::Exception(db.getHandle(), rc);
-        records.append(map(row));
-    }
-    return records;
-}
 
 SQLite::Database &openVolume() {
     if (!g_volume)

@@ -38,3 +38,7 @@ python3 "$src/make_bookmark_lottie.py" >"$out/lottie/bookmark_lottie.json"
 # The edition's introduction database.
 rm -f "$out/kalvora.muqaddima.encrypted.db"
 sqlite3 -bail "$out/kalvora.muqaddima.encrypted.db" <"$src/muqaddima.sql"
+
+# The narrator database.
+rm -f "$out/sarvona_with_roviys.db"
+sqlite3 -bail "$out/sarvona_with_roviys.db" <"$src/roviy.sql"

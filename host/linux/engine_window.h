@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/embedder.h"
 
 #include <QWidget>
 
@@ -10,7 +10,7 @@
 class EngineWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit EngineWindow(dusar::engine::ProjectLayout layout);
+    explicit EngineWindow(dusar::embedder::ProjectLayout layout);
     ~EngineWindow() override;
 
     // Creates the engine and its view at origin with size (logical pixels). False on failure.
@@ -21,6 +21,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    dusar::engine::ProjectLayout _layout;
-    std::unique_ptr<dusar::engine::ViewController> _controller;
+    QWidget *content() const;
+
+    dusar::embedder::ProjectLayout _layout;
+    std::unique_ptr<dusar::embedder::ViewController> _controller;
 };

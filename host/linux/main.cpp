@@ -2,33 +2,33 @@
 #include "engine_window.h"
 #include "single_instance.h"
 
-#include "engine/engine.h"
+#include "engine/embedder.h"
 
-#include <QCoreApplication>
-#include <QStringList>
+#include <QApplication>
+
+#include <string>
+#include <vector>
 
 int main(int argc, char **argv) {
-    SingleInstance guard(QStringLiteral("windows_dusarkalvora"));
+    SingleInstance guard(QStringLiteral("dusarkalvora"));
     if (!guard.acquire())
         return 1;
 
-    QStringList arguments;
+    // The entry routine's arguments, UTF-8 encoded, without the program name.
+    std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
 
-    dusar::engine::initRuntime(argc, argv);
+    QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VorunNashr"));
     QCoreApplication::setApplicationName(QStringLiteral("dusarkalvora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DUSAR_PRODUCT_VERSION));
 
-    auto layout = dusar::engine::ProjectLayout::forHostFolder(
-        QCoreApplication::applicationDirPath(), arguments);
-    auto *window = new EngineWindow(layout);
+    auto *window = new EngineWindow(dusar::embedder::defaultProjectLayout(std::move(arguments)));
     if (!window->create(QStringLiteral("Dusar kalvora"), QPoint(10, 10), QSize(1280, 720))) {
         delete window;
         return 1;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
-    const int code = dusar::engine::runMessageLoop();
-    return code == 0 ? 0 : code;
+    return QApplication::exec();
 }
