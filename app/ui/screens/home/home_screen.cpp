@@ -43,7 +43,8 @@ void HomeScreen::changePage(int index) {
         return;
     _currentIndex = index;
     QWidget *next = makePage(index);
-    _right->replaceWidget(_page, next);
+    // The layout hands back the old page's item: it is ours to free.
+    delete _right->replaceWidget(_page, next);
     _page->deleteLater();
     _page = next;
     _right->setStretchFactor(_page, 1);

@@ -56,8 +56,9 @@ void MuqaddimaScreen::render() {
     else
         next = new CentredSpinner(this);
     if (_content) {
-        // This may run inside a click on the part being replaced.
-        _layout->replaceWidget(_content, next);
+        // This may run inside a click on the part being replaced. The layout hands back the old
+        // part's item: it is ours to free.
+        delete _layout->replaceWidget(_content, next);
         _content->hide();
         _content->deleteLater();
     } else {
