@@ -55,9 +55,12 @@ SQLite::Database *TextListStore::_open() {
                        .arg(kLayoutVersion);
             return nullptr;
         }
-        // A change is on disk when its transaction ends; the log keeps a commit to one append.
+        // A commit is one append to the write-ahead log: it survives the program ending at any
+        // moment, and the log reaches the disk at its checkpoints, so a toggle does not wait
+        // for the disk on the interface thread (a power cut may lose the last few toggles, never
+        // the list).
         db->exec("PRAGMA journal_mode = WAL");
-        db->exec("PRAGMA synchronous = FULL");
+        db->exec("PRAGMA synchronous = NORMAL");
         if (version == 0) {
             SQLite::Transaction transaction(*db);
             db->exec("CREATE TABLE IF NOT EXISTS entry (position INTEGER PRIMARY KEY, "
