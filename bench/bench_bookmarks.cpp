@@ -14,9 +14,9 @@
 #include "core/wait_for.h"
 #include "data/models/bookmark_model.h"
 #include "utils/app_localization.h"
-#include "utils/bookmark_store.h"
-#include "utils/preferences_store.h"
-#include "utils/slider_value.h"
+#include "data/repositories/bookmark_store.h"
+#include "utils/settings/preferences_store.h"
+#include "utils/settings/slider_value.h"
 
 #include <benchmark/benchmark.h>
 
