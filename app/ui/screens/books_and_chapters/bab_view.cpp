@@ -4,6 +4,7 @@
 #include "data/models/bookmark_model.h"
 #include "ui/screens/hadith/hadith_view.h"
 #include "ui/screens/hadith/hadith_view_overlay.h"
+#include "ui/widgets/content_document.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/extensions/string_extensions.h"
@@ -103,7 +104,7 @@ TextBlock makeBlock(const QFont &font, const QString &styleSheet, const QString 
                     const QColor &color, double width) {
     TextBlock block;
     block.color = color;
-    block.document = std::make_shared<QTextDocument>();
+    block.document = std::make_shared<ContentDocument>();
     block.document->setUndoRedoEnabled(false);
     block.document->setDocumentMargin(0);
     block.document->setDefaultFont(font);

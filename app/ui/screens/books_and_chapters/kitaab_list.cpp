@@ -1,5 +1,6 @@
 #include "ui/screens/books_and_chapters/kitaab_list.h"
 
+#include "ui/widgets/content_document.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
@@ -86,7 +87,7 @@ private:
         auto found = _cache.constFind(key);
         if (found != _cache.constEnd())
             return *found;
-        auto doc = std::make_shared<QTextDocument>();
+        auto doc = std::make_shared<ContentDocument>();
         doc->setDocumentMargin(0);
         doc->setUndoRedoEnabled(false);
         QFont font(QStringLiteral("Poppins"));

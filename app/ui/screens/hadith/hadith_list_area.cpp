@@ -3,6 +3,7 @@
 #include "blocs/lang_cubit/language_cubit.h"
 #include "core/bloc_registry.h"
 #include "data/models/bookmark_model.h"
+#include "ui/widgets/content_document.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/highlight.h"
@@ -273,7 +274,7 @@ void HadithListArea::layOutItem(int item) {
         const PrefaceKey key = prefaceKey();
         if (!preface.arabic || !(preface.prefaceKey == key)) {
             if (!preface.arabic)
-                preface.arabic = std::make_unique<QTextDocument>();
+                preface.arabic = std::make_unique<ContentDocument>();
             prepareDocument(preface.arabic.get(),
                             pixelFont(QStringLiteral("Poppins"), SliderValue::bodyPixels(key.uzbek)),
                             prefaceStyleSheet(key.arabic, key.uzbek), preface.source, key.width);
@@ -292,7 +293,7 @@ void HadithListArea::layOutItem(int item) {
                 c.arabic->setTextWidth(arKey.width);
             } else {
                 if (!c.arabic)
-                    c.arabic = std::make_unique<QTextDocument>();
+                    c.arabic = std::make_unique<ContentDocument>();
                 prepareDocument(c.arabic.get(),
                                 pixelFont(QStringLiteral("MeQuran"),
                                           SliderValue::bodyPixels(arKey.size)),
@@ -309,7 +310,7 @@ void HadithListArea::layOutItem(int item) {
                 c.uzbek->setTextWidth(uzKey.width);
             } else {
                 if (!c.uzbek)
-                    c.uzbek = std::make_unique<QTextDocument>();
+                    c.uzbek = std::make_unique<ContentDocument>();
                 prepareDocument(c.uzbek.get(),
                                 pixelFont(QStringLiteral("Poppins"),
                                           SliderValue::bodyPixels(uzKey.size)),

@@ -1,6 +1,7 @@
 #include "ui/screens/muqaddima/muqaddima_panes.h"
 
 #include "ui/screens/muqaddima/section_title.h"
+#include "ui/widgets/content_document.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/scale/screen_util.h"
 
@@ -63,9 +64,8 @@ MuqaddimaPanes::MuqaddimaPanes(QWidget *parent) : QWidget(parent) {
 
     _textBox = new RoundedBox(this);
     auto *textLayout = new QVBoxLayout(_textBox);
-    _text = new QTextBrowser(_textBox);
+    _text = new ContentBrowser(_textBox);
     _text->setFrameShape(QFrame::NoFrame);
-    _text->setOpenLinks(false);
     _text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The thumb stays visible whenever the text is longer than the pane.
     _text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
