@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 namespace content_resources {
 
@@ -52,9 +53,25 @@ QVariant load(const QUrl &name) {
 
 ContentDocument::ContentDocument(QObject *parent) : QTextDocument(parent) {}
 
-QVariant ContentDocument::loadResource(int, const QUrl &name) {
+namespace {
+
+// A refused picture must still count as loaded: given nothing, Qt's image handler opens the name
+// as a file path on its own.
+QVariant refusedAsNothing(int type, const QUrl &name) {
+    QVariant data = content_resources::load(name);
+    if (data.isNull() && type == QTextDocument::ImageResource) {
+        QImage nothing(1, 1, QImage::Format_ARGB32_Premultiplied);
+        nothing.fill(Qt::transparent);
+        return nothing;
+    }
+    return data;
+}
+
+} // namespace
+
+QVariant ContentDocument::loadResource(int type, const QUrl &name) {
     // Not the base class: it would read any local file and ask the parent widget to do the same.
-    return content_resources::load(name);
+    return refusedAsNothing(type, name);
 }
 
 ContentBrowser::ContentBrowser(QWidget *parent) : QTextBrowser(parent) {
@@ -64,6 +81,6 @@ ContentBrowser::ContentBrowser(QWidget *parent) : QTextBrowser(parent) {
     setUndoRedoEnabled(false);
 }
 
-QVariant ContentBrowser::loadResource(int, const QUrl &name) {
-    return content_resources::load(name);
+QVariant ContentBrowser::loadResource(int type, const QUrl &name) {
+    return refusedAsNothing(type, name);
 }
