@@ -1,5 +1,6 @@
 #include "ui/widgets/app_text_field.h"
 
+#include "ui/widgets/app_fonts.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/scale/screen_util.h"
 
@@ -47,7 +48,7 @@ QColor lerp(const QColor &a, const QColor &b, double t) {
 }
 
 QFont poppins(double px, int weight = 400) {
-    return TextStyle{QStringLiteral("Poppins"), px, weight, {}, std::nullopt}.font();
+    return fonts::interfaceFont(px, weight);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/confirm_dialog.h"
 
+#include "ui/widgets/app_fonts.h"
 #include "ui/widgets/spacer.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -34,7 +35,7 @@ public:
         update();
     }
     void restyle() {
-        setFont(TextStyle{QStringLiteral("Poppins"), du::sp(16), 500, {}, std::nullopt}.font());
+        setFont(fonts::interfaceFont(du::sp(16), fonts::medium));
         setFixedSize(du::wi(180), QFontMetrics(font()).height() + 2 * du::hi(12));
         update();
     }

@@ -1,5 +1,6 @@
 #include "ui/widgets/dialog_route.h"
 
+#include "ui/widgets/rounded_box.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "core/logging.h"
 #include "utils/navigation/my_navigator.h"
@@ -19,23 +20,9 @@ constexpr int kVerticalMargin = 24;
 constexpr int kMinWidth = 280;
 } // namespace
 
-class DialogPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-    QColor color;
-    double radius = 0;
 
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), radius, radius);
-        painter.fillPath(shape, color);
-    }
-};
-
-DialogRoute::DialogRoute(QWidget *parent) : QWidget(parent), _panel(new DialogPanel(this)) {
+DialogRoute::DialogRoute(QWidget *parent)
+    : QWidget(parent), _panel(new RoundedBox(RoundedBox::Fill::scaffoldBackground, 0, this)) {
     setFocusPolicy(Qt::StrongFocus);
     _panel->installEventFilter(this);
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] {
@@ -46,7 +33,6 @@ DialogRoute::DialogRoute(QWidget *parent) : QWidget(parent), _panel(new DialogPa
         restyle();
         relayoutPanel();
     });
-    _panel->color = myTheme().theme().scaffoldBackground;
 }
 
 QWidget *DialogRoute::panel() const {
@@ -54,20 +40,18 @@ QWidget *DialogRoute::panel() const {
 }
 
 double DialogRoute::panelRadius() const {
-    return _panel->radius;
+    return _panel->radiusPixels();
 }
 
 QColor DialogRoute::panelColor() const {
-    return _panel->color;
+    return _panel->color();
 }
 
 void DialogRoute::setPanelRadius(double radius) {
-    _panel->radius = radius;
-    _panel->update();
+    _panel->setPixelRadius(radius);
 }
 
 void DialogRoute::restyle() {
-    _panel->color = myTheme().theme().scaffoldBackground;
     _panel->update();
 }
 

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
-class DialogPanel;
+class RoundedBox;
 
 // A modal dialog as a route of the app's navigator: a full-size overlay that dims the route
 // below with a translucent black barrier and centres the dialog's panel. Subclasses put their
@@ -54,7 +54,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    DialogPanel *_panel;
+    RoundedBox *_panel;
     bool _barrierDismissible = true;
     bool _barrierPressed = false;
     bool _closed = false;

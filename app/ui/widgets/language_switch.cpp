@@ -1,5 +1,6 @@
 #include "ui/widgets/language_switch.h"
 
+#include "ui/widgets/app_fonts.h"
 #include "blocs/lang_cubit/language_cubit.h"
 #include "core/bloc_registry.h"
 #include "ui/widgets/svg_icon.h"
@@ -51,10 +52,7 @@ bool isLatin() {
 }
 
 QFont poppins(double px) {
-    QFont font(QStringLiteral("Poppins"));
-    font.setPixelSize(qMax(1, qRound(px)));
-    font.setWeight(QFont::Medium);
-    return font;
+    return fonts::interfaceFont(px, fonts::medium);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/moon_to_sun_animation.h"
 
+#include "ui/widgets/app_fonts.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
@@ -13,10 +14,7 @@ namespace {
 constexpr int kIconGap = 6; // logical pixels, not scaled
 
 QFont labelFont() {
-    QFont font(QStringLiteral("Poppins"));
-    font.setPixelSize(qMax(1, qRound(du::sp(16))));
-    font.setWeight(QFont::Medium);
-    return font;
+    return fonts::interfaceFont(du::sp(16), fonts::medium);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/slider_popup_menu_button.h"
 
+#include "ui/widgets/app_fonts.h"
 #include "core/bloc_registry.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
@@ -22,10 +23,7 @@
 namespace {
 
 QFont poppins(double designSize, int weight) {
-    QFont font(QStringLiteral("Poppins"));
-    font.setPixelSize(std::max(1, int(std::lround(du::sp(designSize)))));
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
+    return fonts::interfaceFont(du::sp(designSize), weight);
 }
 
 QString sliderStyle() {

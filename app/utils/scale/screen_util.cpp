@@ -8,7 +8,10 @@ ScreenUtil &ScreenUtil::instance() {
 ScreenUtil::ScreenUtil() : _size(kDesignWidth, kDesignHeight) {}
 
 void ScreenUtil::setSize(QSizeF size) {
-    if (size == _size || size.isEmpty())
+    if (size.isEmpty())
+        return;
+    _hasWindowSize = true;
+    if (size == _size)
         return;
     _size = size;
     Q_EMIT sizeChanged();

@@ -13,7 +13,10 @@ public:
     static constexpr double kDesignHeight = 900.0;
 
     QSizeF size() const { return _size; }
+    // The window's logical size; until the first call the design size stands in for it.
     void setSize(QSizeF size);
+    // Whether a window has given its size yet.
+    bool hasWindowSize() const { return _hasWindowSize; }
 
     double scaleWidth() const { return _size.width() / kDesignWidth; }
     double scaleHeight() const { return _size.height() / kDesignHeight; }
@@ -25,6 +28,7 @@ Q_SIGNALS:
 private:
     ScreenUtil();
     QSizeF _size;
+    bool _hasWindowSize = false;
 };
 
 // n w, n h, n sp and n r of the design canvas, in logical pixels.

@@ -295,7 +295,7 @@ void TestBooksAndChapters::tappingABaabOpensTheOverlayAtItsPosition() {
     waitLoaded(screen);
     screen->kitaabList()->tap(3);
     BabView *view = screen->babView();
-    QTest::mouseClick(view->widget(), Qt::LeftButton, {}, view->entryRect(1).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->entryRect(1).center());
     auto *overlay = qobject_cast<HadithViewOverlay *>(_host->navigator->top());
     QVERIFY(overlay);
     QCOMPARE(overlay->currentIndex(), 1);

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void unselectedEntriesFollowTheTheme_data();
     void unselectedEntriesFollowTheTheme();
     void tappingAnEntryChangesPageAndHighlight();
+    void tappingTheCurrentEntryKeepsItsPage_data();
+    void tappingTheCurrentEntryKeepsItsPage();
     void themeSwitchTurnsAndStores();
     void aboutEntryChangesColourOnHoverOnly();
     void aboutDialogShowsVersionAndContacts();
@@ -119,6 +121,41 @@ void TestHomeFrame::tappingAnEntryChangesPageAndHighlight() {
     QVERIFY(!home.menuBar()->buttons()->entry(0)->highlighted());
     // Only the current page exists.
     QTRY_VERIFY(firstPage.isNull());
+}
+
+void TestHomeFrame::tappingTheCurrentEntryKeepsItsPage_data() {
+    QTest::addColumn<int>("entry");
+    QTest::newRow("library") << 0;
+    QTest::newRow("introduction") << 1;
+    QTest::newRow("bookmarks") << 2;
+}
+
+void TestHomeFrame::tappingTheCurrentEntryKeepsItsPage() {
+    // A tap on the entry already shown redraws its page but keeps it, with whatever the reader
+    // selected or scrolled there; only another entry discards it.
+    QFETCH(int, entry);
+    HomeScreen home;
+    home.resize(1440, 900);
+    home.show();
+    if (entry != 0)
+        QTest::mouseClick(home.menuBar()->buttons()->entry(entry), Qt::LeftButton);
+    QCOMPARE(home.currentIndex(), entry);
+    QPointer<QWidget> page = home.currentPage();
+    page->setProperty("readerState", 42);
+    for (int tap = 0; tap < 2; ++tap) {
+        QTest::mouseClick(home.menuBar()->buttons()->entry(entry), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!page.isNull());
+        QCOMPARE(home.currentPage(), page.data());
+        QCOMPARE(page->property("readerState").toInt(), 42);
+        QCOMPARE(home.currentIndex(), entry);
+        QVERIFY(home.menuBar()->buttons()->entry(entry)->highlighted());
+    }
+    const int other = (entry + 1) % 3;
+    QTest::mouseClick(home.menuBar()->buttons()->entry(other), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(page.isNull());
+    QCOMPARE(home.currentIndex(), other);
 }
 
 void TestHomeFrame::themeSwitchTurnsAndStores() {

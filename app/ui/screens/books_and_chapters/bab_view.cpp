@@ -4,6 +4,8 @@
 #include "data/models/bookmark_model.h"
 #include "ui/screens/hadith/hadith_view.h"
 #include "ui/screens/hadith/hadith_view_overlay.h"
+#include "ui/widgets/app_fonts.h"
+#include "ui/widgets/content_document.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/extensions/string_extensions.h"
@@ -76,13 +78,6 @@ void centreTallLines(TextBlock &block, const QFont &font, double percent) {
     block.trailing = half;
 }
 
-QFont pixelFont(const QString &family, double pixels, int weight = 400) {
-    QFont font(family);
-    font.setPixelSize(qMax(1, int(std::lround(pixels))));
-    font.setWeight(QFont::Weight(weight));
-    return font;
-}
-
 // Qt reads line heights only per block, and sets no right-to-left layout of its own: each block
 // gets its factor, and every block of a right-to-left text (or a block that asks for it) is laid
 // out from the right.
@@ -103,7 +98,7 @@ TextBlock makeBlock(const QFont &font, const QString &styleSheet, const QString 
                     const QColor &color, double width) {
     TextBlock block;
     block.color = color;
-    block.document = std::make_shared<QTextDocument>();
+    block.document = std::make_shared<ContentDocument>();
     block.document->setUndoRedoEnabled(false);
     block.document->setDocumentMargin(0);
     block.document->setDefaultFont(font);
@@ -118,177 +113,152 @@ QString px(double value) {
 }
 } // namespace
 
-// The painted content of BabView: every block laid out for the current width, only the visible
-// ones painted.
-class BabCanvas : public QWidget {
+// The items of BabView: the introduction, the direct-hadiths box, then the entries. Each is
+// laid out only when it comes into view (or by the list's background pass).
+class BabItems : public LazyItemDelegate {
 public:
-    explicit BabCanvas(BabView *view) : QWidget(view), _view(view) {
-        setMouseTracking(true);
-    }
+    explicit BabItems(BabView *view) : _view(view) {}
 
+    // Called by each drawing before the list reloads.
     void rebuild() {
-        _laidOutWidth = -1;
-        relayout();
-        update();
+        _introItem = _view->_introductionHtml.isEmpty() ? -1 : 0;
+        _directItem = _view->_directBoxShown ? (_introItem + 1) : -1;
+        _firstEntry = 0 + (_introItem >= 0 ? 1 : 0) + (_directItem >= 0 ? 1 : 0);
+        _entryBlocks.assign(size_t(_view->_entries.size()), {});
+        _intro = {};
     }
 
-    QRect entryRect(int i) const {
-        return i >= 0 && i < int(_entryRects.size()) ? _entryRects[size_t(i)] : QRect();
-    }
-    QRect directRect() const { return _directRect; }
+    int entryItem(int entry) const { return _firstEntry + entry; }
+    int directItem() const { return _directItem; }
 
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        if (width() != _laidOutWidth)
-            relayout();
+    int count() const override { return _firstEntry + int(_view->_entries.size()); }
+
+    double estimateHeight(int index, double width) const override {
+        if (index == _introItem) {
+            const QFontMetricsF metrics(fonts::interfaceFont(du::sp(18)));
+            const double chars = double(_view->_introductionHtml.size()) * 0.6;
+            const double lines = std::max(1.0, std::ceil(chars * metrics.averageCharWidth() / width));
+            return lines * metrics.lineSpacing() * 1.6 + du::h(4);
+        }
+        if (index == _directItem)
+            return du::h(56) + du::h(4);
+        const BabView::Entry &entry = _view->_entries[index - _firstEntry];
+        if (!entry.baab)
+            return du::h(16);
+        const QFontMetricsF arabic(fonts::arabicFont(du::sp(20)));
+        const QFontMetricsF line(fonts::interfaceFont(du::sp(16)));
+        const double inner = entryInner(width);
+        const double uzLines = std::max(
+            1.0, std::ceil(double(entry.uzbekHtml.size()) * line.averageCharWidth() / inner));
+        return du::h(12) + 3 * arabic.lineSpacing() + line.lineSpacing() + du::h(6) +
+               uzLines * line.lineSpacing() + du::h(12);
     }
 
-    void paintEvent(QPaintEvent *event) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
+    double measure(int index, double width) override {
+        const QColor color = myTheme().theme().text.titleMedium.color;
+        if (index == _introItem) {
+            const QString sheet = QStringLiteral("p.arabic { font-family: MeQuran; font-size: %1; }")
+                                      .arg(px(du::sp(20)));
+            _intro = cachedBlock(fonts::interfaceFont(du::sp(18)), sheet,
+                                 _view->_introductionHtml, color, width, false, 250, 160);
+            return _intro.height() + du::h(4);
+        }
+        if (index == _directItem)
+            return du::h(56) + du::h(4);
+        const int entryIndex = index - _firstEntry;
+        const BabView::Entry &entry = _view->_entries[entryIndex];
+        if (!entry.baab)
+            return du::h(16);
+        const QString arabicSheet =
+            QStringLiteral(".numbers { font-family: Poppins; font-size: %1; font-weight: 600; }")
+                .arg(px(du::sp(18)));
+        const QFont lineFont = fonts::interfaceFont(du::sp(16));
+        const double inner = entryInner(width);
+        EntryBlocks &blocks = _entryBlocks[size_t(entryIndex)];
+        blocks.arabic = cachedBlock(fonts::arabicFont(du::sp(20)), arabicSheet, entry.arabicHtml,
+                                    color, inner, true, 300, 300);
+        blocks.count = cachedBlock(lineFont, {}, escaped(entry.countLine), color, inner, false,
+                                   100, 100);
+        blocks.uzbek = cachedBlock(lineFont, {}, entry.uzbekHtml, color, inner, false, 100, 100);
+        return du::h(12) + blocks.arabic.height() + blocks.count.height() + du::h(6) +
+               blocks.uzbek.height() + du::h(12);
+    }
+
+    void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override {
         const AppTheme &theme = myTheme().theme();
-        const QRect clip = event->rect();
         const double radius = du::r(12);
-        const auto box = [&](const QRect &r) {
+        const auto box = [&](const QRectF &r) {
             QPainterPath path;
             path.addRoundedRect(r, radius, radius);
             painter.fillPath(path, theme.surface);
         };
+        // Blocks keep the colour of the theme they were laid out under.
+        const QColor color = theme.text.titleMedium.color;
         const auto drawDoc = [&](const TextBlock &block, QPointF at) {
+            if (!block.document)
+                return;
             painter.save();
             painter.translate(at);
             QAbstractTextDocumentLayout::PaintContext context;
-            context.palette.setColor(QPalette::Text, block.color);
-            context.clip = QRectF(clip).translated(-at);
+            context.palette.setColor(QPalette::Text, color);
+            context.clip = clip.translated(-at);
             block.document->documentLayout()->draw(&painter, context);
             painter.restore();
         };
-        if (_intro.document && _introRect.intersects(clip))
-            drawDoc(_intro, _introRect.topLeft());
-        if (_directRect.isValid() && _directRect.intersects(clip)) {
-            box(_directRect);
-            painter.setPen(theme.text.titleMedium.color);
-            QFont font(QStringLiteral("Poppins"));
-            font.setPixelSize(qMax(1, du::ri(16)));
-            font.setWeight(QFont::Medium);
-            painter.setFont(font);
-            const int pad = du::wi(16);
-            painter.drawText(_directRect.adjusted(pad, 0, -pad, 0),
-                             Qt::AlignLeft | Qt::AlignVCenter, _view->_directLabel);
+        if (index == _introItem) {
+            drawDoc(_intro, rect.topLeft());
+            return;
+        }
+        if (index == _directItem) {
+            const QRectF boxRect(rect.left(), rect.top(), rect.width(), du::h(56));
+            box(boxRect);
+            painter.setPen(color);
+            painter.setFont(fonts::interfaceFont(du::sp(16), fonts::medium));
+            const double pad = du::w(16);
+            painter.drawText(boxRect.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             _view->_directLabel);
             const int icon = du::ri(24);
             painter.drawPixmap(
-                QPoint(_directRect.right() - pad - icon, _directRect.center().y() - icon / 2),
+                QPointF(boxRect.right() - pad - icon, boxRect.center().y() - icon / 2.0),
                 SvgIcon::render(QStringLiteral("assets/svg/chevron_left_xl.svg"), QSize(icon, icon),
-                                theme.text.titleMedium.color, devicePixelRatioF()));
-        }
-        for (size_t i = 0; i < _entryRects.size(); ++i) {
-            const QRect &r = _entryRects[i];
-            if (!r.intersects(clip) || !_view->_entries[qsizetype(i)].baab)
-                continue;
-            box(r);
-            const EntryBlocks &blocks = _entryBlocks[i];
-            const double pad = du::w(16);
-            double y = r.top() + du::h(12);
-            drawDoc(blocks.arabic, QPointF(r.left() + pad, y));
-            y += blocks.arabic.height();
-            drawDoc(blocks.count, QPointF(r.left() + pad, y));
-            y += blocks.count.height() + du::h(6);
-            drawDoc(blocks.uzbek, QPointF(r.left() + pad, y));
-        }
-    }
-
-    void mouseMoveEvent(QMouseEvent *event) override {
-        setCursor(hit(event->position().toPoint()) != kNothing ? Qt::PointingHandCursor
-                                                              : Qt::ArrowCursor);
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() != Qt::LeftButton)
+                                color, painter.device()->devicePixelRatioF()));
             return;
-        const int target = hit(event->position().toPoint());
-        if (target == kDirect)
+        }
+        const int entryIndex = index - _firstEntry;
+        if (!_view->_entries[entryIndex].baab)
+            return;
+        box(rect);
+        const EntryBlocks &blocks = _entryBlocks[size_t(entryIndex)];
+        const double pad = du::w(16);
+        double y = rect.top() + du::h(12);
+        drawDoc(blocks.arabic, QPointF(rect.left() + pad, y));
+        y += blocks.arabic.height();
+        drawDoc(blocks.count, QPointF(rect.left() + pad, y));
+        y += blocks.count.height() + du::h(6);
+        drawDoc(blocks.uzbek, QPointF(rect.left() + pad, y));
+    }
+
+    bool isTapTarget(int index, QPointF pos, QSizeF) const override {
+        if (index == _directItem)
+            return pos.y() < du::h(56);
+        return index >= _firstEntry && _view->_entries[index - _firstEntry].baab.has_value();
+    }
+
+    void tapped(int index, QPointF, QSizeF) override {
+        if (index == _directItem)
             _view->openDirectHadiths();
-        else if (target >= 0)
-            _view->openEntry(target);
+        else if (index >= _firstEntry)
+            _view->openEntry(index - _firstEntry);
     }
 
 private:
-    static constexpr int kNothing = -2;
-    static constexpr int kDirect = -1;
-
     struct EntryBlocks {
         TextBlock arabic;
         TextBlock count;
         TextBlock uzbek;
     };
 
-    int hit(QPoint at) const {
-        if (_directRect.contains(at))
-            return kDirect;
-        for (size_t i = 0; i < _entryRects.size(); ++i)
-            if (_entryRects[i].contains(at) && _view->_entries[qsizetype(i)].baab)
-                return int(i);
-        return kNothing;
-    }
-
-    void relayout() {
-        _laidOutWidth = width();
-        const AppTheme &theme = myTheme().theme();
-        const QColor color = theme.text.titleMedium.color;
-        const double side = du::w(16);
-        const double inner = qMax(10.0, width() - 2 * side);
-        const double entryInner = qMax(10.0, inner - 2 * du::w(16));
-        double y = du::h(8);
-
-        _intro = {};
-        _introRect = {};
-        if (!_view->_introductionHtml.isEmpty()) {
-            const QString sheet = QStringLiteral("p.arabic { font-family: MeQuran; font-size: %1; }")
-                                      .arg(px(du::sp(20)));
-            _intro = cachedBlock(pixelFont(QStringLiteral("Poppins"), du::sp(18)), sheet,
-                                 _view->_introductionHtml, color, inner, false, 250, 160);
-            _introRect = QRect(int(side), int(y), int(inner), int(std::ceil(_intro.height())));
-            y += _intro.height() + du::h(16);
-        }
-
-        _directRect = {};
-        if (_view->_directBoxShown) {
-            _directRect = QRect(int(side), int(y), int(inner), du::hi(56));
-            y += _directRect.height() + du::h(16);
-        }
-
-        const QString arabicSheet =
-            QStringLiteral(".numbers { font-family: Poppins; font-size: %1; font-weight: 600; }")
-                .arg(px(du::sp(18)));
-        const QFont arabicFont = pixelFont(QStringLiteral("MeQuran"), du::sp(20));
-        const QFont lineFont = pixelFont(QStringLiteral("Poppins"), du::sp(16));
-        _entryRects.clear();
-        _entryBlocks.clear();
-        _entryRects.reserve(size_t(_view->_entries.size()));
-        _entryBlocks.reserve(size_t(_view->_entries.size()));
-        for (const BabView::Entry &entry : _view->_entries) {
-            EntryBlocks blocks;
-            if (!entry.baab) {
-                // The gap of a kitaab that has only its introduction.
-                _entryRects.emplace_back(int(side), int(y), int(inner), du::hi(16));
-                _entryBlocks.push_back(std::move(blocks));
-                y += du::h(16) + du::h(12);
-                continue;
-            }
-            blocks.arabic = cachedBlock(arabicFont, arabicSheet, entry.arabicHtml, color,
-                                        entryInner, true, 300, 300);
-            blocks.count = cachedBlock(lineFont, {}, escaped(entry.countLine), color, entryInner,
-                                       false, 100, 100);
-            blocks.uzbek = cachedBlock(lineFont, {}, entry.uzbekHtml, color, entryInner, false,
-                                       100, 100);
-            const double height = du::h(12) + blocks.arabic.height() + blocks.count.height() +
-                                  du::h(6) + blocks.uzbek.height() + du::h(12);
-            _entryRects.emplace_back(int(side), int(y), int(inner), int(std::ceil(height)));
-            _entryBlocks.push_back(std::move(blocks));
-            y += height + du::h(12);
-        }
-        setMinimumHeight(int(std::ceil(y)));
-    }
+    static double entryInner(double width) { return qMax(10.0, width - 2 * du::w(16)); }
 
     // A drawing after a keystroke mostly shows the same entries again: their laid-out texts are
     // kept, keyed by everything that shapes them, until the cache grows large.
@@ -314,25 +284,34 @@ private:
 
     BabView *_view;
     QHash<QString, TextBlock> _cache;
-    int _laidOutWidth = -1;
+    int _introItem = -1;
+    int _directItem = -1;
+    int _firstEntry = 0;
     TextBlock _intro;
-    QRect _introRect;
-    QRect _directRect;
-    std::vector<QRect> _entryRects;
     std::vector<EntryBlocks> _entryBlocks;
 };
 
-BabView::BabView(QWidget *parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _canvas = new BabCanvas(this);
-    setWidget(_canvas);
-    viewport()->setAutoFillBackground(false);
-    _canvas->setAutoFillBackground(false);
+BabView::BabView(QWidget *parent) : LazyItemList(parent), _items(std::make_unique<BabItems>(this)) {
+    applyDesignSize();
+    setDelegate(_items.get());
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] {
+        applyDesignSize();
+        invalidateAll();
+    });
+    connect(&myTheme(), &CustomTheme::changed, this, [this] { invalidateAll(); });
 }
 
-BabView::~BabView() = default;
+void BabView::applyDesignSize() {
+    setSpacing({du::h(8), du::h(12), du::w(16), du::h(12)});
+}
+
+void BabView::paintBackground(QPainter &painter, const QRect &rect) {
+    painter.fillRect(rect, myTheme().theme().scaffoldBackground);
+}
+
+BabView::~BabView() {
+    setDelegate(nullptr);
+}
 
 QString BabView::arabicTitleHtml(const QString &arTitle) {
     return StringExtensions::arabicCardText(arTitle);
@@ -365,6 +344,7 @@ QString BabView::directLabel(const QList<HadithModel> &direct) {
 void BabView::draw(const VolumeReadingState &state, std::int64_t volumeId) {
     if (!state.selectedKitaab())
         return;
+    const bool kitaabChanged = _kitaab.id != state.selectedKitaab()->id;
     _kitaab = *state.selectedKitaab();
     _volumeId = volumeId;
     _highlight = state.highlightText();
@@ -398,15 +378,25 @@ void BabView::draw(const VolumeReadingState &state, std::int64_t volumeId) {
         _entries.append(std::move(entry));
         _chapter = std::optional<KalvoraBaabModel>(baab);
     }
-    _canvas->rebuild();
+    _items->rebuild();
+    if (kitaabChanged)
+        reset();
+    else
+        reload();
 }
 
-QRect BabView::entryRect(int i) const {
-    return _canvas->entryRect(i);
+QRect BabView::entryRect(int i) {
+    if (i < 0 || i >= int(_entries.size()))
+        return {};
+    return itemRect(_items->entryItem(i));
 }
 
-QRect BabView::directBoxRect() const {
-    return _canvas->directRect();
+QRect BabView::directBoxRect() {
+    if (_items->directItem() < 0)
+        return {};
+    QRect box = itemRect(_items->directItem());
+    box.setHeight(du::hi(56));
+    return box;
 }
 
 void BabView::openEntry(int i) {

@@ -4,9 +4,10 @@
 #include "data/models/kalvora_baab_model.h"
 #include "data/models/kitaab_model.h"
 
+#include "ui/widgets/lazy_item_list.h"
+
 #include <QList>
 #include <QRect>
-#include <QScrollArea>
 #include <QString>
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 #include <vector>
 
 class VolumeReadingState;
-class BabCanvas;
+class BabItems;
 
 // The right pane of the books-and-chapters screen: the selected kitaab's introduction, the box
 // of its hadiths that belong to no baab, and its baabs. A baab opens the hadith reader on it.
@@ -24,7 +25,10 @@ class BabCanvas;
 // the first drawing, none after a kitaab whose only entry is its introduction's gap. The box of
 // direct hadiths appears only when a current baab was set before the drawing began, and hands
 // that baab on.
-class BabView : public QScrollArea {
+//
+// The texts are laid out lazily (a LazyItemList): choosing a kitaab with hundreds of baabs lays
+// out only the entries on screen; every entry is still drawn, and sets the current baab, at once.
+class BabView : public LazyItemList {
     Q_OBJECT
 public:
     // Unset (nullopt), none (an empty inner value), or a baab.
@@ -52,9 +56,9 @@ public:
     const QString &introductionHtml() const { return _introductionHtml; }
     bool directBoxShown() const { return _directBoxShown; }
     const QString &directBoxLabel() const { return _directLabel; }
-    // Where entry i and the direct box lie inside the scrolled content.
-    QRect entryRect(int i) const;
-    QRect directBoxRect() const;
+    // Where entry i and the direct box lie, in viewport coordinates.
+    QRect entryRect(int i);
+    QRect directBoxRect();
 
     // The taps.
     void openEntry(int i);
@@ -65,10 +69,14 @@ public:
     static QString countLine(const KalvoraBaabModel &baab, const QList<HadithModel> &hadiths);
     static QString directLabel(const QList<HadithModel> &direct);
 
-private:
-    friend class BabCanvas;
+protected:
+    void paintBackground(QPainter &painter, const QRect &rect) override;
 
-    BabCanvas *_canvas = nullptr;
+private:
+    friend class BabItems;
+    void applyDesignSize();
+
+    std::unique_ptr<BabItems> _items;
     Chapter _chapter;
     KitaabModel _kitaab;
     QList<KalvoraBaabModel> _baabs;

@@ -1,13 +1,16 @@
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
+#include "ui/widgets/app_fonts.h"
 #include "ui/screens/books_and_chapters/bab_view.h"
 #include "ui/screens/books_and_chapters/kitaab_list.h"
 #include "ui/screens/books_and_chapters/search_field.h"
 #include "ui/screens/muqaddima/book_muqaddima_screen.h"
 #include "ui/widgets/language_switch.h"
 #include "ui/widgets/slider_popup_menu_button.h"
+#include "ui/widgets/rounded_box.h"
 #include "ui/widgets/svg_icon.h"
+#include "ui/widgets/tappable.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
 #include "utils/navigation/my_navigator.h"
@@ -30,62 +33,31 @@ namespace {
 const QColor kTitleOrange(0xFF, 0x87, 0x01);
 const QColor kBannerGreen(0x3E, 0xB6, 0x93);
 
-// A picture that acts on a click.
-class PictureButton : public SvgIcon {
-public:
-    PictureButton(const QString &asset, std::function<void()> onTap, QWidget *parent)
-        : SvgIcon(asset, parent), _onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-            _onTap)
-            _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
-
 // The green banner that opens the volume's introduction. Its text reads the same in both scripts.
-class IntroductionBanner : public QWidget {
+class IntroductionBanner : public Tappable<RoundedBox> {
 public:
     IntroductionBanner(std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), _onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
+        : Tappable<RoundedBox>(std::move(onTap), RoundedBox::Fill::surface, 12, parent) {
+        setColor(kBannerGreen);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent *event) override {
+        RoundedBox::paintEvent(event);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(rect(), du::r(12), du::r(12));
-        painter.fillPath(path, kBannerGreen);
+        path.addRoundedRect(rect(), radiusPixels(), radiusPixels());
         painter.setClipPath(path);
         const int side = qMin(width(), height());
         const QSize picture(side * 2, side);
         painter.drawPixmap(QPoint(width() - picture.width(), 0),
                            SvgIcon::render(QStringLiteral("assets/svg/muqaddima_container.svg"),
                                            picture, std::nullopt, devicePixelRatioF()));
-        QFont font(QStringLiteral("Poppins"));
-        font.setPixelSize(qMax(1, du::ri(22)));
-        font.setWeight(QFont::DemiBold);
-        painter.setFont(font);
+        painter.setFont(fonts::interfaceFont(du::ri(22), fonts::semiBold));
         painter.setPen(Qt::white);
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Muqaddima"));
     }
-
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-            _onTap)
-            _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
 };
 } // namespace
 
@@ -100,8 +72,8 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
     left->setSpacing(du::hi(16));
     auto *header = new QHBoxLayout;
     header->setSpacing(du::wi(12));
-    auto *back = new PictureButton(QStringLiteral("assets/svg/arrow-left2.svg"),
-                                   [] { navigationService().goBack(); }, this);
+    auto *back = new Tappable<SvgIcon>([] { navigationService().goBack(); },
+                                       QStringLiteral("assets/svg/arrow-left2.svg"), this);
     back->setObjectName(QStringLiteral("backButton"));
     back->setFixedSize(du::ri(28), du::ri(28));
     back->setTint(kTitleOrange);
@@ -192,19 +164,14 @@ void BooksAndChapters::openIntroduction() {
 
 void BooksAndChapters::retranslate() {
     const AppTheme &theme = myTheme().theme();
-    QFont title(QStringLiteral("Poppins"));
-    title.setPixelSize(qMax(1, du::ri(24)));
-    title.setWeight(QFont::DemiBold);
-    _title->setFont(title);
+    _title->setFont(fonts::interfaceFont(du::ri(24), fonts::semiBold));
     QPalette palette = _title->palette();
     palette.setColor(QPalette::WindowText, kTitleOrange);
     _title->setPalette(palette);
     _title->setText(t(_payload.title));
     _search->setHint(t(QStringLiteral("Qidirish")));
 
-    QFont placeholder(QStringLiteral("Poppins"));
-    placeholder.setPixelSize(qMax(1, du::ri(18)));
-    _placeholder->setFont(placeholder);
+    _placeholder->setFont(fonts::interfaceFont(du::ri(18)));
     palette = _placeholder->palette();
     palette.setColor(QPalette::WindowText, theme.onBackground);
     _placeholder->setPalette(palette);

@@ -1,84 +1,65 @@
 #include "ui/screens/books_and_chapters/kitaab_list.h"
 
+#include "ui/widgets/app_fonts.h"
+#include "ui/widgets/content_document.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QHash>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextDocument>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 const QColor kSelectedFill(0xFF, 0x96, 0x20);
 const QColor kNearBlack(0x24, 0x24, 0x24);
 } // namespace
 
-// The painted rows. A row's laid-out text is kept while its text, colour and width stay the
-// same, so a keystroke that filters the list does not lay out every title again.
-class KitaabCanvas : public QWidget {
+// The rows as list items. A row's laid-out text is kept while its text and width stay the same,
+// so a keystroke that filters the list does not lay out a title again.
+class KitaabRows : public LazyItemDelegate {
 public:
-    explicit KitaabCanvas(KitaabList *list) : QWidget(list), _list(list) {
-        setMouseTracking(true);
+    explicit KitaabRows(KitaabList *list) : _list(list) {}
+
+    int count() const override { return int(_list->_rows.size()); }
+
+    double estimateHeight(int index, double width) const override {
+        const double inner = innerWidth(width);
+        const QFontMetricsF metrics(font());
+        const double textWidth = metrics.averageCharWidth() * double(_list->_rows[index].html.size());
+        const double lines = std::max(1.0, std::ceil(textWidth / inner));
+        return lines * metrics.lineSpacing() + 2 * du::h(12);
     }
 
-    void rebuild() {
-        relayout();
-        update();
+    double measure(int index, double width) override {
+        return document(_list->_rows[index].html, innerWidth(width))->size().height() +
+               2 * du::h(12);
     }
 
-    QRect rowRect(int i) const {
-        return i >= 0 && i < int(_rects.size()) ? _rects[size_t(i)] : QRect();
+    void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &) override {
+        const bool selected = _list->isSelected(index);
+        QPainterPath path;
+        path.addRoundedRect(rect, du::r(10), du::r(10));
+        painter.fillPath(path, selected ? kSelectedFill : myTheme().theme().surface);
+        const QColor color = (selected || myTheme().isDark()) ? QColor(Qt::white) : kNearBlack;
+        auto doc = document(_list->_rows[index].html, innerWidth(rect.width()));
+        painter.translate(rect.left() + du::w(14), rect.top() + du::h(12));
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, color);
+        doc->documentLayout()->draw(&painter, context);
     }
 
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        if (width() != _laidOutWidth)
-            relayout();
-    }
-
-    void paintEvent(QPaintEvent *event) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme &theme = myTheme().theme();
-        for (size_t i = 0; i < _rects.size(); ++i) {
-            const QRect &r = _rects[i];
-            if (!r.intersects(event->rect()))
-                continue;
-            QPainterPath path;
-            path.addRoundedRect(r, du::r(10), du::r(10));
-            painter.fillPath(path, _list->isSelected(int(i)) ? kSelectedFill : theme.surface);
-            painter.save();
-            painter.translate(r.left() + du::w(14), r.top() + du::h(12));
-            QAbstractTextDocumentLayout::PaintContext context;
-            context.palette.setColor(QPalette::Text, _colors[i]);
-            _docs[i]->documentLayout()->draw(&painter, context);
-            painter.restore();
-        }
-    }
-
-    void mouseMoveEvent(QMouseEvent *event) override {
-        setCursor(hit(event->position().toPoint()) >= 0 ? Qt::PointingHandCursor
-                                                       : Qt::ArrowCursor);
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton) {
-            const int row = hit(event->position().toPoint());
-            if (row >= 0)
-                _list->tap(row);
-        }
-    }
+    bool isTapTarget(int, QPointF, QSizeF) const override { return true; }
+    void tapped(int index, QPointF, QSizeF) override { _list->tap(index); }
 
 private:
-    int hit(QPoint at) const {
-        for (size_t i = 0; i < _rects.size(); ++i)
-            if (_rects[i].contains(at))
-                return int(i);
-        return -1;
-    }
+    static QFont font() { return fonts::interfaceFont(du::sp(16)); }
+    static double innerWidth(double width) { return std::max(10.0, width - 2 * du::w(14)); }
 
     std::shared_ptr<QTextDocument> document(const QString &html, double width) {
         const QString key = QString::number(du::sp(16)) + QStringLiteral("|") +
@@ -86,12 +67,10 @@ private:
         auto found = _cache.constFind(key);
         if (found != _cache.constEnd())
             return *found;
-        auto doc = std::make_shared<QTextDocument>();
+        auto doc = std::make_shared<ContentDocument>();
         doc->setDocumentMargin(0);
         doc->setUndoRedoEnabled(false);
-        QFont font(QStringLiteral("Poppins"));
-        font.setPixelSize(qMax(1, du::ri(16)));
-        doc->setDefaultFont(font);
+        doc->setDefaultFont(font());
         doc->setHtml(html);
         doc->setTextWidth(width);
         if (_cache.size() > 4000)
@@ -100,46 +79,31 @@ private:
         return doc;
     }
 
-    void relayout() {
-        _laidOutWidth = width();
-        const bool dark = myTheme().isDark();
-        const double side = du::w(4);
-        const double inner = qMax(10.0, width() - 2 * side - 2 * du::w(14));
-        _rects.clear();
-        _docs.clear();
-        _colors.clear();
-        double y = 0;
-        for (int i = 0; i < int(_list->_rows.size()); ++i) {
-            const QColor color = (_list->isSelected(i) || dark) ? QColor(Qt::white) : kNearBlack;
-            auto doc = document(_list->_rows[i].html, inner);
-            const double height = doc->size().height() + 2 * du::h(12);
-            _rects.emplace_back(int(side), int(y), int(width() - 2 * side), int(std::ceil(height)));
-            _docs.push_back(std::move(doc));
-            _colors.push_back(color);
-            y += height + du::h(8);
-        }
-        setMinimumHeight(int(std::ceil(y)));
-    }
-
     KitaabList *_list;
-    int _laidOutWidth = -1;
-    std::vector<QRect> _rects;
-    std::vector<std::shared_ptr<QTextDocument>> _docs;
-    std::vector<QColor> _colors;
     QHash<QString, std::shared_ptr<QTextDocument>> _cache;
 };
 
-KitaabList::KitaabList(OnTap onTap, QWidget *parent) : QScrollArea(parent), _onTap(std::move(onTap)) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _canvas = new KitaabCanvas(this);
-    setWidget(_canvas);
-    viewport()->setAutoFillBackground(false);
-    _canvas->setAutoFillBackground(false);
+KitaabList::KitaabList(OnTap onTap, QWidget *parent)
+    : LazyItemList(parent), _onTap(std::move(onTap)), _delegate(std::make_unique<KitaabRows>(this)) {
+    applyDesignSize();
+    setDelegate(_delegate.get());
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] {
+        applyDesignSize();
+        invalidateAll();
+    });
 }
 
-KitaabList::~KitaabList() = default;
+KitaabList::~KitaabList() {
+    setDelegate(nullptr);
+}
+
+void KitaabList::applyDesignSize() {
+    setSpacing({0, 0, du::w(4), du::h(8)});
+}
+
+void KitaabList::paintBackground(QPainter &painter, const QRect &rect) {
+    painter.fillRect(rect, myTheme().theme().scaffoldBackground);
+}
 
 QString KitaabList::rowHtml(const KitaabModel &kitaab, int baabCount) {
     return t(kitaab.uzTitlePlain.value_or(QString()).trimmed()) + QStringLiteral(" (") +
@@ -150,11 +114,11 @@ QString KitaabList::rowHtml(const KitaabModel &kitaab, int baabCount) {
 void KitaabList::setRows(QList<Row> rows, int selectedPosition) {
     _rows = std::move(rows);
     _selected = selectedPosition;
-    _canvas->rebuild();
+    reload();
 }
 
-QRect KitaabList::rowRect(int position) const {
-    return _canvas->rowRect(position);
+QRect KitaabList::rowRect(int position) {
+    return itemRect(position);
 }
 
 void KitaabList::tap(int position) {

@@ -1,5 +1,6 @@
 #include "ui/screens/books_and_chapters/search_field.h"
 
+#include "ui/widgets/app_fonts.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/scale/screen_util.h"
@@ -52,9 +53,7 @@ void SearchField::restyle() {
     row->setSpacing(du::wi(10));
     const int icon = du::ri(20);
     _icon->setFixedSize(icon, icon);
-    QFont font(QStringLiteral("MeQuran"));
-    font.setPixelSize(qMax(1, du::ri(18)));
-    _edit->setFont(font);
+    _edit->setFont(fonts::arabicFont(du::ri(18)));
     QPalette palette = _edit->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, theme.onBackground);

@@ -1,7 +1,9 @@
 #include "ui/screens/hadith/hadith_view.h"
 
+#include "ui/widgets/app_fonts.h"
 #include "data/models/bookmark_model.h"
 #include "ui/screens/hadith/hadith_list_area.h"
+#include "ui/widgets/rounded_box.h"
 #include "ui/widgets/slider_popup_menu_button.h"
 #include "ui/widgets/svg_icon.h"
 #include "ui/widgets/toggle_screen_button.h"
@@ -24,17 +26,6 @@ namespace {
 
 const QColor kBackOrange(0xFF, 0x87, 0x01);
 
-// The top bar's own background.
-class TopBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), myTheme().theme().scaffoldBackground);
-    }
-};
 
 // The back arrow.
 class BackButton : public QAbstractButton {
@@ -73,7 +64,7 @@ HadithView::HadithView(KalvoraBaabModel baab, KitaabModel kitaab, QList<HadithMo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *bar = new TopBar(this);
+    auto *bar = new RoundedBox(RoundedBox::Fill::scaffoldBackground, 0, this);
     bar->setObjectName(QStringLiteral("topBar"));
     auto *row = new QHBoxLayout(bar);
     row->setSpacing(0);
@@ -138,9 +129,7 @@ void HadithView::toggleBookmark(int index) {
 }
 
 void HadithView::retranslate() {
-    QFont font(QStringLiteral("Poppins"));
-    font.setPixelSize(std::max(1, int(std::lround(du::sp(20)))));
-    _backTitle->setFont(font);
+    _backTitle->setFont(fonts::interfaceFont(du::sp(20)));
     QPalette palette = _backTitle->palette();
     palette.setColor(QPalette::WindowText, kBackOrange);
     _backTitle->setPalette(palette);

@@ -1,6 +1,7 @@
 #include "ui/screens/hadith/hadith_view_overlay.h"
 
 #include "ui/screens/hadith/hadith_view.h"
+#include "ui/widgets/rounded_box.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
@@ -43,17 +44,6 @@ private:
     QString _asset;
 };
 
-// The bottom bar's own background.
-class BottomBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), myTheme().theme().scaffoldBackground);
-    }
-};
 
 } // namespace
 
@@ -72,7 +62,7 @@ HadithViewOverlay::HadithViewOverlay(QList<KalvoraBaabModel> baabs, KitaabModel 
                            this);
     column->addWidget(_view, 1);
 
-    auto *bar = new BottomBar(this);
+    auto *bar = new RoundedBox(RoundedBox::Fill::scaffoldBackground, 0, this);
     bar->setObjectName(QStringLiteral("bottomBar"));
     auto *row = new QHBoxLayout(bar);
     row->addStretch(1);

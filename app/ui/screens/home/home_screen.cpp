@@ -41,6 +41,13 @@ QWidget *HomeScreen::makePage(int index) {
 void HomeScreen::changePage(int index) {
     if (index < 0 || index > 2)
         return;
+    // The current page keeps its state (selection, scroll position): a tap on its own entry
+    // only redraws.
+    if (index == _currentIndex && _page) {
+        _page->update();
+        update();
+        return;
+    }
     _currentIndex = index;
     QWidget *next = makePage(index);
     // The layout hands back the old page's item: it is ours to free.

@@ -1,6 +1,8 @@
 #include "ui/screens/muqaddima/muqaddima_panes.h"
 
 #include "ui/screens/muqaddima/section_title.h"
+#include "ui/widgets/content_document.h"
+#include "ui/widgets/rounded_box.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/scale/screen_util.h"
 
@@ -13,20 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// A box that paints itself as a rounded rectangle on the theme's surface colour.
-class RoundedBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), du::r(12), du::r(12));
-        painter.fillPath(path, myTheme().theme().surface);
-    }
-};
 
 QString scrollBarStyle(const QColor &handle) {
     return QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
@@ -44,7 +32,7 @@ MuqaddimaPanes::MuqaddimaPanes(QWidget *parent) : QWidget(parent) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
 
-    _listBox = new RoundedBox(this);
+    _listBox = new RoundedBox(RoundedBox::Fill::surface, 12, this);
     auto *listLayout = new QVBoxLayout(_listBox);
     _list = new QScrollArea(_listBox);
     _list->setFrameShape(QFrame::NoFrame);
@@ -61,11 +49,10 @@ MuqaddimaPanes::MuqaddimaPanes(QWidget *parent) : QWidget(parent) {
     _listContent->setAutoFillBackground(false);
     listLayout->addWidget(_list);
 
-    _textBox = new RoundedBox(this);
+    _textBox = new RoundedBox(RoundedBox::Fill::surface, 12, this);
     auto *textLayout = new QVBoxLayout(_textBox);
-    _text = new QTextBrowser(_textBox);
+    _text = new ContentBrowser(_textBox);
     _text->setFrameShape(QFrame::NoFrame);
-    _text->setOpenLinks(false);
     _text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The thumb stays visible whenever the text is longer than the pane.
     _text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

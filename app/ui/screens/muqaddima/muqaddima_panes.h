@@ -9,6 +9,7 @@
 class QScrollArea;
 class QScrollBar;
 class QTextBrowser;
+class RoundedBox;
 class QVBoxLayout;
 class SectionTitle;
 
@@ -47,8 +48,8 @@ Q_SIGNALS:
     void titleTapped(int index);
 
 private:
-    QWidget *_listBox;
-    QWidget *_textBox;
+    RoundedBox *_listBox;
+    RoundedBox *_textBox;
     QScrollArea *_list;
     QWidget *_listContent;
     QVBoxLayout *_listColumn;

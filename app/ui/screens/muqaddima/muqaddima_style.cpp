@@ -1,15 +1,13 @@
 #include "ui/screens/muqaddima/muqaddima_style.h"
 
+#include "ui/widgets/app_fonts.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/scale/screen_util.h"
 
 namespace muqaddima_style {
 
 QFont poppins(double sp, int weight) {
-    QFont font(QStringLiteral("Poppins"));
-    font.setPixelSize(qMax(1, qRound(du::sp(sp))));
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
+    return fonts::interfaceFont(du::sp(sp), weight);
 }
 
 QColor byTheme(double opacity, const QColor &light) {

@@ -15,8 +15,24 @@ TextStyle TextStyle::withColor(const QColor &c) const {
     return copy;
 }
 
+namespace {
+
+// A value computed at its first use with the window's size. Asked before the window has a size,
+// it is computed from the design size for that one use and computed again at the next.
+template <typename T, typename Make> const T &fixedAtFirstUse(Make make) {
+    static T value;
+    static bool fixed = false;
+    if (!fixed) {
+        value = make();
+        fixed = ScreenUtil::instance().hasWindowSize();
+    }
+    return value;
+}
+
+} // namespace
+
 const AppTextTheme &sharedTextStyles() {
-    static const AppTextTheme styles = [] {
+    return fixedAtFirstUse<AppTextTheme>([] {
         const QString poppins = QStringLiteral("Poppins");
         const QColor dark(0x24, 0x24, 0x24);
         const QColor label(0x6F, 0x79, 0x77);
@@ -30,12 +46,11 @@ const AppTextTheme &sharedTextStyles() {
         t.titleMedium = {poppins, du::sp(16), 500, dark, std::nullopt};
         t.labelMedium = {poppins, du::sp(16), 400, label, std::nullopt};
         return t;
-    }();
-    return styles;
+    });
 }
 
 const AppTheme &themeData() {
-    static const AppTheme theme = [] {
+    return fixedAtFirstUse<AppTheme>([] {
         AppTheme t;
         t.brightness = Brightness::light;
         t.scaffoldBackground = Qt::white;
@@ -51,12 +66,11 @@ const AppTheme &themeData() {
         t.onBackground = Qt::black;
         t.text = sharedTextStyles();
         return t;
-    }();
-    return theme;
+    });
 }
 
 const AppTheme &darkTheme() {
-    static const AppTheme theme = [] {
+    return fixedAtFirstUse<AppTheme>([] {
         AppTheme t;
         t.brightness = Brightness::dark;
         t.scaffoldBackground = QColor(0x24, 0x24, 0x24);
@@ -78,6 +92,5 @@ const AppTheme &darkTheme() {
         t.text.labelMedium = shared.labelMedium.withColor(Qt::white);
         t.text.titleMedium = shared.titleMedium.withColor(QColor(0xE0, 0xE0, 0xE0));
         return t;
-    }();
-    return theme;
+    });
 }

@@ -1,0 +1,379 @@
+#include "ui/screens/hadith/hadith_cards.h"
+
+#include "blocs/lang_cubit/language_cubit.h"
+#include "core/bloc_registry.h"
+#include "data/models/bookmark_model.h"
+#include "utils/extensions/string_extensions.h"
+#include "ui/widgets/app_fonts.h"
+#include "ui/widgets/content_document.h"
+#include "ui/widgets/svg_icon.h"
+#include "utils/constants/theme/custom_theme.h"
+#include "utils/highlight.h"
+#include "utils/interface_text.h"
+#include "utils/scale/screen_util.h"
+#include "utils/settings/slider_value.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kEmptyRed(0xDD, 0x4B, 0x4B);
+const QString kBookmarkAsset = QStringLiteral("assets/svg/icon_bookmark.svg");
+
+SliderValue *sliderValue() {
+    BlocRegistry *registry = BlocRegistry::current();
+    return registry ? registry->get<SliderValue>() : nullptr;
+}
+
+double arabicSize() {
+    const SliderValue *slider = sliderValue();
+    return slider ? slider->value() : 5.0;
+}
+
+double uzbekSize() {
+    const SliderValue *slider = sliderValue();
+    return slider ? slider->uzValue() : 3.0;
+}
+
+bool latinScript() {
+    BlocRegistry *registry = BlocRegistry::current();
+    const LanguageCubit *cubit = registry ? registry->get<LanguageCubit>() : nullptr;
+    return !cubit || cubit->state() == Transliteration::latin;
+}
+
+QFont labelFont() {
+    return fonts::interfaceFont(du::sp(16), fonts::medium);
+}
+
+// The Arabic rules: right to left, "MeQuran" at 7 x size with three times that as line height,
+// the digits in "Poppins" at 5 x size.
+QString arabicStyleSheet(double size) {
+    const int body = SliderValue::bodyPixels(size);
+    return QStringLiteral("body { direction: rtl; font-family: MeQuran; font-size: %1px; "
+                          "line-height: %2px; }\n"
+                          ".numbers { font-family: Poppins; font-size: %3px; font-weight: 600; }")
+        .arg(body)
+        .arg(3 * body)
+        .arg(SliderValue::digitPixels(size));
+}
+
+QString uzbekStyleSheet(double size) {
+    return QStringLiteral("body { font-family: Poppins; font-size: %1px; }")
+        .arg(SliderValue::bodyPixels(size));
+}
+
+QString prefaceStyleSheet(double arabic, double uzbek) {
+    const int body = SliderValue::bodyPixels(arabic);
+    return QStringLiteral("p { direction: rtl; font-family: MeQuran; font-size: %1px; "
+                          "line-height: %2px; }\n"
+                          "body { font-family: Poppins; font-size: %3px; }")
+        .arg(body)
+        .arg(3 * body)
+        .arg(SliderValue::bodyPixels(uzbek));
+}
+
+// Qt reads "line-height" only per block: give every right-to-left block the minimum line height
+// of its rule, and the right-to-left layout Qt's "direction" does not set on its own.
+void applyRightToLeft(QTextDocument *document, int lineHeight, bool everyBlock) {
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        const bool rtl = everyBlock || format.layoutDirection() == Qt::RightToLeft;
+        if (!rtl)
+            continue;
+        format.setLayoutDirection(Qt::RightToLeft);
+        format.setLineHeight(lineHeight, QTextBlockFormat::MinimumHeight);
+        QTextCursor cursor(block);
+        cursor.setBlockFormat(format);
+    }
+}
+
+void prepareDocument(QTextDocument *document, const QFont &font, const QString &styleSheet,
+                     const QString &html, double width) {
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(0);
+    document->setDefaultFont(font);
+    document->setDefaultStyleSheet(styleSheet);
+    document->setHtml(html);
+    document->setTextWidth(std::max(1.0, width));
+}
+
+void drawDocument(QPainter &painter, QTextDocument *document, QPointF at, const QColor &color,
+                  const QRectF &clip) {
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, color);
+    context.clip = clip.translated(-at);
+    painter.save();
+    painter.translate(at);
+    painter.setClipRect(context.clip, Qt::IntersectClip);
+    document->documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+} // namespace
+
+HadithCards::Metrics HadithCards::Metrics::current() {
+    return {du::w(24),
+            du::h(16),
+            du::h(16),
+            du::r(24),
+            du::r(16),
+            du::h(16),
+            std::max(24.0, du::h(36)),
+            std::max(16.0, du::r(22)),
+            du::w(8),
+            du::h(80)};
+}
+
+// The settings a laid-out document depends on.
+struct HadithCards::Card {
+    HadithModel hadith;
+    // Cards: the Arabic HTML as shown. Preface: the preface HTML.
+    QString source;
+    QString uzbekHtml;
+    std::optional<bool> uzbekLatin;
+    std::unique_ptr<QTextDocument> arabic;
+    std::unique_ptr<QTextDocument> uzbek;
+    // What the documents were laid out for: text width, sizes, script.
+    double width = -1;
+    double arabicSize = 0;
+    double uzbekSize = 0;
+    bool latin = false;
+};
+
+void HadithCards::Density::learn(double sample) {
+    value = (value * samples + sample) / (samples + 1);
+    samples = std::min(50.0, samples + 1);
+}
+
+HadithCards::HadithCards() = default;
+HadithCards::~HadithCards() = default;
+
+void HadithCards::setContent(QString prefaceHtml, QList<HadithModel> hadiths,
+                             std::optional<QString> highlight) {
+    _highlight = std::move(highlight);
+    _preface.reset();
+    if (!prefaceHtml.isEmpty()) {
+        _preface = std::make_unique<Card>();
+        _preface->source = std::move(prefaceHtml);
+    }
+    _cards.clear();
+    _cards.reserve(size_t(hadiths.size()));
+    for (HadithModel &hadith : hadiths) {
+        auto card = std::make_unique<Card>();
+        card->source = StringExtensions::arabicCardText(hadith.arContent);
+        card->hadith = std::move(hadith);
+        _cards.push_back(std::move(card));
+    }
+}
+
+void HadithCards::setBookmarkedTest(std::function<bool(const HadithModel &)> isBookmarked) {
+    _isBookmarked = std::move(isBookmarked);
+}
+
+void HadithCards::setOnBookmarkTapped(std::function<void(int)> onTapped) {
+    _onBookmarkTapped = std::move(onTapped);
+}
+
+int HadithCards::count() const {
+    return (_preface ? 1 : 0) + (_cards.empty() ? 1 : int(_cards.size()));
+}
+
+int HadithCards::cardOfItem(int item) const {
+    const int card = item - (_preface ? 1 : 0);
+    return card >= 0 && card < int(_cards.size()) ? card : -1;
+}
+
+QString HadithCards::emptyMessage() const {
+    return _cards.empty() ? t(QStringLiteral("Ushbu bobda hadis keltirilmagan.")) : QString();
+}
+
+QString HadithCards::uzbekHtml(int index) {
+    Card &card = *_cards.at(size_t(index));
+    const bool latin = latinScript();
+    if (card.uzbekLatin != latin) {
+        const auto convert = [](const QString &text) { return t(text); };
+        card.uzbekHtml =
+            t(Highlight::highlightHtml(t(card.hadith.uzContent), _highlight, convert));
+        card.uzbekLatin = latin;
+    }
+    return card.uzbekHtml;
+}
+
+QString HadithCards::bookmarkLabel(int index) const {
+    const bool bookmarked = _isBookmarked && _isBookmarked(_cards.at(size_t(index))->hadith);
+    return bookmarked ? t(QStringLiteral("Saqlangan")) : t(QStringLiteral("Saqlash"));
+}
+
+QTextDocument *HadithCards::arabicDocument(int card) const {
+    return _cards.at(size_t(card))->arabic.get();
+}
+
+QTextDocument *HadithCards::uzbekDocument(int card) const {
+    return _cards.at(size_t(card))->uzbek.get();
+}
+
+QTextDocument *HadithCards::prefaceDocument() const {
+    return _preface ? _preface->arabic.get() : nullptr;
+}
+
+double HadithCards::estimateHeight(int item, double width) const {
+    const Metrics m = Metrics::current();
+    const int card = cardOfItem(item);
+    if (_preface && item == 0)
+        return 2 * m.padding + 3 * SliderValue::bodyPixels(arabicSize());
+    if (card < 0)
+        return m.emptyHeight;
+    const Card &c = *_cards[size_t(card)];
+    const double textWidth = std::max(1.0, width - 2 * m.padding);
+    const double arPx = SliderValue::bodyPixels(arabicSize());
+    const double uzPx = SliderValue::bodyPixels(uzbekSize());
+    // Before anything is measured: glyphs about a third (Arabic) or half (Uzbek) of the font
+    // size wide, lines three times (Arabic) or one and a half times (Uzbek) as high.
+    const double arDensity = _arabicDensity.samples > 0 ? _arabicDensity.value : 1.0;
+    const double uzDensity = _uzbekDensity.samples > 0 ? _uzbekDensity.value : 0.8;
+    const double arHeight =
+        std::max(3 * arPx, arDensity * double(c.source.size()) * arPx * arPx / textWidth);
+    const double uzHeight = std::max(
+        1.5 * uzPx, uzDensity * double(c.hadith.uzContent.size()) * uzPx * uzPx / textWidth);
+    return 2 * m.padding + arHeight + m.textGap + uzHeight + m.textGap + m.buttonHeight;
+}
+
+double HadithCards::measure(int item, double width) {
+    const Metrics m = Metrics::current();
+    const double textWidth = std::max(50.0, width - 2 * m.padding);
+    const double ar = arabicSize();
+    const double uz = uzbekSize();
+    const int card = cardOfItem(item);
+    if (_preface && item == 0) {
+        Card &preface = *_preface;
+        if (!preface.arabic || preface.width != textWidth || preface.arabicSize != ar ||
+            preface.uzbekSize != uz) {
+            if (!preface.arabic)
+                preface.arabic = std::make_unique<ContentDocument>();
+            prepareDocument(preface.arabic.get(),
+                            fonts::interfaceFont(SliderValue::bodyPixels(uz)),
+                            prefaceStyleSheet(ar, uz), preface.source, textWidth);
+            applyRightToLeft(preface.arabic.get(), 3 * SliderValue::bodyPixels(ar), false);
+            preface.width = textWidth;
+            preface.arabicSize = ar;
+            preface.uzbekSize = uz;
+        }
+        return 2 * m.padding + preface.arabic->size().height();
+    }
+    if (card < 0)
+        return m.emptyHeight;
+
+    Card &c = *_cards[size_t(card)];
+    const bool latin = latinScript();
+    // A new width only wraps the texts again; a new size or script makes them anew.
+    if (!c.arabic || c.arabicSize != ar) {
+        if (!c.arabic)
+            c.arabic = std::make_unique<ContentDocument>();
+        prepareDocument(c.arabic.get(), fonts::arabicFont(SliderValue::bodyPixels(ar)),
+                        arabicStyleSheet(ar), c.source, textWidth);
+        applyRightToLeft(c.arabic.get(), 3 * SliderValue::bodyPixels(ar), true);
+    } else if (c.width != textWidth) {
+        c.arabic->setTextWidth(textWidth);
+    }
+    if (!c.uzbek || c.uzbekSize != uz || c.latin != latin) {
+        if (!c.uzbek)
+            c.uzbek = std::make_unique<ContentDocument>();
+        prepareDocument(c.uzbek.get(), fonts::interfaceFont(SliderValue::bodyPixels(uz)),
+                        uzbekStyleSheet(uz), uzbekHtml(card), textWidth);
+    } else if (c.width != textWidth) {
+        c.uzbek->setTextWidth(textWidth);
+    }
+    const bool fresh = c.width != textWidth || c.arabicSize != ar || c.uzbekSize != uz ||
+                       c.latin != latin;
+    c.width = textWidth;
+    c.arabicSize = ar;
+    c.uzbekSize = uz;
+    c.latin = latin;
+    const double arHeight = c.arabic->size().height();
+    const double uzHeight = c.uzbek->size().height();
+
+    if (fresh) {
+        // Learn how tall text runs per character, for the estimates of cards not laid out yet.
+        const double arPx = SliderValue::bodyPixels(ar);
+        const double uzPx = SliderValue::bodyPixels(uz);
+        _arabicDensity.learn(arHeight * textWidth /
+                             (double(std::max<qsizetype>(1, c.source.size())) * arPx * arPx));
+        _uzbekDensity.learn(uzHeight * textWidth /
+                            (double(std::max<qsizetype>(1, c.hadith.uzContent.size())) * uzPx *
+                             uzPx));
+    }
+    return 2 * m.padding + arHeight + m.textGap + uzHeight + m.textGap + m.buttonHeight;
+}
+
+QRectF HadithCards::bookmarkButton(int card, QSizeF cardSize) const {
+    const Metrics m = Metrics::current();
+    const QFontMetricsF metrics(labelFont());
+    const double labelWidth = metrics.horizontalAdvance(bookmarkLabel(card));
+    const double width = m.iconSide + m.iconGap + labelWidth;
+    return QRectF(cardSize.width() - m.padding - width,
+                  cardSize.height() - m.padding - m.buttonHeight, width, m.buttonHeight);
+}
+
+bool HadithCards::isTapTarget(int item, QPointF pos, QSizeF size) const {
+    const int card = cardOfItem(item);
+    return card >= 0 && bookmarkButton(card, size).contains(pos);
+}
+
+void HadithCards::tapped(int item, QPointF, QSizeF) {
+    const int card = cardOfItem(item);
+    if (card >= 0 && _onBookmarkTapped)
+        _onBookmarkTapped(card);
+}
+
+void HadithCards::paint(QPainter &painter, int item, const QRectF &box, const QRectF &clip) {
+    const AppTheme &theme = myTheme().theme();
+    const Metrics m = Metrics::current();
+    const QColor textColor = theme.text.titleMedium.color;
+    const int card = cardOfItem(item);
+    if (card < 0 && !(_preface && item == 0)) {
+        painter.setFont(labelFont());
+        painter.setPen(kEmptyRed);
+        painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, emptyMessage());
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(box, m.radius, m.radius);
+    painter.fillPath(path, theme.scaffoldBackground);
+    const QPointF textAt(box.left() + m.padding, box.top() + m.padding);
+    if (card < 0) {
+        drawDocument(painter, _preface->arabic.get(), textAt, textColor, clip);
+        return;
+    }
+    Card &c = *_cards[size_t(card)];
+    drawDocument(painter, c.arabic.get(), textAt, textColor, clip);
+    const double uzTop = textAt.y() + c.arabic->size().height() + m.textGap;
+    drawDocument(painter, c.uzbek.get(), QPointF(textAt.x(), uzTop), textColor, clip);
+
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int iconSide = int(std::lround(m.iconSide));
+    if (iconSide != _iconSide || dpr != _iconRatio) {
+        const QSize size(iconSide, iconSide);
+        _bookmarkIcon = SvgIcon::render(kBookmarkAsset, size, std::nullopt, dpr);
+        _bookmarkedIcon = SvgIcon::render(kBookmarkAsset, size, kAccentOrange, dpr);
+        _iconSide = iconSide;
+        _iconRatio = dpr;
+    }
+    const bool bookmarked = _isBookmarked && _isBookmarked(c.hadith);
+    const QRectF button = bookmarkButton(card, box.size()).translated(box.topLeft());
+    const QRectF icon(button.left(), button.center().y() - m.iconSide / 2, m.iconSide,
+                      m.iconSide);
+    painter.drawPixmap(icon.topLeft(), bookmarked ? _bookmarkedIcon : _bookmarkIcon);
+    painter.setFont(labelFont());
+    painter.setPen(bookmarked ? kAccentOrange : theme.text.headlineSmall.color);
+    painter.drawText(QRectF(icon.right() + m.iconGap, button.top(),
+                            button.right() - icon.right() - m.iconGap, button.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, bookmarkLabel(card));
+}

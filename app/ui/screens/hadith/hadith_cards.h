@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/models/hadith_model.h"
+#include "ui/widgets/lazy_item_list.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTextDocument;
+
+// The items of the hadith view's column: the baab's preface, then one card per hadith (Arabic
+// text, Uzbek text, bookmark button), or the empty-baab message.
+//
+// Each card's texts are documents laid out for the current width, text sizes and script and kept
+// until one of those changes; a card not laid out yet is estimated from how tall text has run
+// per character in the cards measured so far.
+class HadithCards : public LazyItemDelegate {
+public:
+    HadithCards();
+    ~HadithCards() override;
+
+    // Lengths of the column, in pixels, for the current design size.
+    struct Metrics {
+        double sideMargin, topMargin, itemGap, padding, radius, textGap, buttonHeight, iconSide,
+            iconGap, emptyHeight;
+        static Metrics current();
+    };
+
+    void setContent(QString prefaceHtml, QList<HadithModel> hadiths,
+                    std::optional<QString> highlight);
+    void setBookmarkedTest(std::function<bool(const HadithModel &)> isBookmarked);
+    void setOnBookmarkTapped(std::function<void(int card)> onTapped);
+
+    int cardCount() const { return int(_cards.size()); }
+    bool hasPreface() const { return bool(_preface); }
+    // Item index of a card, and the card of an item (-1 for the preface and the message).
+    int itemOfCard(int card) const { return card + (_preface ? 1 : 0); }
+    int cardOfItem(int item) const;
+    QString emptyMessage() const;
+    QString uzbekHtml(int card);
+    QString bookmarkLabel(int card) const;
+    // The documents as last laid out (null before the item was measured).
+    QTextDocument *arabicDocument(int card) const;
+    QTextDocument *uzbekDocument(int card) const;
+    QTextDocument *prefaceDocument() const;
+    // The bookmark button inside a card of this size, relative to the card.
+    QRectF bookmarkButton(int card, QSizeF cardSize) const;
+
+    int count() const override;
+    double estimateHeight(int index, double width) const override;
+    double measure(int index, double width) override;
+    void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override;
+    bool isTapTarget(int index, QPointF pos, QSizeF size) const override;
+    void tapped(int index, QPointF pos, QSizeF size) override;
+
+private:
+    struct Card;
+    struct Density {
+        double value = 0;
+        double samples = 0;
+        void learn(double sample);
+    };
+
+    std::unique_ptr<Card> _preface;
+    std::vector<std::unique_ptr<Card>> _cards;
+    std::optional<QString> _highlight;
+    std::function<bool(const HadithModel &)> _isBookmarked;
+    std::function<void(int)> _onBookmarkTapped;
+    // Learnt text height per character and squared font pixel, per unit of width.
+    Density _arabicDensity;
+    Density _uzbekDensity;
+    // The two looks of the bookmark picture at the size last drawn.
+    QPixmap _bookmarkIcon;
+    QPixmap _bookmarkedIcon;
+    int _iconSide = 0;
+    double _iconRatio = 0;
+};

@@ -1,0 +1,86 @@
+#include "ui/widgets/content_document.h"
+
+#include "engine/asset_loader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+namespace content_resources {
+
+namespace {
+
+// The file the shipped name stands for, or "" when the name is not one of ours.
+QString shippedFile(const QUrl &name) {
+    if (!name.isValid() || !name.host().isEmpty() || name.hasQuery())
+        return {};
+    const QString scheme = name.scheme().toLower();
+    const QString path = name.path();
+    if (scheme == QLatin1String("qrc"))
+        return QStringLiteral(":") + (path.startsWith(u'/') ? path : u'/' + path);
+    if (!scheme.isEmpty())
+        return {};
+    if (path.startsWith(QLatin1String(":/")))
+        return path;
+    if (!path.startsWith(QLatin1String("assets/")))
+        return {};
+    // Inside the assets folder once every "..", link and separator is resolved.
+    const QString root = QFileInfo(dusar::engine::AssetLoader::root()).canonicalFilePath();
+    const QString file = QFileInfo(dusar::engine::AssetLoader::path(path)).canonicalFilePath();
+    if (root.isEmpty() || file.isEmpty() || !file.startsWith(root + u'/'))
+        return {};
+    return file;
+}
+
+} // namespace
+
+bool isShipped(const QUrl &name) {
+    return !shippedFile(name).isEmpty();
+}
+
+QVariant load(const QUrl &name) {
+    const QString file = shippedFile(name);
+    if (file.isEmpty())
+        return {};
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace content_resources
+
+ContentDocument::ContentDocument(QObject *parent) : QTextDocument(parent) {}
+
+namespace {
+
+// A refused picture must still count as loaded: given nothing, Qt's image handler opens the name
+// as a file path on its own.
+QVariant refusedAsNothing(int type, const QUrl &name) {
+    QVariant data = content_resources::load(name);
+    if (data.isNull() && type == QTextDocument::ImageResource) {
+        QImage nothing(1, 1, QImage::Format_ARGB32_Premultiplied);
+        nothing.fill(Qt::transparent);
+        return nothing;
+    }
+    return data;
+}
+
+} // namespace
+
+QVariant ContentDocument::loadResource(int type, const QUrl &name) {
+    // Not the base class: it would read any local file and ask the parent widget to do the same.
+    return refusedAsNothing(type, name);
+}
+
+ContentBrowser::ContentBrowser(QWidget *parent) : QTextBrowser(parent) {
+    setDocument(new ContentDocument(this));
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setUndoRedoEnabled(false);
+}
+
+QVariant ContentBrowser::loadResource(int type, const QUrl &name) {
+    return refusedAsNothing(type, name);
+}

@@ -1,0 +1,415 @@
+#include "ui/widgets/lazy_item_list.h"
+
+#include "utils/constants/theme/custom_theme.h"
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// How long one background pass may lay items out before it lets the next frame through.
+constexpr qint64 kMeasureBudgetNs = 1'500'000;
+} // namespace
+
+LazyItemDelegate::~LazyItemDelegate() = default;
+
+bool LazyItemDelegate::isTapTarget(int, QPointF, QSizeF) const {
+    return false;
+}
+
+void LazyItemDelegate::tapped(int, QPointF, QSizeF) {}
+
+LazyItemList::LazyItemList(QWidget *parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    _measureTimer.setSingleShot(true);
+    _measureTimer.setInterval(0);
+    connect(&_measureTimer, &QTimer::timeout, this, &LazyItemList::measureSome);
+}
+
+LazyItemList::~LazyItemList() = default;
+
+void LazyItemList::setDelegate(LazyItemDelegate *delegate) {
+    _delegate = delegate;
+    reset();
+}
+
+void LazyItemList::setSpacing(const Spacing &spacing) {
+    if (spacing == _spacing)
+        return;
+    const Anchor top = anchor();
+    _spacing = spacing;
+    recomputeOffsets();
+    restore(top);
+}
+
+void LazyItemList::setScrollStep(int pixels) {
+    _scrollStep = std::max(0, pixels);
+    updateScrollRange();
+}
+
+double LazyItemList::itemWidth() const {
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return std::max(10.0, contentsRect().width() - bar - 2 * _spacing.side);
+}
+
+void LazyItemList::estimateAll() {
+    const double width = itemWidth();
+    for (size_t item = 0; item < _heights.size(); ++item) {
+        if (_measured[item]) {
+            _measured[item] = false;
+            ++_unmeasured;
+        }
+        _heights[item] = _delegate->estimateHeight(int(item), width);
+    }
+    _measureCursor = 0;
+}
+
+void LazyItemList::reset() {
+    rebuild(false);
+}
+
+void LazyItemList::reload() {
+    rebuild(true);
+}
+
+void LazyItemList::rebuild(bool keepPosition) {
+    const Anchor top = keepPosition ? anchor() : Anchor{};
+    const int count = _delegate ? std::max(0, _delegate->count()) : 0;
+    _heights.assign(size_t(count), 0);
+    _measured.assign(size_t(count), false);
+    _unmeasured = count;
+    _measureCursor = 0;
+    _lastWidth = itemWidth();
+    if (_delegate)
+        estimateAll();
+    const bool keep = keepPosition && _delegate && top.item >= 0 && top.item < count;
+    // The top item's real height first, so that the reader's place within it is kept.
+    if (keep)
+        layOut(top.item);
+    recomputeOffsets();
+    if (keep) {
+        restore(top);
+    } else {
+        _adjustingScroll = true;
+        verticalScrollBar()->setValue(0);
+        _adjustingScroll = false;
+        updateScrollRange();
+    }
+    prepareVisible();
+    scheduleMeasuring();
+    viewport()->update();
+}
+
+void LazyItemList::invalidateAll() {
+    if (_heights.empty() || !_delegate)
+        return;
+    const Anchor top = anchor();
+    estimateAll();
+    if (top.item >= 0)
+        layOut(top.item);
+    recomputeOffsets();
+    restore(top);
+    prepareVisible();
+    scheduleMeasuring();
+    viewport()->update();
+}
+
+void LazyItemList::invalidate(int index) {
+    if (index < 0 || size_t(index) >= _heights.size() || !_delegate)
+        return;
+    const Anchor top = anchor();
+    if (_measured[size_t(index)]) {
+        _measured[size_t(index)] = false;
+        ++_unmeasured;
+    }
+    _heights[size_t(index)] = _delegate->estimateHeight(index, itemWidth());
+    recomputeOffsets();
+    restore(top);
+    prepareVisible();
+    scheduleMeasuring();
+    viewport()->update();
+}
+
+void LazyItemList::layOut(int item) {
+    const double height = std::max(0.0, _delegate->measure(item, itemWidth()));
+    _heights[size_t(item)] = height;
+    if (!_measured[size_t(item)]) {
+        _measured[size_t(item)] = true;
+        --_unmeasured;
+    }
+}
+
+void LazyItemList::ensureMeasured(int index) {
+    if (index < 0 || size_t(index) >= _heights.size() || _measured[size_t(index)])
+        return;
+    const Anchor top = anchor();
+    layOut(index);
+    recomputeOffsets();
+    restore(top);
+}
+
+bool LazyItemList::isMeasured(int index) const {
+    return index >= 0 && size_t(index) < _measured.size() && _measured[size_t(index)];
+}
+
+void LazyItemList::recomputeOffsets() {
+    const size_t count = _heights.size();
+    _offsets.resize(count + 1);
+    double y = _spacing.top;
+    for (size_t i = 0; i < count; ++i) {
+        _offsets[i] = y;
+        y += _heights[i] + (i + 1 < count ? _spacing.gap : 0);
+    }
+    _offsets[count] = y + _spacing.bottom;
+}
+
+int LazyItemList::contentHeight() const {
+    return _offsets.empty() ? 0 : int(std::ceil(_offsets.back()));
+}
+
+void LazyItemList::updateScrollRange() {
+    QScrollBar *bar = verticalScrollBar();
+    const bool was = _adjustingScroll;
+    _adjustingScroll = true;
+    bar->setRange(0, std::max(0, contentHeight() - viewport()->height()));
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(_scrollStep > 0 ? _scrollStep : std::max(20, viewport()->height() / 18));
+    _adjustingScroll = was;
+}
+
+int LazyItemList::itemAtY(double y) const {
+    // The last item whose top is at or above y.
+    const size_t count = _heights.size();
+    if (count == 0)
+        return -1;
+    const auto end = _offsets.begin() + qsizetype(count);
+    const auto it = std::upper_bound(_offsets.begin(), end, y);
+    if (it == _offsets.begin())
+        return 0;
+    return int(it - _offsets.begin()) - 1;
+}
+
+int LazyItemList::itemAt(QPoint viewportPos) const {
+    const double y = viewportPos.y() + verticalScrollBar()->value();
+    const int item = itemAtY(y);
+    if (item < 0 || y < _offsets[size_t(item)] || y >= _offsets[size_t(item)] + _heights[size_t(item)])
+        return -1;
+    const double x = viewportPos.x();
+    if (x < _spacing.side || x >= _spacing.side + itemWidth())
+        return -1;
+    return item;
+}
+
+LazyItemList::Anchor LazyItemList::anchor() const {
+    const double top = verticalScrollBar()->value();
+    const int item = itemAtY(top);
+    if (item < 0)
+        return {};
+    return {item, top - _offsets[size_t(item)]};
+}
+
+void LazyItemList::restore(const Anchor &anchor) {
+    updateScrollRange();
+    if (anchor.item < 0 || size_t(anchor.item) >= _heights.size())
+        return;
+    const double into = std::min(anchor.into, _heights[size_t(anchor.item)] + _spacing.gap);
+    const int value = int(std::lround(_offsets[size_t(anchor.item)] + into));
+    const bool was = _adjustingScroll;
+    _adjustingScroll = true;
+    verticalScrollBar()->setValue(value);
+    _adjustingScroll = was;
+}
+
+void LazyItemList::prepareVisible() {
+    if (_heights.empty() || !_delegate)
+        return;
+    // Laying out a visible item can change its height and so what else is visible: repeat until
+    // nothing visible is an estimate. Items above the top one do not move.
+    for (int round = 0; round < 8; ++round) {
+        const Anchor top = anchor();
+        if (top.item < 0)
+            return;
+        const double bottom = _offsets[size_t(top.item)] + top.into + viewport()->height();
+        bool changed = false;
+        for (int item = top.item; item < int(_heights.size()) && _offsets[size_t(item)] < bottom;
+             ++item) {
+            if (_measured[size_t(item)])
+                continue;
+            layOut(item);
+            changed = true;
+        }
+        if (!changed)
+            break;
+        recomputeOffsets();
+        restore(top);
+    }
+}
+
+void LazyItemList::scheduleMeasuring() {
+    if (_unmeasured > 0 && !_measureTimer.isActive())
+        _measureTimer.start();
+}
+
+void LazyItemList::measureSome() {
+    if (_unmeasured <= 0 || !_delegate)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const Anchor top = anchor();
+    const int count = int(_heights.size());
+    bool visibleChanged = false;
+    const double viewTop = verticalScrollBar()->value();
+    const double viewBottom = viewTop + viewport()->height();
+    while (_unmeasured > 0 && clock.nsecsElapsed() < kMeasureBudgetNs) {
+        while (_measureCursor < count && _measured[size_t(_measureCursor)])
+            ++_measureCursor;
+        if (_measureCursor >= count) {
+            _measureCursor = 0;
+            continue;
+        }
+        const int item = _measureCursor;
+        if (_offsets[size_t(item) + 1] > viewTop && _offsets[size_t(item)] < viewBottom)
+            visibleChanged = true;
+        layOut(item);
+    }
+    recomputeOffsets();
+    restore(top);
+    // Items above the top one moved the scroll position with them; what shows stays the same
+    // unless a visible item itself changed.
+    if (visibleChanged) {
+        prepareVisible();
+        viewport()->update();
+    }
+    scheduleMeasuring();
+}
+
+QRectF LazyItemList::rectOf(int item) const {
+    const double top = _offsets[size_t(item)] - verticalScrollBar()->value();
+    return QRectF(_spacing.side, top, itemWidth(), _heights[size_t(item)]);
+}
+
+QRect LazyItemList::itemRect(int index) {
+    if (index < 0 || size_t(index) >= _heights.size())
+        return {};
+    prepareVisible();
+    return rectOf(index).toAlignedRect();
+}
+
+void LazyItemList::scrollToItem(int index) {
+    if (index < 0 || size_t(index) >= _heights.size())
+        return;
+    // Lay out everything above, so that the item's top is where it will stay.
+    for (int i = 0; i <= index; ++i)
+        if (!_measured[size_t(i)])
+            layOut(i);
+    recomputeOffsets();
+    updateScrollRange();
+    const bool was = _adjustingScroll;
+    _adjustingScroll = true;
+    verticalScrollBar()->setValue(int(std::lround(_offsets[size_t(index)] - _spacing.top)));
+    _adjustingScroll = was;
+    prepareVisible();
+    viewport()->update();
+}
+
+void LazyItemList::resizeEvent(QResizeEvent *event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const Anchor top = anchor();
+    if (itemWidth() != _lastWidth) {
+        // Another width: every height is a guess again.
+        _lastWidth = itemWidth();
+        if (_delegate)
+            estimateAll();
+    }
+    recomputeOffsets();
+    restore(top);
+    prepareVisible();
+    scheduleMeasuring();
+}
+
+void LazyItemList::scrollContentsBy(int, int) {
+    if (!_adjustingScroll)
+        prepareVisible();
+    viewport()->update();
+}
+
+bool LazyItemList::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::Leave)
+        viewport()->unsetCursor();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+int LazyItemList::tapTargetAt(QPoint viewportPos) const {
+    const int item = itemAt(viewportPos);
+    if (item < 0 || !_delegate || !_measured[size_t(item)])
+        return -1;
+    const QRectF rect = rectOf(item);
+    return _delegate->isTapTarget(item, QPointF(viewportPos) - rect.topLeft(), rect.size())
+               ? item
+               : -1;
+}
+
+void LazyItemList::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && tapTargetAt(event->position().toPoint()) >= 0) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void LazyItemList::mouseMoveEvent(QMouseEvent *event) {
+    if (tapTargetAt(event->position().toPoint()) >= 0)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void LazyItemList::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        const int item = tapTargetAt(pos);
+        if (item >= 0) {
+            const QRectF rect = rectOf(item);
+            _delegate->tapped(item, QPointF(pos) - rect.topLeft(), rect.size());
+            viewport()->update();
+            return;
+        }
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void LazyItemList::paintBackground(QPainter &painter, const QRect &rect) {
+    painter.fillRect(rect, myTheme().theme().surface);
+}
+
+void LazyItemList::paintEvent(QPaintEvent *event) {
+    QPainter painter(viewport());
+    paintBackground(painter, event->rect());
+    if (_heights.empty() || !_delegate)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF clip = event->rect();
+    const double top = verticalScrollBar()->value();
+    const double bottom = top + viewport()->height();
+    for (int item = std::max(0, itemAtY(top)); item < int(_heights.size()); ++item) {
+        if (_offsets[size_t(item)] >= bottom)
+            break;
+        if (!_measured[size_t(item)])
+            layOut(item); // not expected: prepareVisible() ran before the frame
+        const QRectF rect = rectOf(item);
+        if (!rect.intersects(clip))
+            continue;
+        painter.save();
+        _delegate->paint(painter, item, rect, clip);
+        painter.restore();
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QTimer>
+
+#include <vector>
+
+class QPainter;
+
+// What a LazyItemList shows: a number of painted items of varying height. The list asks for a
+// cheap estimate of every item, lays out (measures) only the items it is about to show, and
+// replaces the remaining estimates a few items per turn of the event loop.
+class LazyItemDelegate {
+public:
+    virtual ~LazyItemDelegate();
+
+    virtual int count() const = 0;
+    // A guess of the item's height at this width, without laying anything out.
+    virtual double estimateHeight(int index, double width) const = 0;
+    // Lays the item out for this width (keeping what it needs to paint) and returns its height.
+    virtual double measure(int index, double width) = 0;
+    // Paints a measured item. rect is the item in viewport coordinates; clip is the part of the
+    // viewport being painted.
+    virtual void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) = 0;
+    // Whether pos (relative to the item's top left) lies on something that reacts to a tap; the
+    // list shows a pointing hand there and calls tapped() on a click.
+    virtual bool isTapTarget(int index, QPointF pos, QSizeF size) const;
+    virtual void tapped(int index, QPointF pos, QSizeF size);
+};
+
+// A vertically scrolling column of painted items with lazy layout: the hadith cards today, and
+// the building block for every long list of rich items (library grid rows, bookmark cards,
+// search results).
+//
+// Only the items in the viewport are laid out before a frame; the rest keep estimated heights
+// that a background pass refines within a small time budget per turn. Whenever heights change
+// (refined, or everything invalidated by a new width, text size or script) the item at the top
+// of the viewport stays where it is on screen.
+class LazyItemList : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // Lengths around the items, in pixels.
+    struct Spacing {
+        double top = 0;
+        double bottom = 0;
+        double side = 0;
+        double gap = 0;
+        bool operator==(const Spacing &) const = default;
+    };
+
+    explicit LazyItemList(QWidget *parent = nullptr);
+    ~LazyItemList() override;
+
+    // The delegate is not owned and must outlive the list or be replaced first.
+    void setDelegate(LazyItemDelegate *delegate);
+    LazyItemDelegate *delegate() const { return _delegate; }
+    void setSpacing(const Spacing &spacing);
+    const Spacing &spacing() const { return _spacing; }
+    // How far one wheel or arrow step scrolls; 0 gives a step of a little over 5% of the view.
+    void setScrollStep(int pixels);
+
+    // New items: every height estimated again and the list back at its top.
+    void reset();
+    // New items that continue the old ones (a filter, a new selection): every height estimated
+    // again, the item at the top of the viewport kept where it is when it still exists.
+    void reload();
+    // The same items drawn another way (text size, script, design size): every height is
+    // estimated again, keeping the top item in place.
+    void invalidateAll();
+    // One item's content changed.
+    void invalidate(int index);
+
+    // The width every item is laid out for. Room for the scroll bar is kept whether it shows or
+    // not, so that its coming and going does not lay every item out again.
+    double itemWidth() const;
+    int count() const { return int(_heights.size()); }
+    // The item in viewport coordinates at the current scroll position (the visible items laid
+    // out first, so what it gives is where the item is painted).
+    QRect itemRect(int index);
+    // The item at a viewport point, or -1.
+    int itemAt(QPoint viewportPos) const;
+    // Scrolls so that the item's top is at the top margin (every item above it laid out).
+    void scrollToItem(int index);
+    // Lays out the item now (used by callers that read what it will paint).
+    void ensureMeasured(int index);
+    bool isMeasured(int index) const;
+    // Whether every height is a laid-out one.
+    bool allMeasured() const { return _unmeasured == 0; }
+    // The height of the whole column, estimates included.
+    int contentHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    // Paints behind the items (the page background by default: the theme's surface colour).
+    virtual void paintBackground(QPainter &painter, const QRect &rect);
+
+private:
+    struct Anchor {
+        int item = -1;
+        double into = 0;
+    };
+
+    void layOut(int item);
+    void estimateAll();
+    void rebuild(bool keepPosition);
+    void recomputeOffsets();
+    void updateScrollRange();
+    Anchor anchor() const;
+    void restore(const Anchor &anchor);
+    int itemAtY(double y) const;
+    QRectF rectOf(int item) const;
+    void prepareVisible();
+    void measureSome();
+    void scheduleMeasuring();
+    int tapTargetAt(QPoint viewportPos) const;
+
+    LazyItemDelegate *_delegate = nullptr;
+    Spacing _spacing;
+    std::vector<double> _heights;
+    std::vector<double> _offsets;
+    std::vector<bool> _measured;
+    int _unmeasured = 0;
+    int _measureCursor = 0;
+    double _lastWidth = -1;
+    bool _adjustingScroll = false;
+    int _scrollStep = 0;
+    QTimer _measureTimer;
+};
