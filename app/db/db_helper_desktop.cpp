@@ -95,6 +95,11 @@ QList<Muqaddima> DbHelperDesktop::getBookMuqaddima() {
     return selectAll<Muqaddima>(openVolume(), "kalvora_muqaddima", Muqaddima::fromMap);
 }
 
+QList<HadithModel> DbHelperDesktop::readVolumeHadiths(const QString &path) {
+    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+    return selectAll<HadithModel>(db, "kalvora_hadith", HadithModel::fromMap);
+}
+
 QCoro::Task<QString> DbHelperDesktop::getDbPath() {
     // Found under the installation, not the current directory, so that a start from any
     // folder finds it.

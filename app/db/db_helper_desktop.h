@@ -36,6 +36,11 @@ public:
     static QList<HadithModel> getHadisList();
     static QList<Muqaddima> getBookMuqaddima();
 
+    // Every hadith of the volume file at path, read through a read-only connection of its own
+    // that is closed before returning: the open volume is left as it is. Safe on any thread.
+    // Throws when the file cannot be opened or its table read.
+    static QList<HadithModel> readVolumeHadiths(const QString &path);
+
     // The edition's introduction and reviews; every failure is logged and gives an empty list.
     static QCoro::Task<QList<Muqaddima>> getMuqaddimaAsync();
     static QCoro::Task<QList<TaqrizModel>> getTaqriz();

@@ -1,5 +1,8 @@
 #include "ui/screens/home/custom_app_bar.h"
 
+#include "blocs/books/sign_out_cleanup.h"
+#include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
+#include "core/bloc_registry.h"
 #include "db/hive/hive_service.h"
 #include "ui/widgets/language_switch.h"
 #include "ui/widgets/moon_to_sun_animation.h"
@@ -43,6 +46,13 @@ void CustomAppBar::relayout() {
     _row->itemAt(6)->spacerItem()->changeSize(du::wi(32), 0);
     _row->invalidate();
     update();
+    reloadRegister();
+}
+
+void CustomAppBar::reloadRegister() {
+    // The register of indexed collections is read again whenever the bar is built anew.
+    if (BlocRegistry *registry = BlocRegistry::current())
+        registry->get<DownloadedBooksBloc>()->add(LoadDownloadedBooks{});
 }
 
 QCoro::Task<> CustomAppBar::readToken() {
@@ -57,6 +67,7 @@ QCoro::Task<> CustomAppBar::readToken() {
         co_return;
     _token = token;
     update();
+    reloadRegister();
     Q_EMIT tokenChanged();
 }
 
@@ -69,8 +80,7 @@ QCoro::Task<> CustomAppBar::removeLoginData() {
     if (!self)
         co_return;
     readToken();
-    // The volumes of the three collections and the catalogue follow here once the download and
-    // catalogue machines exist.
+    deleteCollectionsAndRefreshCatalogue(BlocRegistry::current());
     update();
 }
 
