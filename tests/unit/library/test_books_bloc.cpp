@@ -68,9 +68,9 @@ private:
 
     QStringList cachedIds() { return idsOf(dusar::waitFor(_cache->bookDao().getAllBooks())); }
 
-    void fillCache(const QList<std::int64_t> &ids) {
+    void fillCache(const QList<qint64> &ids) {
         QList<BookPayload> books;
-        for (const std::int64_t id : ids)
+        for (const qint64 id : ids)
             books << book(id, QStringLiteral("cached %1").arg(id));
         dusar::waitFor(_cache->bookDao().replaceAllBooks(books));
     }
