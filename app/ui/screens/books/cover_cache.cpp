@@ -24,7 +24,7 @@ QString CoverCache::folder() const {
         .filePath(QStringLiteral("covers"));
 }
 
-QString CoverCache::_fileOf(const QString &url) const {
+QString CoverCache::fileOf(const QString &url) const {
     // Named by a hash of the address: nothing from the server reaches a path.
     const QByteArray hash = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256);
     return QDir(folder()).filePath(QString::fromLatin1(hash.toHex()));
@@ -41,7 +41,7 @@ std::optional<QImage> CoverCache::cached(const QString &url) {
     const auto kept = _memory.constFind(url);
     if (kept != _memory.constEnd())
         return *kept;
-    QFile file(_fileOf(url));
+    QFile file(fileOf(url));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QImage image = QImage::fromData(file.readAll());
@@ -64,7 +64,7 @@ QCoro::Task<QImage> CoverCache::fetch(QString url) {
     if (image.isNull())
         throw std::runtime_error("the cover at " + url.toStdString() + " is not a picture");
     QDir().mkpath(folder());
-    QSaveFile file(_fileOf(url));
+    QSaveFile file(fileOf(url));
     if (file.open(QIODevice::WriteOnly)) {
         file.write(response.body);
         file.commit();

@@ -31,10 +31,12 @@ public:
 
     // Whether url may be fetched at all.
     static bool fetchable(const QString &url);
+    // The file that keeps the picture of url.
+    QString fileOf(const QString &url) const;
 
 private:
     CoverCache();
-    QString _fileOf(const QString &url) const;
+
 
     QHash<QString, QImage> _memory;
     std::unique_ptr<HttpClient> _client;
