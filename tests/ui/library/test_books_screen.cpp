@@ -23,6 +23,7 @@
 #include "ui/screens/books/books_screen.h"
 #include "ui/screens/books/request_sign_in.h"
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
+#include "ui/screens/home/custom_app_bar.h"
 #include "ui/screens/home/updating_widget.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_dialog.h"
@@ -422,6 +423,22 @@ private Q_SLOTS:
         QCOMPARE(widget.isVisibleTo(_host->page), shown);
         if (shown)
             QCOMPARE(widget.button()->title(), QStringLiteral("Dasturni yangilash"));
+    }
+
+    void appBarReloadsTheRegisterWhenItIsBuilt() {
+        auto *downloaded = _ui->registry().get<DownloadedBooksBloc>();
+        int loads = 0;
+        connect(downloaded, &BlocBase::stateChanged, _host->page, [&] {
+            if (std::holds_alternative<DownloadedBooksLoading>(downloaded->state()))
+                ++loads;
+        });
+        auto *bar = new CustomAppBar(_host->page);
+        QTRY_VERIFY(loads >= 1);
+        const int afterCreation = loads;
+        // Built anew for another theme: the register is read again.
+        _ui->setTheme(ThemeMode::dark);
+        QTRY_VERIFY(loads > afterCreation);
+        delete bar;
     }
 
     void updateButtonOpensTheDownloadPage() {
