@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "blocs/book_muqaddima/book_muqaddima_bloc.h"
+#include "blocs/books/books_bloc.h"
 #include "blocs/chapters/chapters_bloc.h"
 #include "blocs/download/download_bloc.h"
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
@@ -14,7 +15,11 @@
 #include "blocs/sub_books/sub_books_bloc.h"
 #include "blocs/taqriz/taqriz_bloc.h"
 #include "core/bloc_registry.h"
+#include "data/di/locator.h"
+#include "data/repositories/main_repository.h"
+#include "data/repositories/singleton.h"
 #include "engine/window_service.h"
+#include "startup.h"
 #include "utils/settings/slider_value.h"
 
 #include <QApplication>
@@ -29,6 +34,17 @@ void provideLongLivedBlocs(BlocRegistry &registry) {
     registry.provide<DownloadedBooksBloc>([] {
         auto *bloc = new DownloadedBooksBloc;
         bloc->add(LoadDownloadedBooks{});
+        return bloc;
+    });
+    registry.provide<BooksBloc>([] {
+        // The catalogue client of the service locator (one of its own where start-up did not
+        // fill the locator) and the catalogue cache opened at start-up.
+        std::shared_ptr<MainRepository> repository =
+            di().isRegistered<MainRepository>()
+                ? di().get<MainRepository>()
+                : std::make_shared<MainRepository>(Singleton::instance());
+        auto *bloc = new BooksBloc(Startup::catalogueCache(), std::move(repository));
+        bloc->add(GetMedia{});
         return bloc;
     });
     registry.provide<MuqaddimaBloc>([] { return new MuqaddimaBloc; });

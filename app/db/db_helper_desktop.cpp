@@ -71,11 +71,6 @@ QList<HadithModel> DbHelperDesktop::getHadisList() {
     return selectAll<HadithModel>(openVolume(), "kalvora_hadith", HadithModel::fromMap);
 }
 
-QList<HadithModel> DbHelperDesktop::hadithsOfVolumeFile(const QString &path) {
-    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
-    return selectAll<HadithModel>(db, "kalvora_hadith", HadithModel::fromMap);
-}
-
 qint64 DbHelperDesktop::hadithCountOfVolumeFile(const QString &path) {
     SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
     return db.execAndGet("SELECT count(DISTINCT id) FROM kalvora_hadith").getInt64();
@@ -83,6 +78,11 @@ qint64 DbHelperDesktop::hadithCountOfVolumeFile(const QString &path) {
 
 QList<Muqaddima> DbHelperDesktop::getBookMuqaddima() {
     return selectAll<Muqaddima>(openVolume(), "kalvora_muqaddima", Muqaddima::fromMap);
+}
+
+QList<HadithModel> DbHelperDesktop::readVolumeHadiths(const QString &path) {
+    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
+    return selectAll<HadithModel>(db, "kalvora_hadith", HadithModel::fromMap);
 }
 
 QCoro::Task<QString> DbHelperDesktop::getDbPath() {

@@ -36,11 +36,13 @@ public:
     static QList<HadithModel> getHadisList();
     static QList<Muqaddima> getBookMuqaddima();
 
-    // The hadiths of the volume file at path, and how many different hadith ids it holds, read
-    // through a read-only connection of their own (the open volume stays as it is). Throw when
-    // the file cannot be read.
-    static QList<HadithModel> hadithsOfVolumeFile(const QString &path);
+    // How many different hadith ids the volume file at path holds, read through a read-only
+    // connection of its own (the open volume stays as it is). Throws when the file cannot be read.
     static qint64 hadithCountOfVolumeFile(const QString &path);
+    // Every hadith of the volume file at path, read through a read-only connection of its own
+    // that is closed before returning: the open volume is left as it is. Safe on any thread.
+    // Throws when the file cannot be opened or its table read.
+    static QList<HadithModel> readVolumeHadiths(const QString &path);
 
     // The edition's introduction and reviews; every failure is logged and gives an empty list.
     static QCoro::Task<QList<Muqaddima>> getMuqaddimaAsync();

@@ -42,7 +42,7 @@ QList<Check> checksIn(const QString &folder) {
             continue;
         }
         const QString volume = check.volume;
-        check.hadiths = [volume] { return DbHelperDesktop::hadithsOfVolumeFile(volume); };
+        check.hadiths = [volume] { return DbHelperDesktop::readVolumeHadiths(volume); };
         checks.append(check);
     }
     return checks;

@@ -21,6 +21,11 @@ public:
         set("XDG_RUNTIME_DIR", root + "/runtime");
         QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                      QFileDevice::ExeOwner);
+        // A test that reaches the publisher without naming a server of its own meets a closed
+        // loopback port, never the network.
+        for (const char *address : {"DUSAR_API_BASE_URL", "DUSAR_SITE_URL"})
+            if (qEnvironmentVariableIsEmpty(address))
+                qputenv(address, "http://127.0.0.1:9/");
         qputenv("DUSAR_SECRET_SERVICE", "dusarkalvora-test-" + QByteArray::number(qint64(getpid())) +
                                             "-" + QDir(root).dirName().toUtf8());
     }

@@ -10,6 +10,7 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VorunNashr"));
     QCoreApplication::setApplicationName(QStringLiteral("dusarkalvora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DUSAR_PRODUCT_VERSION));
     const QStringList arguments = app.arguments().mid(1);
 
     const CliCommand *best = nullptr;

@@ -2,6 +2,8 @@
 
 #include "data/repositories/main_repository.h"
 #include "data/repositories/singleton.h"
+#include "core/logging.h"
+#include "utils/network/message_exception.h"
 
 #include <exception>
 #include <utility>
@@ -60,8 +62,14 @@ QCoro::Task<> DownloadBloc::_download(std::int64_t id) {
         repository = std::make_unique<MainRepository>(_files);
         co_await repository->mediaData(id, token, std::move(progress));
         succeeded = true;
-    } catch (...) {
+    } catch (const MessageException &error) {
         // Every failure ends the download the same way; none carries a message to the screen.
+        qCDebug(dusarLog).noquote() << QStringLiteral("Download failed: ") + error.text();
+    } catch (const std::exception &error) {
+        qCDebug(dusarLog).noquote() << QStringLiteral("Download failed: ") +
+                                           QString::fromUtf8(error.what());
+    } catch (...) {
+        qCDebug(dusarLog).noquote() << QStringLiteral("Download failed.");
     }
     repository.reset();
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -14,13 +15,62 @@ std::shared_ptr<Singleton> Singleton::instance() {
     return shared;
 }
 
+namespace {
+// Passes every write on to the file and keeps the first bytes, so that the body can be checked
+// before the file takes the volume's name.
+class HeadRecorder : public QIODevice {
+public:
+    explicit HeadRecorder(QIODevice *target) : _target(target) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    const QByteArray &head() const { return _head; }
+    QString targetError() const { return _target->errorString(); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override {
+        if (_head.size() < kSqliteHeader.size())
+            _head.append(data, qMin<qint64>(length, kSqliteHeader.size() - _head.size()));
+        return _target->write(data, length);
+    }
+
+public:
+    static inline const QByteArray kSqliteHeader = QByteArray("SQLite format 3\0", 16);
+
+private:
+    QIODevice *_target;
+    QByteArray _head;
+};
+} // namespace
+
 QCoro::Task<> Singleton::download(HttpClient &client, QString url, QString path,
                                   CancelToken cancelToken, ProgressCallback onReceiveProgress) {
-    // The client's default status rule (200-299): an error page written as "<id>.db" would
-    // count as a downloaded volume. The temporary file lies beside path, in the same folder,
-    // so the final rename never crosses file systems.
-    co_await client.downloadToFile(std::move(url), std::move(path), std::move(cancelToken),
-                                   std::move(onReceiveProgress));
+    // The body goes to a temporary file beside path (same folder, so the final rename never
+    // crosses file systems) and replaces path only when it is whole and is a volume: it begins
+    // with the SQLite file header and, when a length was announced, exactly that many bytes
+    // arrived. Otherwise path (an earlier good volume included) stays as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
+    HeadRecorder sink(&file);
+    auto announced = std::make_shared<qint64>(-1);
+    ProgressCallback progress = [announced, inner = std::move(onReceiveProgress)](qint64 received,
+                                                                                 qint64 total) {
+        *announced = total;
+        if (inner)
+            inner(received, total);
+    };
+    const qint64 written = co_await client.download(std::move(url), &sink, std::move(cancelToken),
+                                                    std::move(progress));
+    if (*announced >= 0 && written != *announced)
+        throw std::runtime_error("the volume arrived incomplete: " + std::to_string(written) +
+                                 " of " + std::to_string(*announced) + " bytes");
+    if (sink.head() != HeadRecorder::kSqliteHeader)
+        throw std::runtime_error("the download is not a volume database");
+    if (!file.commit())
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
 }
 
 QCoro::Task<> Singleton::deleteFile(QString path) {

@@ -34,6 +34,11 @@ QCoro::Task<> BookDao::insertBooks(QList<BookPayload> books) {
     if (books.isEmpty())
         co_return;
     SQLite::Transaction transaction(_database);
+    _insert(books);
+    transaction.commit();
+}
+
+void BookDao::_insert(const QList<BookPayload> &books) {
     SQLite::Statement insert(_database,
                              "INSERT OR REPLACE INTO `BookPayload` (`id`, `title`, `description`, "
                              "`image`, `thumb`, `lang`, `mtype`, `friendlyUrl`, `contents`) "
@@ -47,7 +52,14 @@ QCoro::Task<> BookDao::insertBooks(QList<BookPayload> books) {
         insert.exec();
         insert.reset();
     }
+}
+
+QCoro::Task<> BookDao::replaceAllBooks(QList<BookPayload> books) {
+    SQLite::Transaction transaction(_database);
+    _database.exec("DELETE FROM BookPayload");
+    _insert(books);
     transaction.commit();
+    co_return;
 }
 
 QCoro::Task<> BookDao::deleteAllBooks() {

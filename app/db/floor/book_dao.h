@@ -22,7 +22,12 @@ public:
     // once. An empty list does nothing; a failure leaves the table as it was.
     QCoro::Task<> insertBooks(QList<BookPayload> books);
     QCoro::Task<> deleteAllBooks();
+    // deleteAllBooks then insertBooks, committed together: when the insert fails the old rows
+    // stay, so a failed refresh never leaves the cache empty.
+    QCoro::Task<> replaceAllBooks(QList<BookPayload> books);
 
 private:
+    void _insert(const QList<BookPayload> &books);
+
     SQLite::Database &_database;
 };

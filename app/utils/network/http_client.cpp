@@ -26,6 +26,9 @@ namespace {
 // What the signal handlers of one reply learn while it runs.
 struct Transfer {
     std::optional<Kind> abortReason;
+    // Set when a redirect leaves the origin of a request that carries a sign-in token: the
+    // request is sent again there, without the token.
+    std::optional<QUrl> crossOriginRedirect;
     QString abortDetail;
     QString sinkError;
     bool statusKnown = false;
@@ -84,6 +87,28 @@ QJsonValue parseJson(const QByteArray &body) {
     return document.array().first();
 }
 
+bool isWebScheme(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+int defaultPort(const QUrl &url) {
+    return url.scheme().toLower() == QLatin1String("https") ? 443 : 80;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    return a.scheme().toLower() == b.scheme().toLower() &&
+           a.host().toLower() == b.host().toLower() &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+bool carriesAuthorization(const RequestOptions &options) {
+    for (const auto &header : options.headers)
+        if (header.first.compare("Authorization", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 HttpClient::HttpClient(BaseOptions options, QObject *parent)
@@ -128,6 +153,9 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
     const QUrl url = resolve(request.path);
     if (!url.isValid() || url.isRelative())
         throw HttpClientError(Kind::Unknown, QStringLiteral("not an address: ") + request.path);
+    if (!isWebScheme(url) || url.host().isEmpty())
+        throw HttpClientError(Kind::Unknown,
+                              QStringLiteral("not an http(s) address: ") + request.path);
     if (request.cancelToken.isCancelled())
         throw HttpClientError(Kind::Cancel, QStringLiteral("the token was already cancelled"));
 
@@ -144,6 +172,11 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
     }
     if (!contentTypeSent && !options.contentType.isEmpty())
         networkRequest.setRawHeader("Content-Type", options.contentType);
+    // Every redirect is looked at before it is followed (below).
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::UserVerifiedRedirectPolicy);
+    networkRequest.setMaximumRedirectsAllowed(qMax(0, request.redirectsLeft));
+    const bool withToken = carriesAuthorization(options);
 
     const auto validate = options.validateStatus ? options.validateStatus
                                                  : std::function<bool(int)>(defaultStatusRule);
@@ -204,6 +237,11 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
             state->accepted = validate(status.toInt());
             const QVariant length = guard->header(QNetworkRequest::ContentLengthHeader);
             state->total = length.isValid() ? length.toLongLong() : -1;
+            // A compressed body is counted after decompression: its announced length says
+            // nothing about the bytes that arrive.
+            const QByteArray encoding = guard->rawHeader("Content-Encoding").trimmed().toLower();
+            if (!encoding.isEmpty() && encoding != "identity")
+                state->total = -1;
         }
         const QByteArray chunk = guard->readAll();
         if (chunk.isEmpty() || state->abortReason)
@@ -229,6 +267,27 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
         alive();
         consume();
     });
+    connect(reply.get(), &QNetworkReply::redirected, reply.get(),
+            [state, guard, url, withToken, abortWith](const QUrl &target) {
+                if (!guard || state->abortReason)
+                    return;
+                const QUrl next = guard->url().resolved(target);
+                if (!isWebScheme(next) || next.host().isEmpty()) {
+                    abortWith(Kind::Unknown, QStringLiteral("redirect to a non-http(s) address"));
+                    return;
+                }
+                if (guard->url().scheme().toLower() == QLatin1String("https") &&
+                    next.scheme().toLower() == QLatin1String("http")) {
+                    abortWith(Kind::Unknown, QStringLiteral("redirect from https to http"));
+                    return;
+                }
+                if (withToken && !sameOrigin(url, next)) {
+                    state->crossOriginRedirect = next;
+                    guard->abort();
+                    return;
+                }
+                Q_EMIT guard->redirectAllowed();
+            });
     const auto cancelSubscription = request.cancelToken.onCancel(
         [abortWith] { abortWith(Kind::Cancel, QStringLiteral("cancelled through the token")); });
 
@@ -237,6 +296,22 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
         connectTimer->stop();
     if (receiveTimer)
         receiveTimer->stop();
+
+    if (state->crossOriginRedirect && !state->abortReason) {
+        // The same request at the new address, without the token.
+        HttpRequest next = std::move(request);
+        next.path = state->crossOriginRedirect->toString();
+        next.redirectsLeft -= 1;
+        if (next.redirectsLeft < 0)
+            throw HttpClientError(Kind::Unknown, QStringLiteral("too many redirects"));
+        RequestOptions stripped = options;
+        stripped.headers.removeIf([](const QPair<QByteArray, QByteArray> &header) {
+            return header.first.compare("Authorization", Qt::CaseInsensitive) == 0;
+        });
+        next.options = std::move(stripped);
+        reply.reset();
+        co_return co_await fetch(std::move(next));
+    }
     if (!state->abortReason)
         consume();
 

@@ -64,11 +64,17 @@ struct HttpRequest {
     // When set, the body of an accepted reply is written here as it arrives instead of being
     // kept in memory. The device must be open for writing and outlive the request.
     QIODevice *sink = nullptr;
+    // Redirects still allowed for this request.
+    int redirectsLeft = 10;
 };
 
 // An HTTP client on QNetworkAccessManager for coroutines on the thread that owns it. Several
 // requests may run at once. Every failure is thrown as HttpClientError (JsonFormatError for a
 // declared JSON body that does not parse).
+//
+// Only http and https addresses are fetched. Redirects are followed to http(s) addresses, never
+// from https down to http; the "Authorization" field goes along only while the redirect stays
+// on the scheme, host and port of the address it was first sent to.
 class HttpClient : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,9 @@
 #include "ui/screens/home/custom_app_bar.h"
 
 #include "data/repositories/bookmark_store.h"
+#include "blocs/books/sign_out_cleanup.h"
+#include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
+#include "core/bloc_registry.h"
 #include "db/hive/hive_service.h"
 #include "ui/widgets/language_switch.h"
 #include "ui/widgets/moon_to_sun_animation.h"
@@ -44,6 +47,13 @@ void CustomAppBar::relayout() {
     _row->itemAt(6)->spacerItem()->changeSize(du::wi(32), 0);
     _row->invalidate();
     update();
+    reloadRegister();
+}
+
+void CustomAppBar::reloadRegister() {
+    // The register of indexed collections is read again whenever the bar is built anew.
+    if (BlocRegistry *registry = BlocRegistry::current())
+        registry->get<DownloadedBooksBloc>()->add(LoadDownloadedBooks{});
 }
 
 QCoro::Task<> CustomAppBar::readToken() {
@@ -58,6 +68,7 @@ QCoro::Task<> CustomAppBar::readToken() {
         co_return;
     _token = token;
     update();
+    reloadRegister();
     Q_EMIT tokenChanged();
 }
 
@@ -70,8 +81,7 @@ QCoro::Task<> CustomAppBar::removeLoginData() {
     if (!self)
         co_return;
     readToken();
-    // The volumes of the three collections and the catalogue follow here once the download and
-    // catalogue machines exist.
+    deleteCollectionsAndRefreshCatalogue(BlocRegistry::current());
     update();
 }
 

@@ -33,6 +33,7 @@ protected:
 private:
     QCoro::Task<> readToken();
     void relayout();
+    void reloadRegister();
 
     QHBoxLayout *_row;
     QWidget *_searchPlace;

@@ -1,5 +1,6 @@
 #include "ui/screens/home/home_screen.h"
 
+#include "ui/screens/books/books_screen.h"
 #include "ui/screens/home/custom_app_bar.h"
 #include "ui/screens/home/menu_bar_widget.h"
 #include "ui/screens/muqaddima/muqaddima_screen.h"
@@ -26,13 +27,17 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent) {
 }
 
 QWidget *HomeScreen::makePage(int index) {
+    if (index == 0) {
+        auto *library = new BooksScreen(this);
+        library->setObjectName(QStringLiteral("page0"));
+        return library;
+    }
     if (index == 1) {
         auto *introduction = new MuqaddimaScreen(this);
         introduction->setObjectName(QStringLiteral("page1"));
         return introduction;
     }
-    // The library and the bookmarks take their places as they are built; until then the page
-    // shows nothing.
+    // The bookmarks take their place as they are built; until then the page shows nothing.
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("page%1").arg(index));
     return page;

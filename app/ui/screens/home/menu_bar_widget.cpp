@@ -2,6 +2,7 @@
 
 #include "ui/screens/home/about_app_button.h"
 #include "ui/screens/home/menu_buttons.h"
+#include "ui/screens/home/updating_widget.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
@@ -34,6 +35,7 @@ MenuBarWidget::MenuBarWidget(std::function<void(int)> changePage, QWidget *paren
     _column->addStretch(1);
     _about = new AboutAppButton(this);
     _column->addWidget(_about);
+    setUpdateNotice(new UpdatingWidget(this));
 
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, &MenuBarWidget::relayout);
     connect(&myTheme(), &CustomTheme::changed, this, &MenuBarWidget::relayout);

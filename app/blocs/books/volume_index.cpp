@@ -1,0 +1,125 @@
+#include "blocs/books/volume_index.h"
+
+#include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
+#include "data/repositories/singleton.h"
+#include "db/db_helper_desktop.h"
+#include "db/hive/box_store.h"
+#include "db/hive/hive_service.h"
+#include "core/logging.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QThread>
+
+#include <QCoro/QCoroThread>
+
+#include <exception>
+#include <memory>
+
+namespace {
+// Volumes whose loading is under way.
+QSet<std::int64_t> &loading() {
+    static QSet<std::int64_t> ids;
+    return ids;
+}
+
+struct LoadingMark {
+    explicit LoadingMark(std::int64_t id) : id(id) { loading().insert(id); }
+    ~LoadingMark() { loading().remove(id); }
+    std::int64_t id;
+};
+
+// Reads the hadiths of the file at path on a thread of its own and waits for it without
+// blocking the event loop. Re-throws what the reading threw.
+QCoro::Task<QList<HadithModel>> readOffThread(QString path) {
+    struct Result {
+        QList<HadithModel> hadiths;
+        std::exception_ptr failure;
+    };
+    auto result = std::make_shared<Result>();
+    std::unique_ptr<QThread> thread(QThread::create([path, result] {
+        try {
+            result->hadiths = DbHelperDesktop::readVolumeHadiths(path);
+        } catch (...) {
+            result->failure = std::current_exception();
+        }
+    }));
+    thread->start();
+    co_await qCoro(thread.get()).waitForFinished();
+    if (result->failure)
+        std::rethrow_exception(result->failure);
+    co_return std::move(result->hadiths);
+}
+
+bool boxHoldsEntries(const QString &box) {
+    BoxStore &store = BoxStore::instance();
+    return store.isBoxOpen(box) && !store.box(box)->isEmpty();
+}
+} // namespace
+
+namespace VolumeIndex {
+
+std::optional<QString> boxOf(std::int64_t id) {
+    switch (id) {
+    case 236:
+        return HiveService::sarvonaBox;
+    case 365:
+        return HiveService::tolmirBox;
+    case 366:
+        return HiveService::kamrabodBox;
+    default:
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<> loadToHive(std::int64_t id, DownloadedBooksBloc *downloadedBooks) {
+    QPointer<DownloadedBooksBloc> target(downloadedBooks);
+    const bool exists = co_await Singleton::isDownloaded(id);
+    if (!exists) {
+        co_await emptyBox(id, target.data());
+        co_return;
+    }
+    const std::optional<QString> box = boxOf(id);
+    if (!box || loading().contains(id))
+        co_return;
+    const LoadingMark mark(id);
+    try {
+        QList<HadithModel> hadiths;
+        // A filled box is left as it is; its volume need not be read again.
+        if (!boxHoldsEntries(*box))
+            hadiths = co_await readOffThread(DbHelperDesktop::volumePath(id));
+        // Deleted while it was being read: its box must stay empty.
+        if (!Singleton::volumeFileExists(id))
+            co_return;
+        try {
+            co_await HiveService().addToBox(*box, std::move(hadiths), id);
+            if (target)
+                target->add(BookAddedToHive{});
+        } catch (const std::exception &error) {
+            qCDebug(dusarLog).noquote()
+                << QStringLiteral("Error loading to Hive: ") + QString::fromUtf8(error.what());
+        }
+    } catch (const std::exception &error) {
+        // The volume could not be opened or read: nothing is indexed or sent.
+        qCDebug(dusarLog).noquote()
+            << QStringLiteral("Error loading to Hive: ") + QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<> emptyBox(std::int64_t id, DownloadedBooksBloc *downloadedBooks) {
+    QPointer<DownloadedBooksBloc> target(downloadedBooks);
+    const std::optional<QString> box = boxOf(id);
+    if (!box)
+        co_return;
+    try {
+        co_await HiveService().deleteBox(*box);
+    } catch (const std::exception &error) {
+        qCDebug(dusarLog).noquote()
+            << QStringLiteral("Error emptying the index box: ") + QString::fromUtf8(error.what());
+        co_return;
+    }
+    if (target)
+        target->add(BookRemovedFromHive{});
+}
+
+} // namespace VolumeIndex
