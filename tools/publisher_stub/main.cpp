@@ -1,4 +1,5 @@
 // publisher_stub: a loopback stand-in for the publisher's API server and web site.
+#include "account_book.h"
 #include "publisher_server.h"
 #include "stub_config.h"
 
@@ -45,6 +46,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     announce("listening on " + std::to_string(port));
+    if (config->testMode)
+        announce(std::string("test mode: every confirmation code is ") + AccountBook::kTestCode);
     for (const StubConfig::Account &account : config->accounts)
         announce("account: " + account.login + " " + account.password);
 

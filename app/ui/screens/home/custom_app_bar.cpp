@@ -1,6 +1,11 @@
 #include "ui/screens/home/custom_app_bar.h"
 
+#include "blocs/download/download_bloc.h"
+#include "core/bloc_registry.h"
 #include "db/hive/hive_service.h"
+#include "ui/screens/auth/account_button/logged_in_button.h"
+#include "ui/screens/auth/account_button/login_button.h"
+#include "ui/screens/auth/catalogue_refresh.h"
 #include "ui/widgets/language_switch.h"
 #include "ui/widgets/moon_to_sun_animation.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -27,8 +32,10 @@ CustomAppBar::CustomAppBar(QWidget *parent) : QWidget(parent) {
     _row->addWidget(_languageSwitch);
     _row->addSpacing(0); // 32 w
     _accountPlace = new QWidget(this);
-    _accountPlace->setFixedSize(0, 0);
+    auto *account = new QHBoxLayout(_accountPlace);
+    account->setContentsMargins(0, 0, 0, 0);
     _row->addWidget(_accountPlace);
+    showAccountButton();
 
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, &CustomAppBar::relayout);
     connect(&myTheme(), &CustomTheme::changed, this, &CustomAppBar::relayout);
@@ -56,8 +63,42 @@ QCoro::Task<> CustomAppBar::readToken() {
     if (!self)
         co_return;
     _token = token;
+    showAccountButton();
     update();
     Q_EMIT tokenChanged();
+}
+
+void CustomAppBar::showAccountButton() {
+    const bool signedIn = !_token.isEmpty();
+    QWidget *current = accountButton();
+    if (current && (qobject_cast<LoggedInButton *>(current) != nullptr) == signedIn)
+        return;
+    QLayout *layout = _accountPlace->layout();
+    if (current) {
+        layout->removeWidget(current);
+        current->hide();
+        // It may be running the sign-out that led here.
+        current->deleteLater();
+    }
+    QWidget *button = nullptr;
+    if (signedIn) {
+        QPointer<CustomAppBar> self(this);
+        button = new LoggedInButton(
+            [self]() -> QCoro::Task<> {
+                if (self)
+                    co_await self->removeLoginData();
+            },
+            _accountPlace);
+    } else {
+        button = new LoginButton(_accountPlace);
+    }
+    layout->addWidget(button);
+    button->show();
+}
+
+QWidget *CustomAppBar::accountButton() const {
+    QLayout *layout = _accountPlace->layout();
+    return layout && layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
 }
 
 QCoro::Task<> CustomAppBar::removeLoginData() {
@@ -66,11 +107,21 @@ QCoro::Task<> CustomAppBar::removeLoginData() {
     co_await SharedPref::remove(QStringLiteral("username"));
     co_await SharedPref::remove(QStringLiteral("bookmarkedHadiths"));
     co_await HiveService().deleteAllBoxes();
+    // The boxes open again, empty, so that a download after the next sign-in is indexed.
+    co_await HiveService().reopenBoxes();
     if (!self)
         co_return;
     readToken();
-    // The volumes of the three collections and the catalogue follow here once the download and
-    // catalogue machines exist.
+    try {
+        if (BlocRegistry *registry = BlocRegistry::current()) {
+            DownloadBloc *downloads = registry->get<DownloadBloc>();
+            for (const std::int64_t id : LoggedInButton::kCollections)
+                downloads->add(DeleteFile{id});
+        }
+        refreshCatalogue();
+    } catch (const std::exception &error) {
+        qCDebug(dusarLog).noquote() << QString::fromUtf8(error.what());
+    }
     update();
 }
 

@@ -1,0 +1,18 @@
+#include "ui/screens/auth/register/register_bloc.h"
+
+RegisterBloc::RegisterBloc(QObject *parent) : RegisterBloc(accountRepository(), parent) {}
+
+RegisterBloc::RegisterBloc(std::shared_ptr<AuthRepository> repository, QObject *parent)
+    : AccountBloc(RegisterInitial{}, std::move(repository), parent) {}
+
+QCoro::Task<> RegisterBloc::onEvent(RegisterEvent event) {
+    const Register form = std::get<Register>(event);
+    co_await step(
+        RegisterLoadingState{},
+        [form](AuthRepository &repository) -> QCoro::Task<> {
+            co_await repository.signup(form.passwordRepeated, form.firstName, form.lastName,
+                                       form.password, form.phoneNumber, form.login);
+        },
+        RegisterSuccessState{},
+        [](QString message) { return RegisterErrorState{std::move(message)}; });
+}
