@@ -69,8 +69,9 @@ QCoro::Task<> SecretStore::write(QString key, QString value) {
         co_return;
     }
     // The reason names the storage, never the secret.
-    qCWarning(dusarLog).noquote() << "secret store unavailable, keeping the secret in memory for this run:"
-                         << job->errorString();
+    qCWarning(dusarLog).noquote()
+        << "secret store unavailable, keeping the secret in memory for this run:"
+        << job->errorString();
     memorySecrets().insert(key, value);
     if (!g_fellBack) {
         g_fellBack = true;

@@ -113,7 +113,6 @@ const CliCommand loginCommand(
                    "users: for scripts only)"),
     login);
 const CliCommand logoutCommand({QStringLiteral("account"), QStringLiteral("logout")},
-                               QStringLiteral("   the sign-out clean-up without a window"),
-                               logout);
+                               QStringLiteral("   the sign-out clean-up without a window"), logout);
 
 } // namespace

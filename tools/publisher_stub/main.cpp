@@ -46,10 +46,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     announce("listening on " + std::to_string(port));
-    if (config->testMode)
-        announce(std::string("test mode: every confirmation code is ") + AccountBook::kTestCode);
     for (const StubConfig::Account &account : config->accounts)
         announce("account: " + account.login + " " + account.password);
+    if (config->testMode)
+        announce(std::string("test mode: every confirmation code is ") + AccountBook::kTestCode);
 
     std::atomic<bool> finished{false};
     std::thread watcher([&] {

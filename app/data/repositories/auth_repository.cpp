@@ -43,33 +43,50 @@ QJsonValue successValue(const HttpResponse &response) {
 } // namespace
 
 QCoro::Task<QJsonObject> AuthRepository::login(QString username, QString password) {
-    FormBody body{field("username", username),
-                                               field("password", password), field("type", kType),
-                                               field("version", kVersion), field("os", kOs)};
+    FormBody body{field("username", username), field("password", password), field("type", kType),
+                  field("version", kVersion), field("os", kOs)};
     const HttpResponse response = co_await post(QStringLiteral("auth"), std::move(body));
     if (response.statusCode != 200)
         co_return QJsonObject{};
     const LoginData data = LoginData::fromJson(response.data);
     LoginData stored = data;
     stored.payload.token.clear();
-    co_await SharedPref::save(QStringLiteral("loginData"), stored.toJson());
-    co_await SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), data.payload.token);
-    co_await SharedPref::save(QStringLiteral("username"), data.payload.username);
-    co_await SharedPref::save(QStringLiteral("first_name"), data.payload.firstName);
-    co_await SharedPref::save(QStringLiteral("last_name"),
-                              data.payload.lastName ? QJsonValue(*data.payload.lastName)
-                                                    : QJsonValue(QJsonValue::Null));
+    // Keys and values are made before each write: the compiler mishandles temporaries that
+    // live across a suspension.
+    const QString loginDataKey = QStringLiteral("loginData");
+    const QJsonValue loginData = stored.toJson();
+    const QString tokenKey = QString::fromLatin1(SharedPref::kTokenKey);
+    const QJsonValue token = data.payload.token;
+    const QString usernameKey = QStringLiteral("username");
+    const QJsonValue usernameValue = data.payload.username;
+    const QString firstNameKey = QStringLiteral("first_name");
+    const QJsonValue firstName = data.payload.firstName;
+    const QString lastNameKey = QStringLiteral("last_name");
+    QJsonValue lastName(QJsonValue::Null);
+    if (data.payload.lastName)
+        lastName = *data.payload.lastName;
+    co_await SharedPref::save(loginDataKey, loginData);
+    co_await SharedPref::save(tokenKey, token);
+    co_await SharedPref::save(usernameKey, usernameValue);
+    co_await SharedPref::save(firstNameKey, firstName);
+    co_await SharedPref::save(lastNameKey, lastName);
     co_return response.data.toObject();
 }
 
-QCoro::Task<std::optional<QJsonObject>>
-AuthRepository::signup(QString confirmPassword, QString firstName, QString lastName,
-                       QString password, QString phone, QString username) {
+QCoro::Task<std::optional<QJsonObject>> AuthRepository::signup(QString confirmPassword,
+                                                               QString firstName, QString lastName,
+                                                               QString password, QString phone,
+                                                               QString username) {
     try {
-        FormBody body{field("username", username), field("password", password),
-             field("confirm_password", confirmPassword), field("first_name", firstName),
-             field("last_name", lastName), field("phone", phone), field("type", kType),
-             field("version", kVersion), field("os", kOs)};
+        FormBody body{field("username", username),
+                      field("password", password),
+                      field("confirm_password", confirmPassword),
+                      field("first_name", firstName),
+                      field("last_name", lastName),
+                      field("phone", phone),
+                      field("type", kType),
+                      field("version", kVersion),
+                      field("os", kOs)};
         const HttpResponse response = co_await post(QStringLiteral("register"), std::move(body));
         if (response.statusCode != 200 && response.statusCode != 201)
             co_return QJsonObject{};
@@ -85,13 +102,15 @@ AuthRepository::signup(QString confirmPassword, QString firstName, QString lastN
 
 QCoro::Task<QJsonValue> AuthRepository::codeConfirmSignUp(QString username, QString code) {
     FormBody body{field("username", username), field("code", code), field("os", kOs)};
-    const HttpResponse response = co_await post(QStringLiteral("register/confirm"), std::move(body));
+    const HttpResponse response =
+        co_await post(QStringLiteral("register/confirm"), std::move(body));
     co_return successValue(response);
 }
 
 QCoro::Task<QJsonValue> AuthRepository::forgotPassword(QString username) {
     FormBody body{field("username", username), field("type", kType)};
-    const HttpResponse response = co_await post(QStringLiteral("user/forgot-password"), std::move(body));
+    const HttpResponse response =
+        co_await post(QStringLiteral("user/forgot-password"), std::move(body));
     co_return successValue(response);
 }
 
@@ -103,15 +122,18 @@ QCoro::Task<QJsonValue> AuthRepository::codeConfirm(QString username, QString co
 
 QCoro::Task<QJsonValue> AuthRepository::changePassword(QString username, QString password) {
     FormBody body{field("username", username), field("password", password)};
-    const HttpResponse response = co_await post(QStringLiteral("user/reset-password"), std::move(body));
+    const HttpResponse response =
+        co_await post(QStringLiteral("user/reset-password"), std::move(body));
     co_return successValue(response);
 }
 
 QCoro::Task<QJsonObject> AuthRepository::editLogin(QString newUsername, QString oldUsername,
                                                    QString password, QString usernameType) {
     FormBody body{field("new_username", newUsername), field("old_username", oldUsername),
-         field("password", password), field("username_type", usernameType), field("type", kType)};
-    const HttpResponse response = co_await post(QStringLiteral("user/change-username"), std::move(body));
+                  field("password", password), field("username_type", usernameType),
+                  field("type", kType)};
+    const HttpResponse response =
+        co_await post(QStringLiteral("user/change-username"), std::move(body));
     if (response.statusCode != 200 && response.statusCode != 201)
         co_return QJsonObject{};
     co_return response.data.toObject();
@@ -120,8 +142,9 @@ QCoro::Task<QJsonObject> AuthRepository::editLogin(QString newUsername, QString 
 QCoro::Task<bool> AuthRepository::editLoginConfirm(QString code, QString oldUsername,
                                                    QString usernameType) {
     FormBody body{field("code", code), field("old_username", oldUsername),
-         field("username_type", usernameType)};
-    const HttpResponse response = co_await post(QStringLiteral("user/confirm-change-username"), std::move(body));
+                  field("username_type", usernameType)};
+    const HttpResponse response =
+        co_await post(QStringLiteral("user/confirm-change-username"), std::move(body));
     co_return response.statusCode == 200;
 }
 
@@ -133,6 +156,7 @@ QCoro::Task<bool> AuthRepository::deleteProfile() {
 
 QCoro::Task<bool> AuthRepository::deleteProfileConfirm(QString code) {
     FormBody body{field("code", code)};
-    const HttpResponse response = co_await post(QStringLiteral("user/confirm-delete"), std::move(body));
+    const HttpResponse response =
+        co_await post(QStringLiteral("user/confirm-delete"), std::move(body));
     co_return response.statusCode == 200;
 }

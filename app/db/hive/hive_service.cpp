@@ -86,6 +86,9 @@ QCoro::Task<> HiveService::deleteAllBoxes() {
 
 QCoro::Task<> HiveService::reopenBoxes() {
     BoxStore &store = BoxStore::instance();
+    // Never opened in this process (no folder yet): nothing to open again.
+    if (store.folder().isEmpty())
+        co_return;
     const QStringList names{tolmirBox, sarvonaBox, kamrabodBox};
     for (const QString &name : names) {
         if (store.isBoxOpen(name))

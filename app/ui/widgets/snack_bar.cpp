@@ -7,9 +7,9 @@
 
 #include <QEvent>
 
-#include <algorithm>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 
 QPointer<SnackBar> &SnackBar::shown() {
     static QPointer<SnackBar> bar;

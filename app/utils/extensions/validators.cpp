@@ -15,7 +15,8 @@ QRegularExpression anchored(const QString &pattern,
 }
 
 QString emailPattern() {
-    const QString extended = QStringLiteral("\\x{00A0}-\\x{D7FF}\\x{F900}-\\x{FDCF}\\x{FDF0}-\\x{FFEF}");
+    const QString extended =
+        QStringLiteral("\\x{00A0}-\\x{D7FF}\\x{F900}-\\x{FDCF}\\x{FDF0}-\\x{FFEF}");
     const QString atext = QStringLiteral("[a-z0-9!#$%&'*+\\-/=?^_`{|}~") + extended + ']';
     const QString dotAtom = atext + "+(?:\\." + atext + "+)*";
     const QString fws = QStringLiteral("(?:(?:[ \\t]*\\r\\n)?[ \\t]+)");
@@ -25,8 +26,7 @@ QString emailPattern() {
         extended + ']';
     const QString quotedPair =
         QStringLiteral("\\\\[\\x{01}-\\x{09}\\x{0B}\\x{0C}\\x{0D}-\\x{7F}") + extended + ']';
-    const QString quoted =
-        "\"(?:" + fws + "?(?:" + qtext + "|" + quotedPair + "))*" + fws + "?\"";
+    const QString quoted = "\"(?:" + fws + "?(?:" + qtext + "|" + quotedPair + "))*" + fws + "?\"";
     const QString alnum = QStringLiteral("[a-z0-9") + extended + ']';
     const QString letter = QStringLiteral("[a-z") + extended + ']';
     const QString inner = QStringLiteral("[a-z0-9\\-._~") + extended + ']';
@@ -52,7 +52,8 @@ bool isValidPhoneNumber(const QString &text) {
 }
 
 std::optional<QString> validateInput(const QString &text) {
-    const bool valid = text.contains(QLatin1Char('@')) ? isValidEmail(text) : isValidPhoneNumber(text);
+    const bool valid =
+        text.contains(QLatin1Char('@')) ? isValidEmail(text) : isValidPhoneNumber(text);
     if (valid)
         return std::nullopt;
     return trKey(QStringLiteral("toast.invalidUsername"));

@@ -3,6 +3,7 @@
 #include "../../unit/network/scripted_server.h"
 #include "../widgets/widget_fixture.h"
 
+#include "core/wait_for.h"
 #include "data/di/locator.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/network_setup.h"

@@ -10,9 +10,9 @@
 #include "ui/screens/auth/account_button/logged_in_button.h"
 #include "ui/screens/auth/account_button/login_button.h"
 #include "ui/screens/auth/account_menu_entry.h"
+#include "ui/screens/auth/code_confirm/code_entry.h"
 #include "ui/screens/auth/delete_profile/delete_profile_bloc.h"
 #include "ui/screens/auth/delete_profile/delete_profile_widget.h"
-#include "ui/screens/auth/code_confirm/code_entry.h"
 #include "ui/screens/auth/edit_login/edit_login_bloc.h"
 #include "ui/screens/auth/edit_login/edit_profile_page.h"
 #include "ui/screens/auth/login/login_page.h"
@@ -89,8 +89,8 @@ private Q_SLOTS:
     }
     void cleanup() {
         flushDeletes();
-        for (const char *name : {"token", "username", "first_name", "last_name", "loginData",
-                                 "bookmarkedHadiths"})
+        for (const char *name :
+             {"token", "username", "first_name", "last_name", "loginData", "bookmarkedHadiths"})
             dusar::waitFor(SharedPref::remove(QString::fromLatin1(name)));
     }
 
@@ -110,8 +110,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::newRow("both") << QJsonValue("Ali") << QJsonValue("Vali") << "Ali Vali";
         QTest::newRow("last null") << QJsonValue("Ali") << QJsonValue(QJsonValue::Null) << "Ali ";
-        QTest::newRow("both absent") << QJsonValue(QJsonValue::Undefined)
-                                     << QJsonValue(QJsonValue::Undefined) << " ";
+        QTest::newRow("both absent")
+            << QJsonValue(QJsonValue::Undefined) << QJsonValue(QJsonValue::Undefined) << " ";
     }
     void namesAndLoginAreShown() {
         QFETCH(QJsonValue, first);
@@ -187,8 +187,8 @@ private Q_SLOTS:
         QCOMPARE(dusar::waitFor(SharedPref::readText("username")), QString());
         QVERIFY(PreferencesStore::instance().getStringList("bookmarkedHadiths").isEmpty());
         QCOMPARE(dusar::waitFor(SharedPref::readText("first_name")), "Ali");
-        for (const QString &box : {HiveService::sarvonaBox, HiveService::tolmirBox,
-                                   HiveService::kamrabodBox}) {
+        for (const QString &box :
+             {HiveService::sarvonaBox, HiveService::tolmirBox, HiveService::kamrabodBox}) {
             QVERIFY(BoxStore::instance().isBoxOpen(box));
             QVERIFY(HiveService().getHiveHadiths(box).isEmpty());
         }

@@ -105,8 +105,10 @@ private Q_SLOTS:
     void loginFailureTexts_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("7001") << QByteArray(R"({"errorCode":7001})") << key("toast.tempUserNotFound");
-        QTest::newRow("7003") << QByteArray(R"({"errorCode":7003})") << key("toast.wrong_confirmation_code");
+        QTest::newRow("7001") << QByteArray(R"({"errorCode":7001})")
+                              << key("toast.tempUserNotFound");
+        QTest::newRow("7003") << QByteArray(R"({"errorCode":7003})")
+                              << key("toast.wrong_confirmation_code");
         QTest::newRow("7005") << QByteArray(R"({"errorCode":7005})") << key("toast.unauthorized");
         QTest::newRow("7006") << QByteArray(R"({"errorCode":7006})") << key("toast.wrong_user");
         QTest::newRow("7007") << QByteArray(R"({"errorCode":"7007"})") << key("toast.user_exists");
@@ -177,26 +179,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error"); // empty: accepted
-        QTest::newRow("login blanks") << "login" << "   " << key("phone_email_star");
-        QTest::newRow("login invalid") << "login" << "ali@mail" << key("toast.invalidUsername");
-        QTest::newRow("login phone with blanks") << "login" << " +998 90 123 45 67 " << "";
-        QTest::newRow("first name 2") << "first" << "Al" << key("toast.firstname_error");
-        QTest::newRow("first name 3") << "first" << "Ali" << "";
+        QTest::newRow("login blanks") << "login"
+                                      << "   " << key("phone_email_star");
+        QTest::newRow("login invalid") << "login"
+                                       << "ali@mail" << key("toast.invalidUsername");
+        QTest::newRow("login phone with blanks") << "login"
+                                                 << " +998 90 123 45 67 "
+                                                 << "";
+        QTest::newRow("first name 2") << "first"
+                                      << "Al" << key("toast.firstname_error");
+        QTest::newRow("first name 3") << "first"
+                                      << "Ali"
+                                      << "";
         QTest::newRow("first name 25") << "first" << QString(25, 'a') << "";
-        QTest::newRow("first name 26") << "first" << QString(26, 'a') << key("toast.firstname_error");
-        QTest::newRow("first name 3 with blanks") << "first" << "  Ali  " << "";
-        QTest::newRow("first name blanks") << "first" << "   " << key("name");
-        QTest::newRow("last name empty") << "last" << "" << key("lastname");
-        QTest::newRow("last name 2") << "last" << "Va" << key("toast.lastname_error");
+        QTest::newRow("first name 26")
+            << "first" << QString(26, 'a') << key("toast.firstname_error");
+        QTest::newRow("first name 3 with blanks") << "first"
+                                                  << "  Ali  "
+                                                  << "";
+        QTest::newRow("first name blanks") << "first"
+                                           << "   " << key("name");
+        QTest::newRow("last name empty") << "last"
+                                         << "" << key("lastname");
+        QTest::newRow("last name 2") << "last"
+                                     << "Va" << key("toast.lastname_error");
         QTest::newRow("last name 26") << "last" << QString(26, 'v') << key("toast.lastname_error");
-        QTest::newRow("phone empty") << "phone" << "" << "";
-        QTest::newRow("phone blanks") << "phone" << "   " << "wrong number";
-        QTest::newRow("phone letters") << "phone" << "+998 abc" << "wrong number";
-        QTest::newRow("phone valid") << "phone" << "+998 (71) 200 45 45" << "";
-        QTest::newRow("password 5") << "both passwords" << "abcde" << key("the_length_parol");
-        QTest::newRow("password differs") << "password" << "secret2" << key("wrong_confirm_parol");
-        QTest::newRow("password blanks") << "password" << "   " << key("password_star");
-        QTest::newRow("repetition empty") << "repeat" << "" << key("again_password");
+        QTest::newRow("phone empty") << "phone"
+                                     << ""
+                                     << "";
+        QTest::newRow("phone blanks") << "phone"
+                                      << "   "
+                                      << "wrong number";
+        QTest::newRow("phone letters") << "phone"
+                                       << "+998 abc"
+                                       << "wrong number";
+        QTest::newRow("phone valid") << "phone"
+                                     << "+998 (71) 200 45 45"
+                                     << "";
+        QTest::newRow("password 5") << "both passwords"
+                                    << "abcde" << key("the_length_parol");
+        QTest::newRow("password differs") << "password"
+                                          << "secret2" << key("wrong_confirm_parol");
+        QTest::newRow("password blanks") << "password"
+                                         << "   " << key("password_star");
+        QTest::newRow("repetition empty") << "repeat"
+                                          << "" << key("again_password");
     }
     void registrationFieldRules() {
         QFETCH(QString, field);
@@ -278,7 +305,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("shown");
         QTest::newRow("7007") << QByteArray(R"({"errorCode":7007})") << key("toast.user_exists");
-        QTest::newRow("7006") << QByteArray(R"({"errorCode":7006})") << key("toast.invalidUsername");
+        QTest::newRow("7006") << QByteArray(R"({"errorCode":7006})")
+                              << key("toast.invalidUsername");
         QTest::newRow("7005 unchanged") << QByteArray(R"({"errorCode":7005})") << "7005";
         QTest::newRow("7012 unchanged") << QByteArray(R"({"errorCode":7012})") << "7012";
     }
@@ -350,7 +378,8 @@ private Q_SLOTS:
         for (QLabel *label : labels)
             texts << label->text();
         QVERIFY2(texts.contains("Кодни жойлаштириш"), qPrintable(texts.join('|')));
-        QVERIFY2(texts.contains("Ушбу кодни жойлаштирмоқчимисиз 12345"), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains("Ушбу кодни жойлаштирмоқчимисиз 12345"),
+                 qPrintable(texts.join('|')));
         QPushButton *answer = buttonWithText(question, accept ? "Киритиш" : "Бекор қилиш");
         QVERIFY(answer);
         QTest::mouseClick(answer, Qt::LeftButton);
@@ -418,7 +447,8 @@ private Q_SLOTS:
         const qsizetype before = _server->requests().size();
         QTest::mouseClick(password->button(), Qt::LeftButton);
         QVERIFY(!password->passwordField()->errorText());
-        QCOMPARE(password->repeatField()->errorText(), std::optional<QString>(key("the_length_parol")));
+        QCOMPARE(password->repeatField()->errorText(),
+                 std::optional<QString>(key("the_length_parol")));
         QCOMPARE(_server->requests().size(), before);
         // A leading blank: compared trimmed, sent as typed.
         type(password->passwordField(), " secret1");

@@ -32,7 +32,9 @@ public:
                          [this, &machine] { states.append(machine.state()); });
     }
     // Waits until count states have arrived.
-    bool waitFor(int count) { return QTest::qWaitFor([&] { return states.size() >= count; }, 5000); }
+    bool waitFor(int count) {
+        return QTest::qWaitFor([&] { return states.size() >= count; }, 5000);
+    }
     QList<State> states;
 };
 
@@ -76,7 +78,8 @@ private Q_SLOTS:
         LoginBloc bloc;
         StateLog log(bloc);
         _server->answer(200, R"({"success":true,"display_message":"ok","error":null,
-            "payload":{"token":"t","username":"u","first_name":"A","last_name":null}})", kJson);
+            "payload":{"token":"t","username":"u","first_name":"A","last_name":null}})",
+                        kJson);
         bloc.add(Login{"pw", "u"});
         QVERIFY(log.waitFor(2));
         QCOMPARE(log.states, (QList<LoginState>{LoginLoadingState{}, LoginSuccessState{}}));
@@ -106,9 +109,10 @@ private Q_SLOTS:
         bloc.add(Login{"pw", "u"});
         QVERIFY(log.waitFor(2));
         DioOptions::reconfigure(saved);
-        QCOMPARE(log.states,
-                 (QList<LoginState>{LoginLoadingState{},
-                                    LoginErrorState{"Receive timeout in connection with API server"}}));
+        QCOMPARE(
+            log.states,
+            (QList<LoginState>{LoginLoadingState{},
+                               LoginErrorState{"Receive timeout in connection with API server"}}));
     }
 
     void registerSendsItsFieldsAndFailsWithTheCode() {
@@ -117,7 +121,8 @@ private Q_SLOTS:
         _server->answer(400, R"({"errorCode":7007})", kJson);
         bloc.add(Register{"u@x.uz", "secret1", "secret2", "Ali", "Vali", "+99890"});
         QVERIFY(log.waitFor(2));
-        QCOMPARE(log.states, (QList<RegisterState>{RegisterLoadingState{}, RegisterErrorState{"7007"}}));
+        QCOMPARE(log.states,
+                 (QList<RegisterState>{RegisterLoadingState{}, RegisterErrorState{"7007"}}));
         const QByteArray body = ScriptedServer::body(_server->requests().last());
         QVERIFY2(body.startsWith("username=u%40x.uz&password=secret1&confirm_password=secret2&"
                                  "first_name=Ali&last_name=Vali&phone=%2B99890"),
@@ -187,8 +192,8 @@ private Q_SLOTS:
         _server->answer(202, "", kJson);
         bloc.add(EditLoginCodeConfirm{"old@x.uz", "12345", "email"});
         QVERIFY(log.waitFor(2));
-        QCOMPARE(log.states, (QList<EditLoginState>{EditLoginLoadingState{},
-                                                    EditLoginConfirmSuccessState{}}));
+        QCOMPARE(log.states,
+                 (QList<EditLoginState>{EditLoginLoadingState{}, EditLoginConfirmSuccessState{}}));
         _server->answer(201, R"({"success":true})", kJson);
         bloc.add(EditLogin{"new@x.uz", "old@x.uz", "pw", "email"});
         QVERIFY(log.waitFor(4));
@@ -217,7 +222,8 @@ private Q_SLOTS:
 
     // A machine dropped while its request runs: the request finishes without touching it.
     void droppedMachineIsLeftAlone() {
-        _server->setScript({{{300, ScriptedServer::reply(200, R"({"success":true})", kJson)}}, true});
+        _server->setScript(
+            {{{300, ScriptedServer::reply(200, R"({"success":true})", kJson)}}, true});
         const qsizetype before = _server->requests().size();
         auto *bloc = new ForgotPasswordBloc;
         bloc->add(ChangePassword{"u"});

@@ -16,9 +16,9 @@
 #include "utils/secret_store.h"
 #include "utils/shared_pref.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrlQuery>
@@ -98,32 +98,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("signup") << "signup" << "POST /v2/register HTTP/1.1"
-                                << QStringList{"username=ali@mail.uz", "password=secret1",
-                                               "confirm_password=secret2", "first_name=Ali",
-                                               "last_name=Vali", "phone=+998 90",
-                                               "type=dusarkalvora", "version=1.1.1", "os=windows"};
+        QTest::newRow("signup")
+            << "signup"
+            << "POST /v2/register HTTP/1.1"
+            << QStringList{"username=ali@mail.uz", "password=secret1", "confirm_password=secret2",
+                           "first_name=Ali",       "last_name=Vali",   "phone=+998 90",
+                           "type=dusarkalvora",    "version=1.1.1",    "os=windows"};
         QTest::newRow("codeConfirmSignUp")
-            << "codeConfirmSignUp" << "POST /v2/register/confirm HTTP/1.1"
+            << "codeConfirmSignUp"
+            << "POST /v2/register/confirm HTTP/1.1"
             << QStringList{"username=ali@mail.uz", "code=12345", "os=windows"};
-        QTest::newRow("forgotPassword") << "forgotPassword" << "POST /v2/user/forgot-password HTTP/1.1"
+        QTest::newRow("forgotPassword") << "forgotPassword"
+                                        << "POST /v2/user/forgot-password HTTP/1.1"
                                         << QStringList{"username=ali@mail.uz", "type=dusarkalvora"};
-        QTest::newRow("codeConfirm") << "codeConfirm" << "POST /v2/user/confirm HTTP/1.1"
+        QTest::newRow("codeConfirm") << "codeConfirm"
+                                     << "POST /v2/user/confirm HTTP/1.1"
                                      << QStringList{"username=ali@mail.uz", "code=12345"};
-        QTest::newRow("changePassword")
-            << "changePassword" << "POST /v2/user/reset-password HTTP/1.1"
-            << QStringList{"username=ali@mail.uz", "password=secret1"};
-        QTest::newRow("editLogin") << "editLogin" << "POST /v2/user/change-username HTTP/1.1"
-                                   << QStringList{"new_username=new@mail.uz",
-                                                  "old_username=ali@mail.uz", "password=secret1",
-                                                  "username_type=email", "type=dusarkalvora"};
+        QTest::newRow("changePassword") << "changePassword"
+                                        << "POST /v2/user/reset-password HTTP/1.1"
+                                        << QStringList{"username=ali@mail.uz", "password=secret1"};
+        QTest::newRow("editLogin")
+            << "editLogin"
+            << "POST /v2/user/change-username HTTP/1.1"
+            << QStringList{"new_username=new@mail.uz", "old_username=ali@mail.uz",
+                           "password=secret1", "username_type=email", "type=dusarkalvora"};
         QTest::newRow("editLoginConfirm")
-            << "editLoginConfirm" << "POST /v2/user/confirm-change-username HTTP/1.1"
+            << "editLoginConfirm"
+            << "POST /v2/user/confirm-change-username HTTP/1.1"
             << QStringList{"code=12345", "old_username=ali@mail.uz", "username_type=email"};
         QTest::newRow("deleteProfileConfirm")
-            << "deleteProfileConfirm" << "POST /v2/user/confirm-delete HTTP/1.1"
-            << QStringList{"code=12345"};
-        QTest::newRow("login") << "login" << "POST /v2/auth HTTP/1.1"
+            << "deleteProfileConfirm"
+            << "POST /v2/user/confirm-delete HTTP/1.1" << QStringList{"code=12345"};
+        QTest::newRow("login") << "login"
+                               << "POST /v2/auth HTTP/1.1"
                                << QStringList{"username=ali@mail.uz", "password=secret1",
                                               "type=dusarkalvora", "version=1.1.1", "os=windows"};
     }
@@ -132,13 +139,14 @@ private Q_SLOTS:
         QFETCH(QString, operation);
         QFETCH(QString, line);
         QFETCH(QStringList, fields);
-        _server->answer(200, operation == "login" ? kSignInReply : QByteArray(R"({"success":true})"), kJson);
+        _server->answer(
+            200, operation == "login" ? kSignInReply : QByteArray(R"({"success":true})"), kJson);
         const qsizetype before = _server->requests().size();
         const QString user = QStringLiteral("ali@mail.uz");
         const QString code = QStringLiteral("12345");
         if (operation == "signup") {
-            const auto reply = dusar::waitFor(_repository.signup(
-                "secret2", "Ali", "Vali", "secret1", "+998 90", user));
+            const auto reply = dusar::waitFor(
+                _repository.signup("secret2", "Ali", "Vali", "secret1", "+998 90", user));
             QVERIFY(reply);
             QCOMPARE(reply->value("success"), QJsonValue(true));
         } else if (operation == "codeConfirmSignUp") {
@@ -150,8 +158,8 @@ private Q_SLOTS:
         } else if (operation == "changePassword") {
             QCOMPARE(dusar::waitFor(_repository.changePassword(user, "secret1")), QJsonValue(true));
         } else if (operation == "editLogin") {
-            const QJsonObject reply = dusar::waitFor(
-                _repository.editLogin("new@mail.uz", user, "secret1", "email"));
+            const QJsonObject reply =
+                dusar::waitFor(_repository.editLogin("new@mail.uz", user, "secret1", "email"));
             QCOMPARE(reply.value("success"), QJsonValue(true));
         } else if (operation == "editLoginConfirm") {
             QVERIFY(dusar::waitFor(_repository.editLoginConfirm(code, user, "email")));
@@ -203,7 +211,8 @@ private Q_SLOTS:
                         kJson);
         dusar::waitFor(_repository.login("u", "pw"));
         // Stored as JSON null: read() gives none, the raw value is "null".
-        QCOMPARE(PreferencesStore::instance().getString("last_name"), std::optional<QString>("null"));
+        QCOMPARE(PreferencesStore::instance().getString("last_name"),
+                 std::optional<QString>("null"));
         QCOMPARE(setting("first_name"), std::optional<QJsonValue>(QJsonValue("Ali")));
     }
 
@@ -292,14 +301,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("codeConfirm 7003") << "codeConfirm" << 400
-                                          << QByteArray(R"({"errorCode":7003})") << "7003";
-        QTest::newRow("login 7005") << "login" << 401 << QByteArray(R"({"errorCode":7005})")
-                                    << "7005";
-        QTest::newRow("signup 7007 as text") << "signup" << 400
-                                             << QByteArray(R"({"errorCode":"7007"})") << "7007";
-        QTest::newRow("deleteProfile without code") << "deleteProfile" << 500
-                                                    << QByteArray(R"({"error":"x"})") << "null";
+        QTest::newRow("codeConfirm 7003")
+            << "codeConfirm" << 400 << QByteArray(R"({"errorCode":7003})") << "7003";
+        QTest::newRow("login 7005")
+            << "login" << 401 << QByteArray(R"({"errorCode":7005})") << "7005";
+        QTest::newRow("signup 7007 as text")
+            << "signup" << 400 << QByteArray(R"({"errorCode":"7007"})") << "7007";
+        QTest::newRow("deleteProfile without code")
+            << "deleteProfile" << 500 << QByteArray(R"({"error":"x"})") << "null";
     }
 
     void failuresAreBareTexts() {

@@ -32,7 +32,8 @@ private Q_SLOTS:
 
     void absentOrNullLastNameIsNone_data() {
         QTest::addColumn<QByteArray>("payload");
-        QTest::newRow("null") << QByteArray(R"({"token":"t","username":"u","first_name":"A","last_name":null})");
+        QTest::newRow("null") << QByteArray(
+            R"({"token":"t","username":"u","first_name":"A","last_name":null})");
         QTest::newRow("absent") << QByteArray(R"({"token":"t","username":"u","first_name":"A"})");
     }
 
@@ -46,20 +47,26 @@ private Q_SLOTS:
     void requiredKeysMissingOrMistypedFail_data() {
         QTest::addColumn<QByteArray>("reply");
         const QByteArray payload = R"("payload":{"token":"t","username":"u","first_name":"A"})";
-        QTest::newRow("success missing") << QByteArray(R"({"display_message":"m",)") + payload + "}";
-        QTest::newRow("success a text") << QByteArray(R"({"success":"yes","display_message":"m",)") + payload + "}";
-        QTest::newRow("display_message null") << QByteArray(R"({"success":true,"display_message":null,)") + payload + "}";
-        QTest::newRow("payload an array") << QByteArray(R"({"success":true,"display_message":"m","payload":[]})");
-        QTest::newRow("username missing") << QByteArray(R"({"success":true,"display_message":"m","payload":{"token":"t","first_name":"A"}})");
-        QTest::newRow("first_name a number") << QByteArray(R"({"success":true,"display_message":"m","payload":{"token":"t","username":"u","first_name":3}})");
+        QTest::newRow("success missing")
+            << QByteArray(R"({"display_message":"m",)") + payload + "}";
+        QTest::newRow("success a text")
+            << QByteArray(R"({"success":"yes","display_message":"m",)") + payload + "}";
+        QTest::newRow("display_message null")
+            << QByteArray(R"({"success":true,"display_message":null,)") + payload + "}";
+        QTest::newRow("payload an array")
+            << QByteArray(R"({"success":true,"display_message":"m","payload":[]})");
+        QTest::newRow("username missing") << QByteArray(
+            R"({"success":true,"display_message":"m","payload":{"token":"t","first_name":"A"}})");
+        QTest::newRow("first_name a number") << QByteArray(
+            R"({"success":true,"display_message":"m","payload":{"token":"t","username":"u","first_name":3}})");
         QTest::newRow("not an object") << QByteArray("[1]");
     }
 
     void requiredKeysMissingOrMistypedFail() {
         QFETCH(QByteArray, reply);
         const QJsonDocument document = QJsonDocument::fromJson(reply);
-        const QJsonValue value = document.isObject() ? QJsonValue(document.object())
-                                                     : QJsonValue(document.array());
+        const QJsonValue value =
+            document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, LoginData::fromJson(value));
     }
 
@@ -69,9 +76,11 @@ private Q_SLOTS:
         data.displayMessage = "ok";
         data.error = QJsonValue::Null;
         data.payload = {"", "u", "Ali", std::nullopt};
-        QCOMPARE(data.toJsonText(),
-                 QByteArray(R"({"success":true,"display_message":"ok","error":null,)"
-                            R"("payload":{"token":"","username":"u","first_name":"Ali","last_name":null}})"));
+        QCOMPARE(
+            data.toJsonText(),
+            QByteArray(
+                R"({"success":true,"display_message":"ok","error":null,)"
+                R"("payload":{"token":"","username":"u","first_name":"Ali","last_name":null}})"));
     }
 
     void roundTrip() {

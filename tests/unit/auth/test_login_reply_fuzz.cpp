@@ -59,10 +59,18 @@ private Q_SLOTS:
             for (int e = 0; e < edits && !input.isEmpty(); ++e) {
                 const qsizetype at = qsizetype(random() % input.size());
                 switch (random() % 4) {
-                case 0: input[at] = alphabet[random() % alphabet.size()]; break;
-                case 1: input.insert(at, alphabet[random() % alphabet.size()]); break;
-                case 2: input.remove(at, 1 + qsizetype(random() % 6)); break;
-                case 3: input.truncate(at); break;
+                case 0:
+                    input[at] = alphabet[random() % alphabet.size()];
+                    break;
+                case 1:
+                    input.insert(at, alphabet[random() % alphabet.size()]);
+                    break;
+                case 2:
+                    input.remove(at, 1 + qsizetype(random() % 6));
+                    break;
+                case 3:
+                    input.truncate(at);
+                    break;
                 }
             }
             run(input);

@@ -42,7 +42,8 @@ private Q_SLOTS:
         QTest::newRow("with plus") << "+998901234567" << true;
         QTest::newRow("dashes") << "+998-90-123-4567" << true;
         QTest::newRow("dots") << "90.123.45.67" << true;
-        QTest::newRow("short") << "12" << true;
+        QTest::newRow("three digits") << "123" << true;
+        QTest::newRow("two digits") << "12" << false;
         QTest::newRow("24 digits") << QString(24, '7') << true;
         QTest::newRow("25 digits") << QString(25, '7') << false;
         QTest::newRow("letters") << "+998 90 abc" << false;

@@ -17,6 +17,9 @@ QString accountFailureText(std::exception_ptr error);
 // The base of the short-lived account machines: each holds the account service from the service
 // locator and runs every event as loading → the operation → success, or the error state with
 // the failure's text. Results of the operations are not examined.
+//
+// Handlers start the operation into a named task and hand it to step(); the operation's
+// arguments are copies in its own frame, so nothing it reads lives in a lambda or a temporary.
 template <typename Event, typename State> class AccountBloc : public Bloc<Event, State> {
 public:
     explicit AccountBloc(State initial, std::shared_ptr<AuthRepository> repository,
@@ -26,16 +29,14 @@ public:
 protected:
     using ErrorFactory = std::function<State(QString)>;
 
-    // op is called with the service and returns the operation's task.
-    template <typename Operation>
-    QCoro::Task<> step(State loading, Operation op, State success, ErrorFactory error) {
+    // Awaits work (an operation already started by the caller, which emitted the loading state
+    // first), then emits success, or error(text) when work threw.
+    template <typename T>
+    QCoro::Task<> step(QCoro::Task<T> work, State success, ErrorFactory error) {
         QPointer<BlocBase> self(this);
-        // The service outlives this machine while the request runs.
-        const std::shared_ptr<AuthRepository> repository = _repository;
-        this->emitState(std::move(loading));
         std::exception_ptr failure;
         try {
-            co_await op(*repository);
+            co_await std::move(work);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -60,7 +60,8 @@ void EyeButton::setShown(bool shown) {
 }
 
 QString EyeButton::asset() const {
-    return _shown ? QStringLiteral("assets/svg/eye.svg") : QStringLiteral("assets/svg/eye_hidden.svg");
+    return _shown ? QStringLiteral("assets/svg/eye.svg")
+                  : QStringLiteral("assets/svg/eye_hidden.svg");
 }
 
 QSize EyeButton::sizeHint() const {

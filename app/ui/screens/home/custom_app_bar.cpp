@@ -17,6 +17,12 @@
 #include <QPainter>
 #include <QPointer>
 
+namespace {
+QCoro::Task<> signedOutAlready() {
+    co_return;
+}
+} // namespace
+
 CustomAppBar::CustomAppBar(QWidget *parent) : QWidget(parent) {
     _row = new QHBoxLayout(this);
     _row->setSpacing(0);
@@ -83,11 +89,10 @@ void CustomAppBar::showAccountButton() {
     QWidget *button = nullptr;
     if (signedIn) {
         QPointer<CustomAppBar> self(this);
+        // A plain function that hands back the bar's task: a capturing lambda that is itself
+        // a coroutine would keep its captures in the lambda, not in the coroutine's frame.
         button = new LoggedInButton(
-            [self]() -> QCoro::Task<> {
-                if (self)
-                    co_await self->removeLoginData();
-            },
+            [self]() { return self ? self->removeLoginData() : signedOutAlready(); },
             _accountPlace);
     } else {
         button = new LoginButton(_accountPlace);

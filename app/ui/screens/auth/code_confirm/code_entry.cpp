@@ -45,7 +45,8 @@ public:
         const AppTheme &theme = myTheme().theme();
         auto *title = new QLabel(QStringLiteral("Кодни жойлаштириш"), panel());
         title->setFont(theme.text.headlineMedium.font());
-        auto *question = new QLabel(QStringLiteral("Ушбу кодни жойлаштирмоқчимисиз ") + code, panel());
+        auto *question =
+            new QLabel(QStringLiteral("Ушбу кодни жойлаштирмоқчимисиз ") + code, panel());
         question->setWordWrap(true);
         question->setFont(theme.text.titleMedium.font());
         for (QLabel *label : {title, question}) {

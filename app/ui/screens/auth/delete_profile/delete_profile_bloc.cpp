@@ -20,18 +20,15 @@ QCoro::Task<> DeleteProfileBloc::onEvent(DeleteProfileEvent event) {
 }
 
 QCoro::Task<> DeleteProfileBloc::_delete() {
-    co_await step(
-        DeleteProfileLoadingState{},
-        [](AuthRepository &repository) -> QCoro::Task<> { co_await repository.deleteProfile(); },
-        DeleteProfileSuccessState{}, errorState);
+    const std::shared_ptr<AuthRepository> repository = _repository;
+    emitState(DeleteProfileLoadingState{});
+    QCoro::Task<bool> work = repository->deleteProfile();
+    co_await step(std::move(work), DeleteProfileSuccessState{}, errorState);
 }
 
 QCoro::Task<> DeleteProfileBloc::_confirm(DeleteProfileConfirm event) {
-    const QString code = event.code;
-    co_await step(
-        DeleteProfileLoadingState{},
-        [code](AuthRepository &repository) -> QCoro::Task<> {
-            co_await repository.deleteProfileConfirm(code);
-        },
-        DelProfCodeConfirmSuccessState{}, errorState);
+    const std::shared_ptr<AuthRepository> repository = _repository;
+    emitState(DeleteProfileLoadingState{});
+    QCoro::Task<bool> work = repository->deleteProfileConfirm(event.code);
+    co_await step(std::move(work), DelProfCodeConfirmSuccessState{}, errorState);
 }

@@ -54,8 +54,8 @@ QCoro::Task<> DeleteProfileConfirmDialog::forgetAccount() {
         co_await SharedPref::remove(QString::fromLatin1(SharedPref::kTokenKey));
         co_await SharedPref::remove(QStringLiteral("username"));
     } catch (const std::exception &error) {
-        qCWarning(dusarLog).noquote() << "the account settings could not be removed:"
-                                      << error.what();
+        qCWarning(dusarLog).noquote()
+            << "the account settings could not be removed:" << error.what();
     }
     SnackBar::show(t(QStringLiteral("Профил ўчирилди.")));
     navigationService().navigateToFreshHome();

@@ -19,20 +19,17 @@ QCoro::Task<> EditLoginBloc::onEvent(EditLoginEvent event) {
 }
 
 QCoro::Task<> EditLoginBloc::_editLogin(EditLogin event) {
-    co_await step(
-        EditLoginLoadingState{},
-        [event](AuthRepository &repository) -> QCoro::Task<> {
-            co_await repository.editLogin(event.newLogin, event.currentLogin, event.password,
-                                          event.loginKind);
-        },
-        EditLoginSuccessState{}, errorState);
+    const std::shared_ptr<AuthRepository> repository = _repository;
+    emitState(EditLoginLoadingState{});
+    QCoro::Task<QJsonObject> work =
+        repository->editLogin(event.newLogin, event.currentLogin, event.password, event.loginKind);
+    co_await step(std::move(work), EditLoginSuccessState{}, errorState);
 }
 
 QCoro::Task<> EditLoginBloc::_confirm(EditLoginCodeConfirm event) {
-    co_await step(
-        EditLoginLoadingState{},
-        [event](AuthRepository &repository) -> QCoro::Task<> {
-            co_await repository.editLoginConfirm(event.code, event.currentLogin, event.loginKind);
-        },
-        EditLoginConfirmSuccessState{}, errorState);
+    const std::shared_ptr<AuthRepository> repository = _repository;
+    emitState(EditLoginLoadingState{});
+    QCoro::Task<bool> work =
+        repository->editLoginConfirm(event.code, event.currentLogin, event.loginKind);
+    co_await step(std::move(work), EditLoginConfirmSuccessState{}, errorState);
 }

@@ -39,9 +39,9 @@ struct EditLoginErrorState {
     QString message;
     bool operator==(const EditLoginErrorState &) const = default;
 };
-using EditLoginState = std::variant<EditLoginInitialState, EditLoginLoadingState,
-                                    EditLoginSuccessState, EditLoginConfirmSuccessState,
-                                    EditLoginErrorState>;
+using EditLoginState =
+    std::variant<EditLoginInitialState, EditLoginLoadingState, EditLoginSuccessState,
+                 EditLoginConfirmSuccessState, EditLoginErrorState>;
 
 // Short-lived; owned by the change-of-login dialog and its code dialog. EditLogin → editLogin →
 // EditLoginSuccessState; EditLoginCodeConfirm → editLoginConfirm → EditLoginConfirmSuccessState

@@ -25,9 +25,8 @@ EditProfileWidget::EditProfileWidget(QWidget *parent)
 
 void EditProfileWidget::activate() {
     Q_EMIT menuShouldClose();
-    showAppDialog(new ConfirmDialog(QStringLiteral("Логинни ўзгартиришни\nхоҳлайсизми?"), [] {
-        openAccountDialog(new EditProfilePage, true);
-    }));
+    showAppDialog(new ConfirmDialog(QStringLiteral("Логинни ўзгартиришни\nхоҳлайсизми?"),
+                                    [] { openAccountDialog(new EditProfilePage, true); }));
 }
 
 EditProfilePage::EditProfilePage(QWidget *parent)
@@ -87,7 +86,8 @@ void EditProfilePage::submit() {
     if (_button->isLoading())
         return;
     // The kind describes the current login, not the new one.
-    _loginKind = Validators::isEmail(_currentLogin) ? QStringLiteral("email") : QStringLiteral("phone");
+    _loginKind =
+        Validators::isEmail(_currentLogin) ? QStringLiteral("email") : QStringLiteral("phone");
     if (!AppForm(content()).validate())
         return;
     _sentLogin = _newLogin->text().trimmed();

@@ -3,38 +3,29 @@
 ForgotPasswordBloc::ForgotPasswordBloc(QObject *parent)
     : ForgotPasswordBloc(accountRepository(), parent) {}
 
-ForgotPasswordBloc::ForgotPasswordBloc(std::shared_ptr<AuthRepository> repository,
-                                       QObject *parent)
+ForgotPasswordBloc::ForgotPasswordBloc(std::shared_ptr<AuthRepository> repository, QObject *parent)
     : AccountBloc(ForgotPasswordInitial{}, std::move(repository), parent) {}
 
 QCoro::Task<> ForgotPasswordBloc::onEvent(ForgotPasswordEvent event) {
     const auto error = [](QString message) { return ForgotPasswordErrorState{std::move(message)}; };
+    const std::shared_ptr<AuthRepository> repository = _repository;
     if (const auto *request = std::get_if<ChangePassword>(&event)) {
         const QString login = request->login;
-        co_await step(
-            ForgotPasswordLoadingState{},
-            [login](AuthRepository &repository) -> QCoro::Task<> {
-                co_await repository.forgotPassword(login);
-            },
-            ForgotPasswordSuccessState{}, error);
+        emitState(ForgotPasswordLoadingState{});
+        QCoro::Task<QJsonValue> work = repository->forgotPassword(login);
+        co_await step(std::move(work), ForgotPasswordSuccessState{}, error);
     } else if (const auto *confirm = std::get_if<CodeConfirm>(&event)) {
         const CodeConfirm code = *confirm;
-        co_await step(
-            ForgotPasswordLoadingState{},
-            [code](AuthRepository &repository) -> QCoro::Task<> {
-                if (code.kind == 0)
-                    co_await repository.codeConfirmSignUp(code.login, code.code);
-                else
-                    co_await repository.codeConfirm(code.login, code.code);
-            },
-            CodeConfirmSuccessState{code.kind}, error);
+        emitState(ForgotPasswordLoadingState{});
+        QCoro::Task<QJsonValue> work = code.kind == 0
+                                           ? repository->codeConfirmSignUp(code.login, code.code)
+                                           : repository->codeConfirm(code.login, code.code);
+        co_await step(std::move(work), CodeConfirmSuccessState{code.kind}, error);
     } else if (const auto *reset = std::get_if<ResetPassword>(&event)) {
         const ResetPassword password = *reset;
-        co_await step(
-            ForgotPasswordLoadingState{},
-            [password](AuthRepository &repository) -> QCoro::Task<> {
-                co_await repository.changePassword(password.login, password.newPassword);
-            },
-            ForgotPasswordSuccessState{}, error);
+        emitState(ForgotPasswordLoadingState{});
+        QCoro::Task<QJsonValue> work =
+            repository->changePassword(password.login, password.newPassword);
+        co_await step(std::move(work), ForgotPasswordSuccessState{}, error);
     }
 }

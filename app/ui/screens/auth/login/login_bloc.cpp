@@ -7,10 +7,9 @@ LoginBloc::LoginBloc(std::shared_ptr<AuthRepository> repository, QObject *parent
 
 QCoro::Task<> LoginBloc::onEvent(LoginEvent event) {
     const Login login = std::get<Login>(event);
-    co_await step(
-        LoginLoadingState{},
-        [login](AuthRepository &repository) -> QCoro::Task<> {
-            co_await repository.login(login.login, login.password);
-        },
-        LoginSuccessState{}, [](QString message) { return LoginErrorState{std::move(message)}; });
+    const std::shared_ptr<AuthRepository> repository = _repository;
+    emitState(LoginLoadingState{});
+    QCoro::Task<QJsonObject> work = repository->login(login.login, login.password);
+    co_await step(std::move(work), LoginSuccessState{},
+                  [](QString message) { return LoginErrorState{std::move(message)}; });
 }

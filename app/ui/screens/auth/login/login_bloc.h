@@ -27,7 +27,8 @@ struct LoginErrorState {
     QString message;
     bool operator==(const LoginErrorState &) const = default;
 };
-using LoginState = std::variant<LoginInitial, LoginLoadingState, LoginSuccessState, LoginErrorState>;
+using LoginState =
+    std::variant<LoginInitial, LoginLoadingState, LoginSuccessState, LoginErrorState>;
 
 // Short-lived, owned by the sign-in dialog. Login → loading → AuthRepository::login → success,
 // or the error state with the failure's text.

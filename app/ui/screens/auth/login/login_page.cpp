@@ -28,16 +28,17 @@ std::optional<QString> requiredText(const QString &text, const char *key) {
 } // namespace
 
 LoginPage::LoginPage(QWidget *parent)
-    : AccountDialog(parent), _visibility(new PasswordVisibility(this)),
-      _bloc(new LoginBloc(this)) {
+    : AccountDialog(parent), _visibility(new PasswordVisibility(this)), _bloc(new LoginBloc(this)) {
     _title = addTitle([]() -> const TextStyle & { return myTheme().theme().text.headlineLarge; });
     addGap(32);
     _login = addField();
     _login->setKeyboardType(KeyboardType::emailAddress);
-    _login->setValidator([](const QString &text) { return requiredText(text, "phone_email_star"); });
+    _login->setValidator(
+        [](const QString &text) { return requiredText(text, "phone_email_star"); });
     addGap(16);
     _password = addField();
-    _password->setValidator([](const QString &text) { return requiredText(text, "password_star"); });
+    _password->setValidator(
+        [](const QString &text) { return requiredText(text, "password_star"); });
     _visibility->attach(_password);
     addGap(8);
     _reset = new AccountLink(content());

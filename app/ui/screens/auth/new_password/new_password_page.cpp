@@ -29,10 +29,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.drawPixmap(2, 2, SvgIcon::render(QStringLiteral("assets/svg/close-circle.svg"),
-                                                 QSize(24, 24),
-                                                 myTheme().theme().text.titleMedium.color,
-                                                 devicePixelRatioF()));
+        painter.drawPixmap(2, 2,
+                           SvgIcon::render(QStringLiteral("assets/svg/close-circle.svg"),
+                                           QSize(24, 24), myTheme().theme().text.titleMedium.color,
+                                           devicePixelRatioF()));
     }
 };
 

@@ -7,12 +7,11 @@ RegisterBloc::RegisterBloc(std::shared_ptr<AuthRepository> repository, QObject *
 
 QCoro::Task<> RegisterBloc::onEvent(RegisterEvent event) {
     const Register form = std::get<Register>(event);
-    co_await step(
-        RegisterLoadingState{},
-        [form](AuthRepository &repository) -> QCoro::Task<> {
-            co_await repository.signup(form.passwordRepeated, form.firstName, form.lastName,
-                                       form.password, form.phoneNumber, form.login);
-        },
-        RegisterSuccessState{},
-        [](QString message) { return RegisterErrorState{std::move(message)}; });
+    const std::shared_ptr<AuthRepository> repository = _repository;
+    emitState(RegisterLoadingState{});
+    QCoro::Task<std::optional<QJsonObject>> work =
+        repository->signup(form.passwordRepeated, form.firstName, form.lastName, form.password,
+                           form.phoneNumber, form.login);
+    co_await step(std::move(work), RegisterSuccessState{},
+                  [](QString message) { return RegisterErrorState{std::move(message)}; });
 }

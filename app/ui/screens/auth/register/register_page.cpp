@@ -66,9 +66,8 @@ RegisterPage::RegisterPage(QWidget *parent)
     });
     addGap(12);
     _firstName = addField();
-    _firstName->setValidator([](const QString &text) {
-        return nameError(text, "name", "toast.firstname_error", true);
-    });
+    _firstName->setValidator(
+        [](const QString &text) { return nameError(text, "name", "toast.firstname_error", true); });
     addGap(12);
     _lastName = addField();
     _lastName->setValidator([](const QString &text) {
@@ -137,8 +136,7 @@ void RegisterPage::submit() {
         return;
     _sentLogin = cleanLogin(_login->text());
     _bloc->add(Register{_sentLogin, _password->text().trimmed(), _repeat->text().trimmed(),
-                        _firstName->text().trimmed(), _lastName->text().trimmed(),
-                        _phone->text()});
+                        _firstName->text().trimmed(), _lastName->text().trimmed(), _phone->text()});
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
 }
