@@ -8,6 +8,7 @@
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/network_setup.h"
 #include "ui/widgets/app_text_field.h"
+#include "utils/app_localization.h"
 #include "ui/widgets/snack_bar.h"
 #include "utils/navigation/routes.h"
 #include "utils/network/dio_options.h"
@@ -42,7 +43,9 @@ struct AppHost {
 };
 
 // Points the account service at a scripted loopback server.
+// Also loads the translation tables, so that texts of keys are not the keys themselves.
 inline ScriptedServer *startAccountServer(QObject *owner) {
+    AppLocalization::instance().ensureInitialized();
     NetworkSetup::install();
     if (!di().isRegistered<AuthRepository>())
         di().registerSingleton<AuthRepository>(std::make_shared<AuthRepository>());

@@ -62,6 +62,8 @@ private Q_SLOTS:
         registerAssetFonts();
         _blocs = std::make_unique<BlocScope>();
         _server = startAccountServer(this);
+        // The tables are loaded: a key's text is not the key.
+        QVERIFY(key("toast.wrong_user") != "toast.wrong_user");
     }
     void cleanup() {
         flushDeletes();
