@@ -1,6 +1,13 @@
 #include "account_book.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
+#include <QPasswordDigestor>
+#include <QSaveFile>
 #include <QString>
 
 #include <cstdio>
@@ -24,8 +31,76 @@ constexpr int kUserExists = 7007;
 constexpr int kTooShort = 7012;
 } // namespace
 
-AccountBook::AccountBook(bool testMode, std::function<void(const std::string &)> announce)
-    : _testMode(testMode), _announce(std::move(announce)), _random(std::random_device{}()) {}
+AccountBook::AccountBook(bool testMode, std::function<void(const std::string &)> announce,
+                         std::string accountsFile)
+    : _testMode(testMode), _accountsFile(std::move(accountsFile)), _announce(std::move(announce)),
+      _random(std::random_device{}()) {
+    load();
+}
+
+std::string AccountBook::hashPassword(const std::string &password, const std::string &salt) {
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, QByteArray::fromStdString(password),
+        QByteArray::fromHex(QByteArray::fromStdString(salt)), 20000, 32);
+    return key.toHex().toStdString();
+}
+
+bool AccountBook::passwordMatches(const Account &account, const std::string &password) {
+    return hashPassword(password, account.salt) == account.passwordHash;
+}
+
+void AccountBook::setPassword(Account &account, const std::string &password) {
+    QByteArray salt(16, Qt::Uninitialized);
+    for (char &byte : salt)
+        byte = static_cast<char>(_random() & 0xFF);
+    account.salt = salt.toHex().toStdString();
+    account.passwordHash = hashPassword(password, account.salt);
+}
+
+AccountBook::Account AccountBook::makeAccount(const std::string &password,
+                                              const std::string &firstName,
+                                              const std::string &lastName) {
+    Account account{{}, {}, firstName, lastName};
+    setPassword(account, password);
+    return account;
+}
+
+void AccountBook::load() {
+    if (_accountsFile.empty())
+        return;
+    QFile file(QString::fromStdString(_accountsFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return; // a first start: the file appears with the first account
+    const QJsonArray accounts = QJsonDocument::fromJson(file.readAll()).object().value("accounts").toArray();
+    for (const QJsonValue &value : accounts) {
+        const QJsonObject object = value.toObject();
+        const std::string login = object.value("login").toString().toStdString();
+        if (login.empty())
+            continue;
+        _accounts[login] = {object.value("salt").toString().toStdString(),
+                            object.value("hash").toString().toStdString(),
+                            object.value("first_name").toString().toStdString(),
+                            object.value("last_name").toString().toStdString()};
+    }
+}
+
+void AccountBook::save() const {
+    if (_accountsFile.empty())
+        return;
+    QJsonArray accounts;
+    for (const auto &[login, account] : _accounts)
+        accounts.append(QJsonObject{{"login", q(login)},
+                                    {"salt", q(account.salt)},
+                                    {"hash", q(account.passwordHash)},
+                                    {"first_name", q(account.firstName)},
+                                    {"last_name", q(account.lastName)}});
+    QSaveFile file(QString::fromStdString(_accountsFile));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(QJsonObject{{"accounts", accounts}}).toJson());
+    file.commit();
+}
 
 AccountBook::Reply AccountBook::failure(int status, int errorCode, const std::string &message) {
     return {status, QJsonObject{{"success", false},
@@ -44,7 +119,10 @@ AccountBook::Reply AccountBook::success(const std::string &message, QJsonObject 
 void AccountBook::addAccount(const std::string &login, const std::string &password,
                              const std::string &firstName, const std::string &lastName) {
     const std::lock_guard lock(_mutex);
-    _accounts[login] = {password, firstName, lastName};
+    if (_accounts.count(login))
+        return; // kept from the accounts file, with whatever password it has now
+    _accounts[login] = makeAccount(password, firstName, lastName);
+    save();
 }
 
 std::string AccountBook::newToken() {
@@ -59,7 +137,7 @@ std::string AccountBook::newToken() {
 
 std::string AccountBook::newCode(const std::string &purpose, const std::string &login) {
     const std::string code =
-        _testMode ? std::string("123456") : std::to_string(100000 + _random() % 900000);
+        _testMode ? std::string(kTestCode) : std::to_string(10000 + _random() % 90000);
     _announce("code for " + purpose + " of " + login + ": " + code);
     return code;
 }
@@ -80,7 +158,7 @@ AccountBook::Reply AccountBook::signIn(const Fields &fields) {
     const std::lock_guard lock(_mutex);
     const std::string login = field(fields, "username");
     const auto it = _accounts.find(login);
-    if (it == _accounts.end() || it->second.password != field(fields, "password"))
+    if (it == _accounts.end() || !passwordMatches(it->second, field(fields, "password")))
         return failure(401, kUnauthorized, "Incorrect username or password.");
     const std::string token = newToken();
     _sessions[token] = login;
@@ -105,7 +183,8 @@ AccountBook::Reply AccountBook::signUp(const Fields &fields) {
         return failure(400, kUserExists, "User already exists");
     if (password.size() <= 3 || password != field(fields, "confirm_password"))
         return failure(400, kTooShort, "Password too short or not confirmed");
-    _pendingSignUps[login] = {{password, field(fields, "first_name"), field(fields, "last_name")},
+    _pendingSignUps[login] = {makeAccount(password, field(fields, "first_name"),
+                                          field(fields, "last_name")),
                               newCode("sign-up", login)};
     Reply reply = success("Confirmation code sent", QJsonObject{{"username", q(login)}});
     reply.status = 201;
@@ -122,6 +201,7 @@ AccountBook::Reply AccountBook::confirmSignUp(const Fields &fields) {
         return failure(400, kWrongCode, "Invalid confirmation code");
     _accounts[login] = it->second.account;
     _pendingSignUps.erase(it);
+    save();
     return success("Registered");
 }
 
@@ -155,7 +235,8 @@ AccountBook::Reply AccountBook::resetPassword(const Fields &fields) {
         return failure(401, kUnauthorized, "Unauthorized");
     if (password.size() <= 3)
         return failure(400, kTooShort, "Password too short");
-    _accounts[login].password = password;
+    setPassword(_accounts[login], password);
+    save();
     _recoveryCodes.erase(login);
     _recoveryConfirmed.erase(login);
     return success("Password changed");
@@ -167,7 +248,7 @@ AccountBook::Reply AccountBook::changeLogin(const Fields &fields, const std::str
     const std::string newLogin = field(fields, "new_username");
     const auto session = sessionLogin(token);
     if (!session || *session != oldLogin ||
-        _accounts[oldLogin].password != field(fields, "password"))
+        !passwordMatches(_accounts[oldLogin], field(fields, "password")))
         return failure(401, kUnauthorized, "Unauthorized");
     if (newLogin.empty())
         return failure(400, kWrongUser, "Invalid username");
@@ -193,6 +274,7 @@ AccountBook::Reply AccountBook::confirmChangeLogin(const Fields &fields, const s
     const std::string newLogin = it->second.newLogin;
     _accounts[newLogin] = _accounts[oldLogin];
     _accounts.erase(oldLogin);
+    save();
     for (auto &[sessionToken, login] : _sessions)
         if (login == oldLogin)
             login = newLogin;
@@ -220,6 +302,7 @@ AccountBook::Reply AccountBook::confirmDeletion(const Fields &fields, const std:
     const std::string login = *session;
     _deletionCodes.erase(it);
     _accounts.erase(login);
+    save();
     std::erase_if(_sessions, [&](const auto &entry) { return entry.second == login; });
     return success("Account deleted");
 }

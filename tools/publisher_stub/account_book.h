@@ -21,7 +21,13 @@ public:
 
     // announce receives the lines that a person needs (confirmation codes); it never receives
     // passwords or tokens.
-    AccountBook(bool testMode, std::function<void(const std::string &)> announce);
+    // accountsFile: where accounts are kept across restarts ("" keeps them in memory only). The
+    // file holds salted password hashes, never passwords.
+    AccountBook(bool testMode, std::function<void(const std::string &)> announce,
+                std::string accountsFile = {});
+
+    // The confirmation code of test mode.
+    static constexpr const char *kTestCode = "12345";
 
     void addAccount(const std::string &login, const std::string &password,
                     const std::string &firstName, const std::string &lastName);
@@ -45,10 +51,19 @@ public:
 
 private:
     struct Account {
-        std::string password;
+        std::string salt;
+        std::string passwordHash;
         std::string firstName;
         std::string lastName;
     };
+    Account makeAccount(const std::string &password, const std::string &firstName,
+                        const std::string &lastName);
+    static std::string hashPassword(const std::string &password, const std::string &salt);
+    static bool passwordMatches(const Account &account, const std::string &password);
+    void setPassword(Account &account, const std::string &password);
+    // Reads the accounts file, if any; writes it after every change (under the lock).
+    void load();
+    void save() const;
     struct Pending {
         Account account;
         std::string code;
@@ -63,6 +78,7 @@ private:
     std::optional<std::string> sessionLogin(const std::string &token) const;
 
     const bool _testMode;
+    const std::string _accountsFile;
     const std::function<void(const std::string &)> _announce;
     mutable std::mutex _mutex;
     std::mt19937_64 _random;

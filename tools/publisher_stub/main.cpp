@@ -1,4 +1,5 @@
 // publisher_stub: a loopback stand-in for the publisher's API server and web site.
+#include "account_book.h"
 #include "publisher_server.h"
 #include "stub_config.h"
 
@@ -47,6 +48,8 @@ int main(int argc, char **argv) {
     announce("listening on " + std::to_string(port));
     for (const StubConfig::Account &account : config->accounts)
         announce("account: " + account.login + " " + account.password);
+    if (config->testMode)
+        announce(std::string("test mode: every confirmation code is ") + AccountBook::kTestCode);
 
     std::atomic<bool> finished{false};
     std::thread watcher([&] {

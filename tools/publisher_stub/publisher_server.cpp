@@ -109,7 +109,7 @@ std::shared_ptr<std::string> readFile(const std::string &path) {
 
 PublisherServer::PublisherServer(StubConfig config,
                                  std::function<void(const std::string &)> announce)
-    : _config(std::move(config)), _accounts(_config.testMode, std::move(announce)) {
+    : _config(std::move(config)), _accounts(_config.testMode, std::move(announce), _config.accountsFile) {
     for (const StubConfig::Account &account : _config.accounts)
         _accounts.addAccount(account.login, account.password, "Demo", "Reader");
     _server.set_keep_alive_timeout(2);

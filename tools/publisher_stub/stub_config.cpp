@@ -36,7 +36,9 @@ std::string StubConfig::usage() {
            "  --cut-after N          end volume bodies after N bytes (the connection is closed)\n"
            "  --tas-ix               download replies choose the tasix address\n"
            "  --published-version V  version of this product in version.json (default 2.0.0)\n"
-           "  --test-mode            fixed tokens (test-token-N) and confirmation codes (123456)\n";
+           "  --test-mode            fixed tokens (test-token-N) and confirmation codes (12345)\n"
+           "  --accounts-file FILE   keep accounts (salted password hashes) in FILE across "
+           "restarts\n";
 }
 
 std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args,
@@ -90,6 +92,8 @@ std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args
             config.tasIx = true;
         } else if (arg == "--published-version") {
             config.publishedVersion = value();
+        } else if (arg == "--accounts-file") {
+            config.accountsFile = value();
         } else if (arg == "--test-mode") {
             config.testMode = true;
         } else {

@@ -25,6 +25,7 @@ struct StubConfig {
     bool noLength = false;                        // volume files chunked, without Content-Length
     std::optional<std::uint64_t> cutAfter;        // volume bodies end after this many bytes
     bool testMode = false;                        // fixed tokens and confirmation codes
+    std::string accountsFile;                     // accounts kept here across restarts
     bool tasIx = false;                           // download replies point at the "tasix" address
     std::string publishedVersion = "2.0.0";
 

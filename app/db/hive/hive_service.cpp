@@ -163,6 +163,24 @@ QCoro::Task<> HiveService::deleteAllBoxes() {
     }
 }
 
+QCoro::Task<> HiveService::reopenBoxes() {
+    BoxStore &store = BoxStore::instance();
+    // Never opened in this process (no folder yet): nothing to open again.
+    if (store.folder().isEmpty())
+        co_return;
+    const QStringList names{tolmirBox, sarvonaBox, kamrabodBox};
+    for (const QString &name : names) {
+        if (store.isBoxOpen(name))
+            continue;
+        try {
+            std::shared_ptr<Box> box = co_await store.openBox(name);
+            Q_UNUSED(box);
+        } catch (const std::exception &failure) {
+            qCDebug(dusarLog).noquote() << QString::fromUtf8(failure.what());
+        }
+    }
+}
+
 QList<HiveHadith> HiveService::getHiveHadiths(const QString &boxName) const {
     BoxStore &store = BoxStore::instance();
     if (!store.isBoxOpen(boxName))

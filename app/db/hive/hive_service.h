@@ -51,6 +51,9 @@ public:
     // Clears "tolmirBox", "sarvonaBox" and "kamrabodBox", then closes them in the same order.
     // The first failure writes "HIVE LIST CLEARING ERROR" to the debug log and ends the steps.
     QCoro::Task<> deleteAllBoxes();
+    // Opens again the boxes that are closed (after deleteAllBoxes), so that downloads later in the
+    // same run can fill the index. Failures are written to the debug log and not thrown.
+    QCoro::Task<> reopenBoxes();
     // The box's records in ascending hadith id; empty when the box cannot be read (not open, or
     // holding something other than HiveHadith records).
     QList<HiveHadith> getHiveHadiths(const QString &boxName) const;

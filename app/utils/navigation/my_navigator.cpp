@@ -16,3 +16,8 @@ void MyNavigator::navigateToReplacement() {
     if (navigationKey)
         navigationKey->pushReplacementNamed(QStringLiteral("/home"));
 }
+
+void MyNavigator::navigateToFreshHome() {
+    if (navigationKey)
+        navigationKey->pushNamedAndRemoveAll(QStringLiteral("/home"));
+}

@@ -13,6 +13,8 @@ public:
     void goBack();
     // Replaces the current route with "/home".
     void navigateToReplacement();
+    // Replaces the whole stack (pages and dialogs) with a fresh "/home".
+    void navigateToFreshHome();
 };
 
 // The one navigation service.

@@ -72,6 +72,17 @@ void Navigator::pushAndRemoveAll(QWidget *page) {
     add(page, QString(), false);
 }
 
+void Navigator::pushNamedAndRemoveAll(const QString &name) {
+    QWidget *page = make(name);
+    if (!page)
+        return;
+    for (Route &route : _stack)
+        if (route.widget)
+            route.widget->deleteLater();
+    _stack.clear();
+    add(page, name, false);
+}
+
 void Navigator::showDialog(QWidget *dialog) {
     add(dialog, QString(), true);
 }

@@ -23,6 +23,8 @@ public:
     void push(QWidget *page, Transition transition = Transition::none);
     // Replaces every route with page.
     void pushAndRemoveAll(QWidget *page);
+    // Replaces every route with a new page of the named route.
+    void pushNamedAndRemoveAll(const QString &name);
     // Shows dialog modally above the current route; it closes with pop().
     void showDialog(QWidget *dialog);
     // Closes the topmost route; the last route is never closed.

@@ -1,10 +1,40 @@
 #include "utils/settings/secret_store.h"
 
+#include "core/logging.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QCoro/QCoroSignal>
 
+#include <QHash>
+
 #include <memory>
+
+namespace {
+// Secrets the storage refused, for this run only.
+QHash<QString, QString> &memorySecrets() {
+    static QHash<QString, QString> secrets;
+    return secrets;
+}
+bool g_fellBack = false;
+bool g_noticeTaken = false;
+} // namespace
+
+SecretStoreNotices &SecretStore::notices() {
+    static SecretStoreNotices notices;
+    return notices;
+}
+
+bool SecretStore::heldInMemory(const QString &key) {
+    return memorySecrets().contains(key);
+}
+
+bool SecretStore::takeInMemoryNotice() {
+    if (!g_fellBack || g_noticeTaken)
+        return false;
+    g_noticeTaken = true;
+    return true;
+}
 
 QString SecretStore::serviceName() {
     // Tests give each process a service of its own so that they never share secrets.
@@ -13,6 +43,8 @@ QString SecretStore::serviceName() {
 }
 
 QCoro::Task<std::optional<QString>> SecretStore::read(QString key) {
+    if (const auto held = memorySecrets().constFind(key); held != memorySecrets().constEnd())
+        co_return *held;
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(serviceName());
     job->setAutoDelete(false);
     job->setKey(key);
@@ -32,16 +64,29 @@ QCoro::Task<> SecretStore::write(QString key, QString value) {
     job->setTextData(value);
     job->start();
     co_await qCoro(job.get(), &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError)
-        throw Error("secret store: " + job->errorString().toStdString());
+    if (job->error() == QKeychain::NoError) {
+        memorySecrets().remove(key);
+        co_return;
+    }
+    // The reason names the storage, never the secret.
+    qCWarning(dusarLog).noquote()
+        << "secret store unavailable, keeping the secret in memory for this run:"
+        << job->errorString();
+    memorySecrets().insert(key, value);
+    if (!g_fellBack) {
+        g_fellBack = true;
+        Q_EMIT notices().heldInMemoryOnly();
+    }
 }
 
 QCoro::Task<> SecretStore::remove(QString key) {
+    const bool wasInMemory = memorySecrets().remove(key) > 0;
     auto job = std::make_unique<QKeychain::DeletePasswordJob>(serviceName());
     job->setAutoDelete(false);
     job->setKey(key);
     job->start();
     co_await qCoro(job.get(), &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound &&
+        !wasInMemory)
         throw Error("secret store: " + job->errorString().toStdString());
 }

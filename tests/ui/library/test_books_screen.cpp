@@ -21,6 +21,7 @@
 #include "ui/screens/books/book_description_dialog.h"
 #include "ui/screens/books/book_item.h"
 #include "ui/screens/books/books_screen.h"
+#include "ui/screens/auth/login/login_page.h"
 #include "ui/screens/books/request_sign_in.h"
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
 #include "ui/screens/home/custom_app_bar.h"
@@ -204,18 +205,15 @@ private Q_SLOTS:
         const int depth = _host->navigator->depth();
         item->tapMain();
         QCOMPARE(_host->navigator->depth(), depth + 1);
-        auto *dialog = qobject_cast<AppDialog *>(_host->navigator->top());
+        auto *dialog = qobject_cast<LoginPage *>(_host->navigator->top());
         QVERIFY(dialog);
-        auto *text = dialog->findChild<QLabel *>(QStringLiteral("signInFirst"));
-        QVERIFY(text);
-        QCOMPARE(text->text(), QString::fromUtf8(kSignInFirstMessage));
         QVERIFY(!downloads()->busy());
         QVERIFY(!std::holds_alternative<DownloadLoadInProgress>(downloads()->state()));
         QVERIFY(!QFile::exists(volumeFile(365)));
         UiFixture::screenshot(&_host->window, "library_sign_in_first");
         dialog->closeDialog();
 
-        // Through the installed sign-in page once there is one.
+        // Through whatever is installed in the sign-in page's place.
         int asked = 0;
         setSignInPresenter([&asked](QWidget *) { ++asked; });
         item->tapMain();

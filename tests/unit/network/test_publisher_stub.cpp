@@ -373,11 +373,11 @@ private Q_SLOTS:
                                    {"phone", ""}},
                                   any);
         QCOMPARE(reply.statusCode, 201);
-        QVERIFY(stub.output().contains("code for sign-up of new@kalvora.example: 123456"));
+        QVERIFY(stub.output().contains("code for sign-up of new@kalvora.example: 12345"));
         reply = post(QStringLiteral("register/confirm"), {{"username", login}, {"code", "000000"}},
                      any);
         QCOMPARE(reply.data.toObject().value("errorCode").toInt(), 7003);
-        reply = post(QStringLiteral("register/confirm"), {{"username", login}, {"code", "123456"}},
+        reply = post(QStringLiteral("register/confirm"), {{"username", login}, {"code", "12345"}},
                      any);
         QCOMPARE(reply.statusCode, 200);
         reply =
@@ -395,7 +395,7 @@ private Q_SLOTS:
         QCOMPARE(reply.statusCode, 200);
         RequestOptions withToken = bearer(token);
         withToken.validateStatus = any.validateStatus;
-        reply = post(QStringLiteral("user/confirm-delete"), {{"code", "123456"}}, withToken);
+        reply = post(QStringLiteral("user/confirm-delete"), {{"code", "12345"}}, withToken);
         QCOMPARE(reply.statusCode, 200);
         reply = post(QStringLiteral("auth"), {{"username", login}, {"password", "pass1"}}, any);
         QCOMPARE(reply.statusCode, 401);

@@ -1,10 +1,13 @@
 #include "ui/screens/home/custom_app_bar.h"
 
-#include "data/repositories/bookmark_store.h"
 #include "blocs/books/sign_out_cleanup.h"
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
+#include "data/repositories/bookmark_store.h"
 #include "core/bloc_registry.h"
 #include "db/hive/hive_service.h"
+#include "ui/screens/auth/account_button/logged_in_button.h"
+#include "ui/screens/auth/account_button/login_button.h"
+#include "ui/screens/auth/catalogue_refresh.h"
 #include "ui/widgets/language_switch.h"
 #include "ui/widgets/moon_to_sun_animation.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -15,6 +18,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+
+namespace {
+QCoro::Task<> signedOutAlready() {
+    co_return;
+}
+} // namespace
 
 CustomAppBar::CustomAppBar(QWidget *parent) : QWidget(parent) {
     _row = new QHBoxLayout(this);
@@ -31,8 +40,10 @@ CustomAppBar::CustomAppBar(QWidget *parent) : QWidget(parent) {
     _row->addWidget(_languageSwitch);
     _row->addSpacing(0); // 32 w
     _accountPlace = new QWidget(this);
-    _accountPlace->setFixedSize(0, 0);
+    auto *account = new QHBoxLayout(_accountPlace);
+    account->setContentsMargins(0, 0, 0, 0);
     _row->addWidget(_accountPlace);
+    showAccountButton();
 
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, &CustomAppBar::relayout);
     connect(&myTheme(), &CustomTheme::changed, this, &CustomAppBar::relayout);
@@ -67,9 +78,42 @@ QCoro::Task<> CustomAppBar::readToken() {
     if (!self)
         co_return;
     _token = token;
+    showAccountButton();
     update();
     reloadRegister();
     Q_EMIT tokenChanged();
+}
+
+void CustomAppBar::showAccountButton() {
+    const bool signedIn = !_token.isEmpty();
+    QWidget *current = accountButton();
+    if (current && (qobject_cast<LoggedInButton *>(current) != nullptr) == signedIn)
+        return;
+    QLayout *layout = _accountPlace->layout();
+    if (current) {
+        layout->removeWidget(current);
+        current->hide();
+        // It may be running the sign-out that led here.
+        current->deleteLater();
+    }
+    QWidget *button = nullptr;
+    if (signedIn) {
+        QPointer<CustomAppBar> self(this);
+        // A plain function that hands back the bar's task: a capturing lambda that is itself
+        // a coroutine would keep its captures in the lambda, not in the coroutine's frame.
+        button = new LoggedInButton(
+            [self]() { return self ? self->removeLoginData() : signedOutAlready(); },
+            _accountPlace);
+    } else {
+        button = new LoginButton(_accountPlace);
+    }
+    layout->addWidget(button);
+    button->show();
+}
+
+QWidget *CustomAppBar::accountButton() const {
+    QLayout *layout = _accountPlace->layout();
+    return layout && layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
 }
 
 QCoro::Task<> CustomAppBar::removeLoginData() {
@@ -78,6 +122,8 @@ QCoro::Task<> CustomAppBar::removeLoginData() {
     co_await SharedPref::remove(QStringLiteral("username"));
     co_await SharedPref::remove(QString::fromLatin1(BookmarkStore::kKey));
     co_await HiveService().deleteAllBoxes();
+    // The boxes open again, empty, so that a download after the next sign-in is indexed.
+    co_await HiveService().reopenBoxes();
     if (!self)
         co_return;
     readToken();

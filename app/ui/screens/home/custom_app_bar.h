@@ -19,6 +19,8 @@ public:
     QString token() const { return _token; }
     MoonToSunAnimation *themeSwitch() const { return _themeSwitch; }
     LanguageSwitch *languageSwitch() const { return _languageSwitch; }
+    // LoginButton or LoggedInButton, after the token was read.
+    QWidget *accountButton() const;
 
     // The sign-out clean-up; each step waits for the one before it.
     QCoro::Task<> removeLoginData();
@@ -34,6 +36,7 @@ private:
     QCoro::Task<> readToken();
     void relayout();
     void reloadRegister();
+    void showAccountButton();
 
     QHBoxLayout *_row;
     QWidget *_searchPlace;
