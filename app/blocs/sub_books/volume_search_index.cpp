@@ -1,6 +1,6 @@
 #include "blocs/sub_books/volume_search_index.h"
 
-#include "utils/extensions/app_translator/transleyt.h"
+#include "blocs/search/search_fold.h"
 
 #include <QHash>
 #include <QStringView>
@@ -197,7 +197,7 @@ VolumeSearchIndex::VolumeSearchIndex(const QList<KitaabModel> &kitaabs,
         const HadithModel &hadith = hadiths[qsizetype(h)];
         d.arPlain.push_back(hadith.arContentHarakatsiz);
         d.arVowelled.push_back(hadith.arContent);
-        d.uzLower.push_back(hadith.uzContent.toLower());
+        d.uzLower.push_back(SearchFold::foldText(hadith.uzContent));
         d.arSlices.add(h, hadith.arContentHarakatsiz, hadith.arContent);
         d.uzSlices.add(h, d.uzLower.back());
     }
@@ -229,7 +229,7 @@ int VolumeSearchIndex::hadithCount() const {
 }
 
 QString VolumeSearchIndex::uzbekNeedle(const QString &query) {
-    return Transleyt::toCyrilic(query).toLower();
+    return SearchFold::volumeNeedle(query);
 }
 
 std::shared_ptr<const std::vector<int>> VolumeSearchIndex::matchingHadiths(const QString &query) {
