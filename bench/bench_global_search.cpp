@@ -5,7 +5,9 @@
 // Figures and goals:
 //   - per keystroke, a reader typing queries letter by letter and deleting them again, in Latin
 //     and in Cyrillic script: the search, the chip counts and the list shown (goal: mean at most
-//     3 ms, worst at most 10 ms);
+//     3 ms, worst at most 10 ms); measured on the search alone and on the page, where a
+//     keystroke is the key press in the query field up to the page's next frame painted (the
+//     chips' new counts and the result list's visible cards laid out and drawn);
 //   - the literal rule (every Uzbek text lower-cased anew on each keystroke) on the same
 //     keystrokes, in the same run (goal: the search at least 50 times faster);
 //   - the first search after start-up, with the texts not yet decoded: issued at once after the
@@ -20,7 +22,13 @@
 #include "blocs/search/search_index_cache.h"
 #include "utils/extensions/app_translator/transleyt.h"
 
-#include <QCoreApplication>
+#include "support/ui_fixture.h"
+#include "ui/screens/global_search/global_search_page.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 
 #include <malloc.h>
 
@@ -116,7 +124,8 @@ const std::vector<QString> &queries(bool latin) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    UiFixture ui;
     const QString folder = dataFolder();
     ensureBoxes(folder);
 
@@ -209,6 +218,35 @@ int main(int argc, char **argv) {
         }
     }
 
+    // The page: each keystroke from the key press to the next frame painted.
+    std::array<Timing, 2> frames;
+    for (int script = 0; script < 2; ++script) {
+        GlobalSearchPage page(loaded.lists[0], loaded.lists[1], loaded.lists[2]);
+        page.resize(1200, 760);
+        page.show();
+        QImage frame(page.size() * page.devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        page.render(&frame);
+        for (const std::vector<QString> &list : {queries(script == 0)}) {
+            for (const QString &query : list) {
+                auto press = [&](auto &&keyAction) {
+                    const double cpu = threadCpuMs();
+                    const auto wall = Clock::now();
+                    keyAction();
+                    page.render(&frame);
+                    frames[size_t(script)].wall.push_back(ms(Clock::now() - wall));
+                    frames[size_t(script)].cpu.push_back(threadCpuMs() - cpu);
+                };
+                for (QChar c : query)
+                    press([&] {
+                        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                        QApplication::sendEvent(page.queryField(), &key);
+                    });
+                for (qsizetype n = 0; n < query.size(); ++n)
+                    press([&] { QTest::keyClick(page.queryField(), Qt::Key_Backspace); });
+            }
+        }
+    }
+
     std::printf("global search on %zu hadiths (Uzbek text %.1f MB UTF-8, %.1f MB as UTF-16):\n",
                 records, double(uzUtf8) / 1e6, double(uzUnits) * 2 / 1e6);
     bool met = true;
@@ -218,6 +256,15 @@ int main(int argc, char **argv) {
         met = met && ok;
         std::printf("  per keystroke, %-8s %4zu keystrokes: mean %.3f ms, p99 %.3f ms, max %.3f ms "
                     "(processor: mean %.3f ms, max %.3f ms)%s\n",
+                    script == 0 ? "Latin" : "Cyrillic", t.wall.size(), mean(t.wall), p99(t.wall),
+                    maxOf(t.wall), mean(t.cpu), maxOf(t.cpu), ok ? "" : " -- MISSED");
+    }
+    for (int script = 0; script < 2; ++script) {
+        const Timing &t = frames[size_t(script)];
+        const bool ok = mean(t.wall) <= 3.0 && maxOf(t.wall) <= 10.0;
+        met = met && ok;
+        std::printf("  page, key to next frame, %-8s %4zu keystrokes: mean %.3f ms, p99 %.3f ms, max "
+                    "%.3f ms (processor: mean %.3f ms, max %.3f ms)%s\n",
                     script == 0 ? "Latin" : "Cyrillic", t.wall.size(), mean(t.wall), p99(t.wall),
                     maxOf(t.wall), mean(t.cpu), maxOf(t.cpu), ok ? "" : " -- MISSED");
     }

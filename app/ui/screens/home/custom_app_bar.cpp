@@ -1,6 +1,9 @@
 #include "ui/screens/home/custom_app_bar.h"
 
+#include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
+#include "core/bloc_registry.h"
 #include "db/hive/hive_service.h"
+#include "ui/screens/global_search/global_search_button.h"
 #include "ui/widgets/language_switch.h"
 #include "ui/widgets/moon_to_sun_animation.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -12,12 +15,29 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <stdexcept>
+
 CustomAppBar::CustomAppBar(QWidget *parent) : QWidget(parent) {
     _row = new QHBoxLayout(this);
     _row->setSpacing(0);
     _row->addStretch(1);
-    _searchPlace = new QWidget(this);
-    _searchPlace->setFixedSize(0, 0);
+    // The search button needs the downloaded-books register; without one (a bar made alone) the
+    // place stays empty.
+    DownloadedBooksBloc *downloaded = nullptr;
+    try {
+        if (BlocRegistry *registry = BlocRegistry::current())
+            downloaded = registry->get<DownloadedBooksBloc>();
+    } catch (const std::logic_error &) {
+    }
+    if (downloaded) {
+        _searchPlace = new GlobalSearchButton(downloaded, this);
+        // Read once when the bar is made; the register reads again by itself whenever a volume
+        // is added to or removed from the index.
+        downloaded->add(LoadDownloadedBooks{});
+    } else {
+        _searchPlace = new QWidget(this);
+        _searchPlace->setFixedSize(0, 0);
+    }
     _row->addWidget(_searchPlace);
     _row->addSpacing(0); // 30 w
     _themeSwitch = new MoonToSunAnimation(this);

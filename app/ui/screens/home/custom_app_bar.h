@@ -18,6 +18,8 @@ public:
     // The token as last read from the settings ("" when absent).
     QString token() const { return _token; }
     MoonToSunAnimation *themeSwitch() const { return _themeSwitch; }
+    // The global search button (a GlobalSearchButton), or an empty place without a register.
+    QWidget *searchButton() const { return _searchPlace; }
     LanguageSwitch *languageSwitch() const { return _languageSwitch; }
 
     // The sign-out clean-up; each step waits for the one before it.
