@@ -232,6 +232,8 @@ int main(int argc, char **argv) {
                     const double cpu = threadCpuMs();
                     const auto wall = Clock::now();
                     keyAction();
+                    // What the event loop does before the next frame: pending layouts.
+                    QCoreApplication::sendPostedEvents();
                     page.render(&frame);
                     frames[size_t(script)].wall.push_back(ms(Clock::now() - wall));
                     frames[size_t(script)].cpu.push_back(threadCpuMs() - cpu);

@@ -204,7 +204,8 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
         QTextBlockFormat format;
         format.setLineHeight(du::h(3 * 20), QTextBlockFormat::FixedHeight);
         format.setLayoutDirection(Qt::RightToLeft);
-        format.setAlignment(Qt::AlignRight);
+        // Absolute: in a right-to-left block a plain AlignRight would mean the leading edge.
+        format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
         cursor.mergeBlockFormat(format);
     }
     card.arabic->setTextWidth(width);

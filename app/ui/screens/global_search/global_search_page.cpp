@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -130,6 +131,9 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     }
     _chipLayout->addStretch(1);
     chipScroll->setWidget(_chipRow);
+    // setWidget turns filling on; the row lies on the rounded box.
+    _chipRow->setAutoFillBackground(false);
+    chipScroll->setAutoFillBackground(false);
     chipScroll->viewport()->setAutoFillBackground(false);
     _boxLayout->addWidget(chipScroll);
     _boxLayout->addSpacing(0);
@@ -240,7 +244,14 @@ void GlobalSearchPage::restyle() {
                 .arg(du::hi(8))
                 .arg(du::wi(16)));
     }
-    _chipRow->parentWidget()->setFixedHeight(_chips[0]->sizeHint().height() + du::hi(4));
+    int chipHeight = 0;
+    for (QPushButton *chip : _chips) {
+        chip->ensurePolished();
+        chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    }
+    // Room for the chips and, when they are wider than the box, the sideways scroll bar.
+    auto *chipScroll = qobject_cast<QScrollArea *>(_chipRow->parentWidget()->parentWidget());
+    chipScroll->setFixedHeight(chipHeight + chipScroll->horizontalScrollBar()->sizeHint().height());
     _documents.clear();
     _results->relayout();
     update();
@@ -251,8 +262,10 @@ void GlobalSearchPage::retranslate() {
                                     "керакли китобни юклаб олинг.")));
     for (int i = 0; i < 4; ++i) {
         const int count = i == 0 ? _search->currentCount() : _search->resultCount(i - 1);
-        _chips[size_t(i)]->setText(
-            t(chipNames()[size_t(i)] + QStringLiteral(" (") + QString::number(count) + u')'));
+        QPushButton *chip = _chips[size_t(i)];
+        chip->setText(t(chipNames()[size_t(i)] + QStringLiteral(" (") + QString::number(count) + u')'));
+        // Never narrower than its label: the row scrolls sideways instead.
+        chip->setMinimumWidth(chip->sizeHint().width());
     }
 }
 
