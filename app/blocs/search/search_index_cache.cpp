@@ -5,8 +5,10 @@
 
 namespace {
 
-// Three collections, each with the lists of the current and of the previous loading.
-constexpr std::size_t kKept = 6;
+// The three lists of the latest loading: an older loading's lists (and the box bytes their
+// records still point into) are let go as soon as the register has read the boxes again. A page
+// still open on older lists holds them itself.
+constexpr std::size_t kKept = 3;
 
 struct Entry {
     QList<HiveHadith> list;

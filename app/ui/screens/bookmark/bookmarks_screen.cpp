@@ -18,9 +18,21 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 #include <QVBoxLayout>
 
 namespace {
+
+// Book texts are HTML written by others: they may name pictures or style sheets anywhere. These
+// cards draw text only, so nothing named in them is loaded.
+class TextOnlyDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
 
 const QColor kRemoveRed(0xE4, 0x2B, 0x2B);
 const QString kRemoveLabel = QStringLiteral("Ўчириш");
@@ -183,7 +195,7 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
     const BookmarkModel &bookmark = _all[_items[size_t(item)].bookmark];
     const AppTheme &th = theme();
     Card card;
-    card.arabic = std::make_unique<QTextDocument>();
+    card.arabic = std::make_unique<TextOnlyDocument>();
     card.arabic->setDocumentMargin(0);
     card.arabic->setDefaultFont(fonts::arabicFont(du::sp(20)));
     card.arabic->setDefaultStyleSheet(
@@ -210,7 +222,7 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
     }
     card.arabic->setTextWidth(width);
 
-    card.uzbek = std::make_unique<QTextDocument>();
+    card.uzbek = std::make_unique<TextOnlyDocument>();
     card.uzbek->setDocumentMargin(0);
     card.uzbek->setDefaultFont(fonts::interfaceFont(du::sp(18)));
     card.uzbek->setDefaultStyleSheet(

@@ -21,10 +21,22 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+// Book texts are HTML written by others: they may name pictures or style sheets anywhere. These
+// cards draw text only, so nothing named in them is loaded.
+class TextOnlyDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
 
 const QColor kIconTint(0x44, 0x44, 0x44);
 const QColor kChipFill(0xFA, 0xA7, 0x4A);
@@ -294,7 +306,7 @@ QTextDocument *GlobalSearchPage::document(int index, int width) {
     if (_documents.size() >= kKeptDocuments)
         _documents.clear();
     const CardMetrics m = cardMetrics();
-    auto document = std::make_unique<QTextDocument>();
+    auto document = std::make_unique<TextOnlyDocument>();
     document->setDocumentMargin(0);
     document->setDefaultFont(fonts::interfaceFont(du::sp(16)));
     document->setDefaultStyleSheet(
