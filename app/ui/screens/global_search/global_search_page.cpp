@@ -12,6 +12,7 @@
 #include "utils/scale/screen_util.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,8 @@
 #include <QVariant>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -248,13 +251,15 @@ void GlobalSearchPage::restyle() {
         chip->setFont(fonts::interfaceFont(du::sp(14), fonts::medium));
         chip->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: %3; "
-                           "border-radius: %4px; padding: %5px %6px; }")
+                           "border-radius: %4px; padding: %5px %6px; font-family: Poppins; "
+                           "font-size: %7px; font-weight: 500; }")
                 .arg(chosen ? kChipFill.name() : th.scaffoldBackground.name(),
                      chosen ? kAccentOrange.name() : kChipGrey.name(),
                      chosen ? QStringLiteral("#FFFFFF") : kChipGrey.name())
                 .arg(du::ri(10))
                 .arg(du::hi(8))
-                .arg(du::wi(16)));
+                .arg(du::wi(16))
+                .arg(qRound(du::sp(14))));
     }
     int chipHeight = 0;
     for (QPushButton *chip : _chips) {
@@ -277,7 +282,9 @@ void GlobalSearchPage::retranslate() {
         QPushButton *chip = _chips[size_t(i)];
         chip->setText(t(chipNames()[size_t(i)] + QStringLiteral(" (") + QString::number(count) + u')'));
         // Never narrower than its label: the row scrolls sideways instead.
-        chip->setMinimumWidth(chip->sizeHint().width());
+        const QFontMetricsF metrics(fonts::interfaceFont(du::sp(14), fonts::medium));
+        chip->setMinimumWidth(int(std::ceil(metrics.horizontalAdvance(chip->text()))) +
+                              2 * du::wi(16) + 4);
     }
 }
 
