@@ -286,6 +286,10 @@ void GlobalSearchPage::retranslate() {
         chip->setMinimumWidth(int(std::ceil(metrics.horizontalAdvance(chip->text()))) +
                               2 * du::wi(16) + 4);
     }
+    // The row is at least as wide as its chips need; the scroll area then scrolls it sideways
+    // instead of pressing the chips into each other.
+    _chipLayout->invalidate();
+    _chipRow->setMinimumWidth(_chipLayout->minimumSize().width());
 }
 
 void GlobalSearchPage::paintEvent(QPaintEvent *) {
