@@ -239,11 +239,11 @@ void BM_LiteralRule(benchmark::State &state) {
     const Volume &v = volume();
     const QString query = QStringLiteral("namoz");
     for (auto _ : state) {
-        const QString needle = Transleyt::toCyrilic(query).toLower();
+        const QString needle = Transleyt::toCyrilic(query).toLower().replace(u'э', u'е');
         int found = 0;
         for (const HadithModel &hadith : v.hadiths) {
             if (hadith.arContentHarakatsiz.contains(query) || hadith.arContent.contains(query) ||
-                hadith.uzContent.toLower().contains(needle))
+                hadith.uzContent.toLower().replace(u'э', u'е').contains(needle))
                 ++found;
         }
         benchmark::DoNotOptimize(found);

@@ -5,8 +5,11 @@
 namespace {
 
 char16_t fold(char16_t c) {
-    return c < 0x80 ? ((c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c)
-                    : char16_t(QChar::toCaseFolded(char32_t(c)));
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    const auto folded = char16_t(QChar::toCaseFolded(char32_t(c)));
+    // The searches read "э" as "е"; what they found is marked the same way.
+    return folded == u'э' ? u'е' : folded;
 }
 
 bool isAsciiLetter(QChar c) {
@@ -45,7 +48,8 @@ qsizetype referenceLength(QStringView text, qsizetype at) {
 }
 
 // Appends the run with every occurrence of folded (the case-folded needle) wrapped.
-void underlineRun(QStringView run, const std::u16string &folded, QString &out) {
+void wrapRun(QStringView run, const std::u16string &folded, QStringView open, QStringView close,
+             QString &out) {
     const qsizetype length = qsizetype(folded.size());
     qsizetype copied = 0;
     qsizetype i = 0;
@@ -58,9 +62,9 @@ void underlineRun(QStringView run, const std::u16string &folded, QString &out) {
             continue;
         }
         out += run.mid(copied, i - copied);
-        out += Highlight::kOpenTag;
+        out += open;
         out += run.mid(i, length);
-        out += Highlight::kCloseTag;
+        out += close;
         i += length;
         copied = i;
     }
@@ -69,7 +73,8 @@ void underlineRun(QStringView run, const std::u16string &folded, QString &out) {
 
 } // namespace
 
-QString Highlight::underline(const QString &html, const QString &needle) {
+QString Highlight::wrap(const QString &html, const QString &needle, QStringView open,
+                        QStringView close) {
     if (needle.isEmpty() || html.isEmpty())
         return html;
     std::u16string folded;
@@ -100,13 +105,21 @@ QString Highlight::underline(const QString &html, const QString &needle) {
             ++i;
             continue;
         }
-        underlineRun(text.mid(runStart, i - runStart), folded, out);
+        wrapRun(text.mid(runStart, i - runStart), folded, open, close, out);
         out += text.mid(i, atom);
         i += atom;
         runStart = i;
     }
-    underlineRun(text.mid(runStart), folded, out);
+    wrapRun(text.mid(runStart), folded, open, close, out);
     return out;
+}
+
+QString Highlight::underline(const QString &html, const QString &needle) {
+    return wrap(html, needle, kOpenTag, kCloseTag);
+}
+
+QString Highlight::emphasise(const QString &html, const QString &needle) {
+    return wrap(html, needle, kSearchOpenTag, kSearchCloseTag);
 }
 
 QString Highlight::highlightHtml(const QString &html, const std::optional<QString> &highlight,

@@ -15,12 +15,23 @@ inline constexpr QStringView kOpenTag =
     u"MeQuran; text-decoration-thickness: 20px;'>";
 inline constexpr QStringView kCloseTag = u"</u>";
 
-// html with every occurrence of needle wrapped in kOpenTag ... kCloseTag. Occurrences are found
-// left to right without overlap, letter case ignored, needle taken literally (no pattern
+// The element that wraps each occurrence of the query in the global search's result cards.
+inline constexpr QStringView kSearchOpenTag = u"<span style=\"font-weight: bold; color: orange;\">";
+inline constexpr QStringView kSearchCloseTag = u"</span>";
+
+// html with every occurrence of needle wrapped in open ... close. Occurrences are found left to
+// right without overlap, letter case ignored and "э" read as "е" (as the searches read them),
+// needle taken literally (no pattern
 // characters). Only text between markup is searched: a tag ("<" up to the next ">"; a "<" with
 // no ">" after it is ordinary text) and a character reference such as "&nbsp;" or "&#1081;" are
 // never cut or wrapped, and no occurrence spans one. An empty needle changes nothing.
+QString wrap(const QString &html, const QString &needle, QStringView open, QStringView close);
+
+// wrap with kOpenTag and kCloseTag (the hadith view).
 QString underline(const QString &html, const QString &needle);
+
+// wrap with kSearchOpenTag and kSearchCloseTag (the global search).
+QString emphasise(const QString &html, const QString &needle);
 
 // The card's rule: when highlight is present and at least 2 characters long, underline its
 // converted form, toShown(*highlight) (the interface-text function in the reading screens; the

@@ -1,5 +1,6 @@
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
 
+#include "blocs/search/search_index_cache.h"
 #include "db/hive/hive_service.h"
 
 #include <exception>
@@ -19,6 +20,9 @@ QCoro::Task<> DownloadedBooksBloc::onEvent(DownloadedBooksEvent event) {
         loaded.sarvona = hive.getHiveHadiths(HiveService::sarvonaBox);
         loaded.tolmir = hive.getHiveHadiths(HiveService::tolmirBox);
         loaded.kamrabod = hive.getHiveHadiths(HiveService::kamrabodBox);
+        // The global search's indexes of these very lists, ready before a search page asks.
+        for (const QList<HiveHadith> *list : {&loaded.sarvona, &loaded.tolmir, &loaded.kamrabod})
+            SearchIndexCache::prepare(*list);
         emitState(std::move(loaded));
     } catch (const std::exception &) {
         emitState(DownloadedBooksError{});

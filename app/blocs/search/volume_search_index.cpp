@@ -1,6 +1,7 @@
 #include "blocs/search/volume_search_index.h"
 
 #include "utils/transliteration/transleyt.h"
+#include "blocs/search/search_fold.h"
 
 #include <QHash>
 #include <QStringView>
@@ -197,7 +198,7 @@ VolumeSearchIndex::VolumeSearchIndex(const QList<KitaabModel> &kitaabs,
         const HadithModel &hadith = hadiths[qsizetype(h)];
         d.arPlain.push_back(hadith.arContentHarakatsiz);
         d.arVowelled.push_back(hadith.arContent);
-        d.uzLower.push_back(hadith.uzContent.toLower());
+        d.uzLower.push_back(SearchFold::foldText(hadith.uzContent));
         d.arSlices.add(h, hadith.arContentHarakatsiz, hadith.arContent);
         d.uzSlices.add(h, d.uzLower.back());
     }
@@ -229,7 +230,7 @@ int VolumeSearchIndex::hadithCount() const {
 }
 
 QString VolumeSearchIndex::uzbekNeedle(const QString &query) {
-    return Transleyt::toCyrilic(query).toLower();
+    return SearchFold::volumeNeedle(query);
 }
 
 std::shared_ptr<const std::vector<int>> VolumeSearchIndex::matchingHadiths(const QString &query) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -27,6 +28,8 @@ public:
             qsizetype offset = 0;
             qsizetype length = 0;
             std::once_flag decoded;
+            // Set once text holds the decoded text.
+            std::atomic<bool> ready{false};
             QString text;
         };
         std::shared_ptr<const QByteArray> _bytes;
@@ -47,6 +50,13 @@ public:
                              qsizetype length);
 
     const QString &text() const;
+
+    // The text's UTF-8 bytes while it has not been decoded yet: the bytes, kept alive by keep
+    // for as long as the caller holds it (they may then be read from any thread). Empty, and
+    // keep untouched, once the text is decoded or when it never was pending; use text() then.
+    // Lets a reader that wants the text in another form (a search index) skip the QString.
+    // Not to be called while another thread may be decoding this same text.
+    QByteArrayView pendingUtf8(std::shared_ptr<const QByteArray> &keep) const;
     operator const QString &() const { return text(); }
 
     bool isEmpty() const { return text().isEmpty(); }

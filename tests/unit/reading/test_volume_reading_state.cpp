@@ -139,6 +139,10 @@ void TestVolumeReadingState::filter_data() {
     QTest::newRow("digraph sh") << "shukr" << Ids{10} << Ids{101, 102} << Ids{1002, 1003};
     // "e" becomes "э"; the hadith whose id_kitaab is null shows no kitaab.
     QTest::newRow("e becomes э") << "erta" << Ids{} << Ids{301} << Ids{3002};
+    // "э" and "е" are read alike on both sides: a Cyrillic "е" finds "Эрта", and so does a
+    // capital Latin E.
+    QTest::newRow("е finds э") << u"ерта"_qs << Ids{} << Ids{301} << Ids{3002};
+    QTest::newRow("capital E finds э") << "ERTA" << Ids{} << Ids{301} << Ids{3002};
     QTest::newRow("Cyrillic query") << "шукр" << Ids{10} << Ids{101, 102} << Ids{1002, 1003};
     QTest::newRow("Arabic without vowel signs")
         << u"الإيمان"_qs << Ids{10} << Ids{101} << Ids{1001};

@@ -93,13 +93,13 @@ void TestVolumeSearchCli::generatedVolumeAgreesWithTheRule() {
     for (const QString &query : {u"rasululloh"_qs, u"ҳадис"_qs, u"Sh"_qs, u"حدثنا"_qs}) {
         // The expected lines from the rule itself.
         std::vector<int> hadithPositions;
-        const QString needle = Transleyt::toCyrilic(query).toLower();
+        const QString needle = Transleyt::toCyrilic(query).toLower().replace(u'э', u'е');
         QSet<qint64> kitaabIds;
         QSet<qint64> baabIds;
         for (int h = 0; h < hadiths.size(); ++h) {
             if (hadiths[h].arContentHarakatsiz.contains(query) ||
                 hadiths[h].arContent.contains(query) ||
-                hadiths[h].uzContent.toLower().contains(needle)) {
+                hadiths[h].uzContent.toLower().replace(u'э', u'е').contains(needle)) {
                 hadithPositions.push_back(h);
                 if (hadiths[h].idKitaab)
                     kitaabIds.insert(*hadiths[h].idKitaab);

@@ -23,7 +23,7 @@ struct Volume {
 // The rule, word for word.
 VolumeSearchResult reference(const Volume &volume, const QString &query) {
     VolumeSearchResult result;
-    const QString needle = Transleyt::toCyrilic(query).toLower();
+    const QString needle = Transleyt::toCyrilic(query).toLower().replace(u'э', u'е');
     for (int h = 0; h < volume.hadiths.size(); ++h) {
         const HadithModel &hadith = volume.hadiths[h];
         if (query.isEmpty() || hadith.arContentHarakatsiz.contains(query) ||
@@ -64,7 +64,7 @@ Volume generated(const QString &folder, std::uint64_t seed, int kitaabs, int had
                   DbHelperDesktop::getHadisList(),
                   {}};
     for (const HadithModel &hadith : volume.hadiths)
-        volume.uzLower.push_back(hadith.uzContent.toLower());
+        volume.uzLower.push_back(hadith.uzContent.toLower().replace(u'э', u'е'));
     return volume;
 }
 
@@ -218,7 +218,7 @@ void TestVolumeSearchIndex::duplicateIdsAndEmptyLists() {
     unkinded.uzContent = u"бошқа"_qs;
     v.hadiths = {hadith, unkinded};
     for (const HadithModel &h : v.hadiths)
-        v.uzLower.push_back(h.uzContent.toLower());
+        v.uzLower.push_back(h.uzContent.toLower().replace(u'э', u'е'));
 
     VolumeSearchIndex index(v.kitaabs, v.baabs, v.hadiths);
     // Both kitaabs with the id 5 pass; a baab with the id 0 gathers the hadiths of no baab.

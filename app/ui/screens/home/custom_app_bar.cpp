@@ -8,6 +8,7 @@
 #include "ui/screens/auth/account_button/logged_in_button.h"
 #include "ui/screens/auth/account_button/login_button.h"
 #include "ui/screens/auth/catalogue_refresh.h"
+#include "ui/screens/global_search/global_search_button.h"
 #include "ui/widgets/language_switch.h"
 #include "ui/widgets/moon_to_sun_animation.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -19,6 +20,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace {
 QCoro::Task<> signedOutAlready() {
     co_return;
@@ -29,8 +32,23 @@ CustomAppBar::CustomAppBar(QWidget *parent) : QWidget(parent) {
     _row = new QHBoxLayout(this);
     _row->setSpacing(0);
     _row->addStretch(1);
-    _searchPlace = new QWidget(this);
-    _searchPlace->setFixedSize(0, 0);
+    // The search button needs the downloaded-books register; without one (a bar made alone) the
+    // place stays empty.
+    DownloadedBooksBloc *downloaded = nullptr;
+    try {
+        if (BlocRegistry *registry = BlocRegistry::current())
+            downloaded = registry->get<DownloadedBooksBloc>();
+    } catch (const std::logic_error &) {
+    }
+    if (downloaded) {
+        _searchPlace = new GlobalSearchButton(downloaded, this);
+        // Read once when the bar is made; the register reads again by itself whenever a volume
+        // is added to or removed from the index.
+        downloaded->add(LoadDownloadedBooks{});
+    } else {
+        _searchPlace = new QWidget(this);
+        _searchPlace->setFixedSize(0, 0);
+    }
     _row->addWidget(_searchPlace);
     _row->addSpacing(0); // 30 w
     _themeSwitch = new MoonToSunAnimation(this);
@@ -58,13 +76,6 @@ void CustomAppBar::relayout() {
     _row->itemAt(6)->spacerItem()->changeSize(du::wi(32), 0);
     _row->invalidate();
     update();
-    reloadRegister();
-}
-
-void CustomAppBar::reloadRegister() {
-    // The register of indexed collections is read again whenever the bar is built anew.
-    if (BlocRegistry *registry = BlocRegistry::current())
-        registry->get<DownloadedBooksBloc>()->add(LoadDownloadedBooks{});
 }
 
 QCoro::Task<> CustomAppBar::readToken() {
@@ -80,7 +91,6 @@ QCoro::Task<> CustomAppBar::readToken() {
     _token = token;
     showAccountButton();
     update();
-    reloadRegister();
     Q_EMIT tokenChanged();
 }
 

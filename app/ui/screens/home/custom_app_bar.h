@@ -18,6 +18,8 @@ public:
     // The token as last read from the settings ("" when absent).
     QString token() const { return _token; }
     MoonToSunAnimation *themeSwitch() const { return _themeSwitch; }
+    // The global search button (a GlobalSearchButton), or an empty place without a register.
+    QWidget *searchButton() const { return _searchPlace; }
     LanguageSwitch *languageSwitch() const { return _languageSwitch; }
     // LoginButton or LoggedInButton, after the token was read.
     QWidget *accountButton() const;
@@ -35,7 +37,6 @@ protected:
 private:
     QCoro::Task<> readToken();
     void relayout();
-    void reloadRegister();
     void showAccountButton();
 
     QHBoxLayout *_row;

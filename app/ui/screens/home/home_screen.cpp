@@ -1,5 +1,6 @@
 #include "ui/screens/home/home_screen.h"
 
+#include "ui/screens/bookmark/bookmarks_screen.h"
 #include "ui/screens/books/books_screen.h"
 #include "ui/screens/home/custom_app_bar.h"
 #include "ui/screens/home/menu_bar_widget.h"
@@ -37,7 +38,13 @@ QWidget *HomeScreen::makePage(int index) {
         introduction->setObjectName(QStringLiteral("page1"));
         return introduction;
     }
-    // The bookmarks take their place as they are built; until then the page shows nothing.
+    if (index == 2) {
+        // Made anew each time: it reads the stored bookmarks when it is made.
+        auto *bookmarks = new BookmarksScreen(this);
+        bookmarks->setObjectName(QStringLiteral("page2"));
+        return bookmarks;
+    }
+    // The library takes its place as it is built; until then the page shows nothing.
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("page%1").arg(index));
     return page;

@@ -1,0 +1,273 @@
+#include "blocs/search/collection_search_index.h"
+
+#include "blocs/search/search_fold.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr int kPairBucketsLog2 = 12;
+constexpr std::size_t kPairBuckets = std::size_t(1) << kPairBucketsLog2;
+// Pairs of a needle looked up; a few already rule out nearly every record without the needle.
+constexpr std::size_t kMaxProbePairs = 16;
+// The code shared by the units beyond the 254 that get codes of their own.
+constexpr std::uint8_t kSharedCode = 255;
+// Ends every text in the coded buffer, so that no match runs from one text into the next.
+constexpr std::uint8_t kEnd = 0;
+
+std::uint32_t pairBucket(std::uint8_t first, std::uint8_t second) {
+    const std::uint32_t key = (std::uint32_t(first) << 8) | second;
+    return (key * 0x9E3779B1u) >> (32 - kPairBucketsLog2);
+}
+
+} // namespace
+
+struct CollectionSearchIndex::Snapshot {
+    struct Text {
+        // The pending UTF-8 bytes, or (when empty) the decoded text.
+        QByteArrayView utf8;
+        QString text;
+    };
+    std::vector<Text> texts;
+    // Keeps the bytes that utf8 points into (usually one buffer per box file).
+    std::vector<std::shared_ptr<const QByteArray>> keep;
+};
+
+struct CollectionSearchIndex::Builder {
+    CollectionSearchIndex &index;
+    std::uint8_t nextCode = 1;
+
+    std::uint8_t codeOf(char16_t unit) {
+        std::uint8_t &code = index._codeOfUnit[unit];
+        if (code == 0) {
+            if (nextCode < kSharedCode) {
+                code = nextCode++;
+            } else {
+                code = kSharedCode;
+                index._overflow = true;
+            }
+        }
+        return code;
+    }
+
+    // Appends the folded units of text, unit by unit; false (with nothing appended) when a unit
+    // does not fold alone.
+    bool appendUnits(QStringView text) {
+        const std::size_t start = index._codes.size();
+        for (QChar c : text) {
+            const char16_t folded = SearchFold::foldUnit(c.unicode());
+            if (folded == 0) {
+                index._codes.resize(start);
+                return false;
+            }
+            index._codes.push_back(codeOf(folded));
+        }
+        return true;
+    }
+
+    // The same straight from UTF-8; false (with nothing appended) for anything but well-formed
+    // sequences of one to three bytes whose units fold alone.
+    bool appendUtf8(QByteArrayView utf8) {
+        const std::size_t start = index._codes.size();
+        auto *p = reinterpret_cast<const std::uint8_t *>(utf8.data());
+        const auto *end = p + utf8.size();
+        while (p < end) {
+            char32_t cp = *p;
+            if (cp < 0x80) {
+                ++p;
+            } else if ((cp & 0xE0) == 0xC0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+                cp = ((cp & 0x1F) << 6) | (p[1] & 0x3F);
+                p += 2;
+                if (cp < 0x80)
+                    cp = 0;
+            } else if ((cp & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+                       (p[2] & 0xC0) == 0x80) {
+                cp = ((cp & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+                p += 3;
+                if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))
+                    cp = 0;
+            } else {
+                cp = 0;
+            }
+            const char16_t folded = cp ? SearchFold::foldUnit(char16_t(cp)) : 0;
+            if (folded == 0) {
+                index._codes.resize(start);
+                return false;
+            }
+            index._codes.push_back(codeOf(folded));
+        }
+        return true;
+    }
+
+    void add(int record, const Snapshot::Text &text) {
+        const std::size_t start = index._codes.size();
+        const bool simple = text.utf8.isEmpty() ? appendUnits(text.text) : appendUtf8(text.utf8);
+        if (!simple) {
+            // Whatever the text holds, folded as a whole.
+            const QString folded = SearchFold::foldText(
+                text.utf8.isEmpty() ? text.text : QString::fromUtf8(text.utf8));
+            for (QChar c : folded)
+                index._codes.push_back(codeOf(c.unicode()));
+        }
+        const std::uint8_t *codes = index._codes.data() + start;
+        const std::size_t n = index._codes.size() - start;
+        std::uint64_t *present = index._present.data() + std::size_t(record) * 4;
+        std::uint64_t *pairs = index._pairs.data() + std::size_t(record / 64) * kPairBuckets;
+        const std::uint64_t bit = std::uint64_t(1) << (record % 64);
+        bool shared = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            present[codes[i] >> 6] |= std::uint64_t(1) << (codes[i] & 63);
+            shared = shared || codes[i] == kSharedCode;
+            if (i + 1 < n)
+                pairs[pairBucket(codes[i], codes[i + 1])] |= bit;
+        }
+        if (shared) {
+            index._exact.emplace_back(record, SearchFold::foldText(
+                                                  text.utf8.isEmpty() ? text.text
+                                                                      : QString::fromUtf8(text.utf8)));
+        }
+        index._codes.push_back(kEnd);
+        index._starts.push_back(std::uint32_t(index._codes.size()));
+    }
+};
+
+std::shared_ptr<CollectionSearchIndex::Snapshot>
+CollectionSearchIndex::snapshot(const QList<HiveHadith> &records) {
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->texts.reserve(std::size_t(records.size()));
+    for (const HiveHadith &record : records) {
+        std::shared_ptr<const QByteArray> keep;
+        Snapshot::Text text;
+        text.utf8 = record.uzContent.pendingUtf8(keep);
+        if (keep) {
+            if (snapshot->keep.empty() || snapshot->keep.back() != keep)
+                snapshot->keep.push_back(std::move(keep));
+        } else {
+            text.text = record.uzContent.text();
+        }
+        snapshot->texts.push_back(std::move(text));
+    }
+    return snapshot;
+}
+
+std::shared_ptr<const CollectionSearchIndex> CollectionSearchIndex::build(const Snapshot &snapshot) {
+    std::shared_ptr<CollectionSearchIndex> index(new CollectionSearchIndex);
+    const std::size_t n = snapshot.texts.size();
+    index->_count = int(n);
+    index->_codeOfUnit.assign(65536, 0);
+    std::size_t units = 0;
+    for (const Snapshot::Text &text : snapshot.texts)
+        units += std::size_t(text.utf8.isEmpty() ? text.text.size() : text.utf8.size()) + 1;
+    // UTF-8 has at least one byte per unit, so this is enough for every text.
+    index->_codes.reserve(units);
+    index->_starts.reserve(n + 1);
+    index->_starts.push_back(0);
+    index->_present.assign(n * 4, 0);
+    index->_pairs.assign(((n + 63) / 64) * kPairBuckets, 0);
+    Builder builder{*index};
+    for (std::size_t r = 0; r < n; ++r)
+        builder.add(int(r), snapshot.texts[r]);
+    index->_codes.shrink_to_fit();
+    if (index->_codes.size() > std::numeric_limits<std::uint32_t>::max())
+        qFatal("search index: the texts of one collection exceed 4 GB");
+    return index;
+}
+
+std::shared_ptr<const CollectionSearchIndex>
+CollectionSearchIndex::build(const QList<HiveHadith> &records) {
+    return build(*snapshot(records));
+}
+
+CollectionSearchIndex::~CollectionSearchIndex() = default;
+
+std::size_t CollectionSearchIndex::memoryBytes() const {
+    std::size_t bytes = sizeof(*this) + _codeOfUnit.capacity() + _codes.capacity() +
+                        _starts.capacity() * sizeof(std::uint32_t) +
+                        (_present.capacity() + _pairs.capacity()) * sizeof(std::uint64_t) +
+                        _exact.capacity() * sizeof(_exact[0]);
+    for (const auto &[record, text] : _exact)
+        bytes += std::size_t(text.capacity()) * sizeof(QChar);
+    return bytes;
+}
+
+std::vector<int> CollectionSearchIndex::find(QStringView needle,
+                                             const std::vector<int> *within) const {
+    std::vector<int> found;
+    if (needle.isEmpty()) {
+        if (within)
+            return *within;
+        found.resize(std::size_t(_count));
+        for (int r = 0; r < _count; ++r)
+            found[std::size_t(r)] = r;
+        return found;
+    }
+
+    std::vector<std::uint8_t> codes;
+    codes.reserve(std::size_t(needle.size()));
+    bool shared = false;
+    for (QChar c : needle) {
+        const std::uint8_t code = _codeOfUnit[c.unicode()];
+        // A unit that no text holds: nothing can contain the needle.
+        if (code == 0)
+            return found;
+        shared = shared || code == kSharedCode;
+        codes.push_back(code);
+    }
+
+    // The records to look at, by blocks of 64.
+    const std::size_t blocks = (std::size_t(_count) + 63) / 64;
+    std::vector<std::uint64_t> wanted(blocks, 0);
+    if (within) {
+        for (int r : *within)
+            wanted[std::size_t(r) / 64] |= std::uint64_t(1) << (r % 64);
+    } else {
+        std::fill(wanted.begin(), wanted.end(), ~std::uint64_t(0));
+        if (_count % 64)
+            wanted.back() = (std::uint64_t(1) << (_count % 64)) - 1;
+    }
+
+    std::vector<std::uint32_t> buckets;
+    for (std::size_t i = 0; i + 1 < codes.size() && buckets.size() < kMaxProbePairs; ++i) {
+        const std::uint32_t bucket = pairBucket(codes[i], codes[i + 1]);
+        if (std::find(buckets.begin(), buckets.end(), bucket) == buckets.end())
+            buckets.push_back(bucket);
+    }
+
+    auto exactlyContains = [this, needle](int record) {
+        const auto it = std::lower_bound(
+            _exact.begin(), _exact.end(), record,
+            [](const std::pair<int, QString> &entry, int r) { return entry.first < r; });
+        return it != _exact.end() && it->first == record && it->second.contains(needle);
+    };
+
+    const std::uint8_t first = codes[0];
+    for (std::size_t block = 0; block < blocks; ++block) {
+        std::uint64_t mask = wanted[block];
+        if (!mask)
+            continue;
+        const std::uint64_t *words = _pairs.data() + block * kPairBuckets;
+        for (std::uint32_t bucket : buckets)
+            mask &= words[bucket];
+        for (; mask; mask &= mask - 1) {
+            const int r = int(block * 64) + std::countr_zero(mask);
+            bool match;
+            if (codes.size() == 1) {
+                match = (_present[std::size_t(r) * 4 + (first >> 6)] >> (first & 63)) & 1;
+            } else {
+                const std::uint8_t *text = _codes.data() + _starts[std::size_t(r)];
+                const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
+                match = memmem(text, length, codes.data(), codes.size()) != nullptr;
+            }
+            if (match && shared)
+                match = exactlyContains(r);
+            if (match)
+                found.push_back(r);
+        }
+    }
+    return found;
+}

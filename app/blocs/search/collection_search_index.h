@@ -1,0 +1,70 @@
+#pragma once
+
+#include "db/hive/hive_hadith.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The prepared form of one collection's Uzbek texts for the global search, built once from the
+// records of a box (HiveHadith) and then asked for every keystroke.
+//
+// find(needle) gives exactly the records whose uzContent, folded (SearchFold::foldText: lower
+// case, "э" as "е"), contains needle as a plain substring. What is prepared only makes that cheap:
+//  - every folded text, one byte per UTF-16 unit: the collection's distinct units get codes of
+//    their own in order of appearance (a few dozen in practice); should more than 254 occur, the
+//    rest share one code and the texts holding them are also kept folded as they are, to check
+//    a match exactly;
+//  - per record, which codes occur (a one-letter query needs nothing else), and by blocks of 64
+//    records which hashed pairs of neighbouring codes occur (a record lacking a pair of the
+//    needle cannot contain it and is not scanned).
+// The texts are read straight from their UTF-8 bytes when a record's text has not been decoded
+// yet (HiveText::pendingUtf8): building the index decodes nothing, so the records' texts stay as
+// compact as the box file holds them until a result card shows one.
+class CollectionSearchIndex {
+public:
+    // What is read from the records, on the thread that owns them; build() may then run on any
+    // thread.
+    struct Snapshot;
+    static std::shared_ptr<Snapshot> snapshot(const QList<HiveHadith> &records);
+    static std::shared_ptr<const CollectionSearchIndex> build(const Snapshot &snapshot);
+    // Both steps at once.
+    static std::shared_ptr<const CollectionSearchIndex> build(const QList<HiveHadith> &records);
+
+    ~CollectionSearchIndex();
+
+    int size() const { return _count; }
+    // The positions of the matching records, ascending. The empty needle matches every record.
+    // When within is given (ascending positions), only those are looked at: the answer to a
+    // needle that this one contains.
+    std::vector<int> find(QStringView needle, const std::vector<int> *within = nullptr) const;
+
+    // Bytes held by the index.
+    std::size_t memoryBytes() const;
+
+private:
+    CollectionSearchIndex() = default;
+
+    struct Builder;
+    friend struct Builder;
+
+    int _count = 0;
+    // The code of each UTF-16 unit; 0 for a unit that occurs in no text.
+    std::vector<std::uint8_t> _codeOfUnit;
+    bool _overflow = false;
+    // All folded texts, coded, one after another, each followed by a 0 byte.
+    std::vector<std::uint8_t> _codes;
+    // Where each record's text starts in _codes; one more entry for the end.
+    std::vector<std::uint32_t> _starts;
+    // Per record, 256 bits: which codes its text holds.
+    std::vector<std::uint64_t> _present;
+    // Per block of 64 records, kPairBuckets words: bit r of word b when record r holds a pair
+    // hashed to bucket b.
+    std::vector<std::uint64_t> _pairs;
+    // The folded texts of the records holding a unit without a code of its own.
+    std::vector<std::pair<int, QString>> _exact;
+};

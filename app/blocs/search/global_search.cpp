@@ -1,0 +1,147 @@
+#include "blocs/search/global_search.h"
+
+#include "blocs/search/search_fold.h"
+#include "blocs/search/search_index_cache.h"
+
+#include <algorithm>
+
+namespace {
+// Enough for a few words typed and deleted again.
+constexpr std::size_t kCachedAnswers = 32;
+
+const std::shared_ptr<const std::vector<int>> &noResults() {
+    static const std::shared_ptr<const std::vector<int>> empty =
+        std::make_shared<const std::vector<int>>();
+    return empty;
+}
+} // namespace
+
+QString GlobalSearch::key(int collection) {
+    static const std::array<QString, kCollections> keys{
+        QStringLiteral("sarvona"), QStringLiteral("tolmir"), QStringLiteral("kamrabod")};
+    return keys[size_t(collection)];
+}
+
+GlobalSearch::GlobalSearch(QList<HiveHadith> sarvona, QList<HiveHadith> tolmir,
+                           QList<HiveHadith> kamrabod, bool darkAtCreation, QObject *parent)
+    : QObject(parent), _lists{std::move(sarvona), std::move(tolmir), std::move(kamrabod)},
+      _dark(darkAtCreation) {
+    _searchResults.fill(noResults());
+    updateCurrentResults();
+}
+
+GlobalSearch::~GlobalSearch() = default;
+
+bool GlobalSearch::nothingIndexed() const {
+    return std::all_of(_lists.begin(), _lists.end(),
+                       [](const QList<HiveHadith> &list) { return list.isEmpty(); });
+}
+
+const CollectionSearchIndex &GlobalSearch::index(int collection) {
+    auto &index = _indexes[size_t(collection)];
+    if (!index)
+        index = SearchIndexCache::indexFor(_lists[size_t(collection)]);
+    return *index;
+}
+
+GlobalSearch::Answer GlobalSearch::search(const QString &needle) {
+    for (auto it = _answers.begin(); it != _answers.end(); ++it) {
+        if (it->needle == needle) {
+            _answers.splice(_answers.begin(), _answers, it);
+            return _answers.front().answer;
+        }
+    }
+    // The smallest earlier answer whose needle this one contains holds every match.
+    const Answer *narrowest = nullptr;
+    std::size_t narrowestSize = 0;
+    for (const CachedAnswer &cached : _answers) {
+        if (!needle.contains(cached.needle))
+            continue;
+        std::size_t size = 0;
+        for (const auto &results : cached.answer)
+            size += results->size();
+        if (!narrowest || size < narrowestSize) {
+            narrowest = &cached.answer;
+            narrowestSize = size;
+        }
+    }
+    Answer answer;
+    for (int c = 0; c < kCollections; ++c) {
+        if (_lists[size_t(c)].isEmpty()) {
+            answer[size_t(c)] = noResults();
+            continue;
+        }
+        const std::vector<int> *within = narrowest ? (*narrowest)[size_t(c)].get() : nullptr;
+        answer[size_t(c)] =
+            std::make_shared<const std::vector<int>>(index(c).find(needle, within));
+    }
+    _answers.push_front({needle, answer});
+    if (_answers.size() > kCachedAnswers)
+        _answers.pop_back();
+    return answer;
+}
+
+void GlobalSearch::updateResults(const QString &query) {
+    _query = query;
+    if (query.isEmpty())
+        _searchResults.fill(noResults());
+    else
+        _searchResults = search(SearchFold::globalNeedle(query));
+    updateCurrentResults();
+}
+
+int GlobalSearch::resultCount(int collection) const {
+    return int(_searchResults[size_t(collection)]->size());
+}
+
+QList<HiveHadith> GlobalSearch::searchResults(int collection) const {
+    QList<HiveHadith> records;
+    const QList<HiveHadith> &list = _lists[size_t(collection)];
+    for (int position : *_searchResults[size_t(collection)])
+        records.append(list[position]);
+    return records;
+}
+
+void GlobalSearch::setSelectedIndex(int index) {
+    if (index < 0 || index > kCollections)
+        return;
+    const bool changed = index != _selectedIndex;
+    _selectedIndex = index;
+    if (changed)
+        Q_EMIT selectedIndexChanged();
+    updateCurrentResults();
+}
+
+void GlobalSearch::updateCurrentResults() {
+    _shownCollections.clear();
+    _shownStarts.clear();
+    _currentCount = 0;
+    for (int c = 0; c < kCollections; ++c) {
+        if (_selectedIndex != 0 && _selectedIndex != c + 1)
+            continue;
+        _shownCollections.push_back(c);
+        _shownStarts.push_back(_currentCount);
+        _currentCount += resultCount(c);
+    }
+    Q_EMIT currentResultsChanged();
+}
+
+int GlobalSearch::currentCount() const {
+    return _currentCount;
+}
+
+const HiveHadith &GlobalSearch::currentAt(int position) const {
+    std::size_t i = _shownStarts.size() - 1;
+    while (i > 0 && position < _shownStarts[i])
+        --i;
+    const int c = _shownCollections[i];
+    return _lists[size_t(c)][(*_searchResults[size_t(c)])[size_t(position - _shownStarts[i])]];
+}
+
+QList<HiveHadith> GlobalSearch::currentResults() const {
+    QList<HiveHadith> records;
+    records.reserve(_currentCount);
+    for (int i = 0; i < _currentCount; ++i)
+        records.append(currentAt(i));
+    return records;
+}

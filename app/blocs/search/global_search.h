@@ -1,0 +1,88 @@
+#pragma once
+
+#include "blocs/search/collection_search_index.h"
+#include "db/hive/hive_hadith.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <list>
+#include <memory>
+#include <vector>
+
+// The global search over the three indexed collections: what the search page shows, kept while
+// the page is open. The page hands it every change of the query (updateResults) and the reader's
+// choice of filter (setSelectedIndex).
+//
+// A record of a collection matches a non-empty query when its uzContent, folded (lower case,
+// "э" as "е"), contains SearchFold::globalNeedle(query): the query in lower case, converted to
+// Cyrillic, folded. Matches are listed in list order (ascending hadith id).
+class GlobalSearch : public QObject {
+    Q_OBJECT
+public:
+    // The collections in the order of the lists, of the result keys and of the filters 1 to 3.
+    enum Collection { Sarvona = 0, Tolmir = 1, Kamrabod = 2 };
+    static constexpr int kCollections = 3;
+    // The result keys: "sarvona", "tolmir", "kamrabod".
+    static QString key(int collection);
+
+    GlobalSearch(QList<HiveHadith> sarvona, QList<HiveHadith> tolmir, QList<HiveHadith> kamrabod,
+                 bool darkAtCreation = false, QObject *parent = nullptr);
+    ~GlobalSearch() override;
+
+    const QList<HiveHadith> &list(int collection) const { return _lists[size_t(collection)]; }
+    // True when none of the three lists holds a record (nothing is indexed).
+    bool nothingIndexed() const;
+    bool darkAtCreation() const { return _dark; }
+
+    // Runs the search for query (every result list empty for the empty query) and then shows the
+    // results under the chosen filter.
+    void updateResults(const QString &query);
+    QString query() const { return _query; }
+
+    // The number of results of a collection.
+    int resultCount(int collection) const;
+    // The results of a collection, as records.
+    QList<HiveHadith> searchResults(int collection) const;
+
+    // The chosen filter: 0 all collections, 1 to 3 one of them.
+    int selectedIndex() const { return _selectedIndex; }
+    void setSelectedIndex(int index);
+
+    // The list shown (currentResults): by the filter, one collection's results or all three
+    // joined in collection order.
+    int currentCount() const;
+    const HiveHadith &currentAt(int position) const;
+    QList<HiveHadith> currentResults() const;
+
+Q_SIGNALS:
+    void currentResultsChanged();
+    void selectedIndexChanged();
+
+private:
+    using Answer = std::array<std::shared_ptr<const std::vector<int>>, kCollections>;
+    struct CachedAnswer {
+        QString needle;
+        Answer answer;
+    };
+
+    const CollectionSearchIndex &index(int collection);
+    Answer search(const QString &needle);
+    void updateCurrentResults();
+
+    std::array<QList<HiveHadith>, kCollections> _lists;
+    std::array<std::shared_ptr<const CollectionSearchIndex>, kCollections> _indexes;
+    bool _dark = false;
+    QString _query;
+    Answer _searchResults;
+    int _selectedIndex = 0;
+    // The collections shown and where each begins in the shown list.
+    std::vector<int> _shownCollections;
+    std::vector<int> _shownStarts;
+    int _currentCount = 0;
+    // Recent answers: an extended query is looked for only among the answers to a shorter one,
+    // and a query typed again (deleting back) is answered at once.
+    std::list<CachedAnswer> _answers;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "blocs/search/collection_search_index.h"
+
+#include <QList>
+
+#include <memory>
+
+// The prepared indexes of the lists that the downloaded-books register hands out: prepared once
+// per loading of the boxes, in the background as soon as the register has read them, and shared
+// by every search page opened on those lists. A list is recognised by its shared data (the
+// register's lists are handed out as copies of one QList), and the cache holds a copy of each
+// list it knows, so that the data cannot be freed and another list take its place.
+namespace SearchIndexCache {
+
+// Starts building the index of list on another thread unless it is known already.
+void prepare(const QList<HiveHadith> &list);
+// The index of list: the prepared one (waiting for it if it is still being built), or one built
+// now.
+std::shared_ptr<const CollectionSearchIndex> indexFor(const QList<HiveHadith> &list);
+// Forgets every list (tests, benchmarks).
+void clear();
+
+} // namespace SearchIndexCache

@@ -1,0 +1,326 @@
+#include "ui/screens/bookmark/bookmarks_screen.h"
+
+#include "ui/screens/books_and_chapters/book_selection.h"
+#include "ui/widgets/app_fonts.h"
+#include "ui/widgets/lottie_view.h"
+#include "ui/widgets/rounded_box.h"
+#include "ui/widgets/svg_icon.h"
+#include "data/repositories/bookmark_store.h"
+#include "utils/constants/theme/custom_theme.h"
+#include "utils/interface_text.h"
+#include "utils/scale/screen_util.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
+#include <QVBoxLayout>
+
+namespace {
+
+// Book texts are HTML written by others: they may name pictures or style sheets anywhere. These
+// cards draw text only, so nothing named in them is loaded.
+class TextOnlyDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+const QColor kRemoveRed(0xE4, 0x2B, 0x2B);
+const QString kRemoveLabel = QStringLiteral("Ўчириш");
+
+const AppTheme &theme() {
+    return myTheme().theme();
+}
+
+struct Metrics {
+    double titleGap = du::h(8);
+    double cardGap = du::h(20);
+    double arabicToBob = du::h(12);
+    double bobToUzbek = du::h(8);
+    double uzbekToRemove = du::h(12);
+    double icon = du::w(18);
+    double iconGap = du::w(6);
+};
+
+QFont titleFont() {
+    return fonts::interfaceFont(du::sp(16), fonts::medium);
+}
+QFont bobFont() {
+    return fonts::interfaceFont(du::sp(16), fonts::medium);
+}
+QFont removeFont() {
+    return fonts::interfaceFont(du::sp(14), fonts::medium);
+}
+
+} // namespace
+
+BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("bookmarksScreen"));
+    _all = BookmarkStore::readAll();
+
+    _stack = new QStackedLayout(this);
+    auto *empty = new QWidget(this);
+    auto *emptyLayout = new QVBoxLayout(empty);
+    _animation = new LottieView(QStringLiteral("assets/lottie/bookmark_lottie.json"), empty);
+    _animation->setObjectName(QStringLiteral("bookmarkAnimation"));
+    emptyLayout->addWidget(_animation, 0, Qt::AlignCenter);
+    _stack->addWidget(empty);
+
+    auto *page = new QWidget(this);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    _box = new RoundedBox(RoundedBox::Fill::scaffoldBackground, 16, page);
+    pageLayout->addWidget(_box);
+    _boxLayout = new QVBoxLayout(_box);
+    _boxLayout->setSpacing(0);
+    _title = new QLabel(_box);
+    _boxLayout->addWidget(_title);
+    _boxLayout->addSpacing(0);
+    _selection = new BookSelection(
+        [this](std::int64_t volumeId) {
+            _volumeId = volumeId;
+            rebuild();
+        },
+        _box);
+    _boxLayout->addWidget(_selection);
+    _boxLayout->addSpacing(0);
+    _empty = new QLabel(_box);
+    _empty->setObjectName(QStringLiteral("emptyCollection"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _boxLayout->addWidget(_empty, 1);
+    _listBox = new RoundedBox(RoundedBox::Fill::surface, 16, _box);
+    auto *listLayout = new QVBoxLayout(_listBox);
+    _list = new LazyCardList(this, _listBox);
+    _list->setObjectName(QStringLiteral("bookmarkList"));
+    listLayout->addWidget(_list);
+    _boxLayout->addWidget(_listBox, 1);
+    _stack->addWidget(page);
+
+    connect(&myTheme(), &CustomTheme::changed, this, &BookmarksScreen::restyle);
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, &BookmarksScreen::restyle);
+    onInterfaceTextChanged(this, [this] { restyle(); });
+    restyle();
+    rebuild();
+}
+
+BookmarksScreen::~BookmarksScreen() = default;
+
+std::vector<std::pair<QString, std::vector<int>>> BookmarksScreen::groups() const {
+    std::vector<std::pair<QString, std::vector<int>>> out;
+    for (int i = 0; i < _all.size(); ++i) {
+        const BookmarkModel &bookmark = _all[i];
+        if (bookmark.mainBookId != _volumeId)
+            continue;
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const auto &group) { return group.first == bookmark.bookTitle; });
+        if (it == out.end()) {
+            out.push_back({bookmark.bookTitle, {}});
+            it = out.end() - 1;
+        }
+        it->second.push_back(i);
+    }
+    return out;
+}
+
+void BookmarksScreen::remove(int position) {
+    if (position < 0 || position >= _all.size())
+        return;
+    _all.removeAt(position);
+    rebuild();
+    // Only what the page could read goes back, in order.
+    BookmarkStore::writeAll(_all);
+}
+
+QString BookmarksScreen::arabicHtml(const QString &arContent) {
+    return BookmarkModel::arabicCardText(arContent);
+}
+
+void BookmarksScreen::rebuild() {
+    _items.clear();
+    _cards.clear();
+    for (const auto &[title, members] : groups()) {
+        _items.push_back({true, title, -1});
+        for (int member : members)
+            _items.push_back({false, {}, member});
+    }
+    _stack->setCurrentIndex(_all.isEmpty() ? 0 : 1);
+    _empty->setVisible(_items.empty());
+    _listBox->setVisible(!_items.empty());
+    _list->reset();
+}
+
+void BookmarksScreen::restyle() {
+    const AppTheme &th = theme();
+    _animation->setFixedSize(du::wi(320), du::wi(320));
+    _boxLayout->setContentsMargins(du::wi(24), du::hi(24), du::wi(24), du::hi(24));
+    _boxLayout->itemAt(1)->spacerItem()->changeSize(0, du::hi(16));
+    _boxLayout->itemAt(3)->spacerItem()->changeSize(0, du::hi(16));
+    _boxLayout->invalidate();
+    _listBox->layout()->setContentsMargins(du::wi(24), du::hi(24), du::wi(24), du::hi(8));
+    _title->setText(t(QStringLiteral("Хатчўп")));
+    _title->setFont(fonts::interfaceFont(du::sp(24), fonts::semiBold));
+    _title->setStyleSheet(QStringLiteral("color: %1;").arg(th.text.headlineLarge.color.name()));
+    _empty->setText(t(QStringLiteral("Ushbu kitobda xatchop olinmagan")));
+    _empty->setFont(fonts::interfaceFont(du::sp(16), fonts::medium));
+    _empty->setStyleSheet(QStringLiteral("color: %1;").arg(th.text.headlineSmall.color.name()));
+    _cards.clear();
+    _list->relayout();
+    update();
+}
+
+int BookmarksScreen::count() const {
+    return int(_items.size());
+}
+
+BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
+    if (width != _cardsWidth) {
+        _cards.clear();
+        _cardsWidth = width;
+    }
+    auto it = _cards.find(item);
+    if (it != _cards.end())
+        return it->second;
+    // Only what is on screen is kept; beyond that the cache starts again.
+    if (_cards.size() > 64)
+        _cards.clear();
+    const BookmarkModel &bookmark = _all[_items[size_t(item)].bookmark];
+    const AppTheme &th = theme();
+    Card card;
+    card.arabic = std::make_unique<TextOnlyDocument>();
+    card.arabic->setDocumentMargin(0);
+    card.arabic->setDefaultFont(fonts::arabicFont(du::sp(20)));
+    card.arabic->setDefaultStyleSheet(
+        QStringLiteral("body { color: %1; } .numbers { font-family: Poppins; font-size: %2px; "
+                       "font-weight: 600; }")
+            .arg(th.text.titleMedium.color.name())
+            .arg(du::sp(18)));
+    QTextOption rtl;
+    rtl.setTextDirection(Qt::RightToLeft);
+    rtl.setAlignment(Qt::AlignRight);
+    rtl.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    card.arabic->setDefaultTextOption(rtl);
+    card.arabic->setHtml(arabicHtml(bookmark.arContent));
+    {
+        // Line height 3: three times the font size, in design heights.
+        QTextCursor cursor(card.arabic.get());
+        cursor.select(QTextCursor::Document);
+        QTextBlockFormat format;
+        format.setLineHeight(du::h(3 * 20), QTextBlockFormat::FixedHeight);
+        format.setLayoutDirection(Qt::RightToLeft);
+        // Absolute: in a right-to-left block a plain AlignRight would mean the leading edge.
+        format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        cursor.mergeBlockFormat(format);
+    }
+    card.arabic->setTextWidth(width);
+
+    card.uzbek = std::make_unique<TextOnlyDocument>();
+    card.uzbek->setDocumentMargin(0);
+    card.uzbek->setDefaultFont(fonts::interfaceFont(du::sp(18)));
+    card.uzbek->setDefaultStyleSheet(
+        QStringLiteral("body { color: %1; }").arg(th.text.titleMedium.color.name()));
+    card.uzbek->setHtml(t(bookmark.uzContent));
+    card.uzbek->setTextWidth(width);
+
+    const Metrics m;
+    const double removeHeight = std::max(m.icon, QFontMetricsF(removeFont()).height());
+    card.height = card.arabic->size().height() + m.arabicToBob +
+                  QFontMetricsF(bobFont()).height() + m.bobToUzbek + card.uzbek->size().height() +
+                  m.uzbekToRemove + removeHeight + m.cardGap;
+    return _cards.emplace(item, std::move(card)).first->second;
+}
+
+double BookmarksScreen::layOut(int index, int width) {
+    const Item &item = _items[size_t(index)];
+    if (item.title)
+        return QFontMetricsF(titleFont()).height() + Metrics().titleGap;
+    return card(index, width).height;
+}
+
+QRectF BookmarksScreen::removeRectInCard(const Card &card, double width) const {
+    const Metrics m;
+    const double textWidth = QFontMetricsF(removeFont()).horizontalAdvance(kRemoveLabel);
+    const double height = std::max(m.icon, QFontMetricsF(removeFont()).height());
+    const double top = card.height - m.cardGap - height;
+    const double total = m.icon + m.iconGap + textWidth;
+    return QRectF(width - total, top, total, height);
+}
+
+QRectF BookmarksScreen::removeRect(int position) const {
+    for (int i = 0; i < int(_items.size()); ++i) {
+        if (_items[size_t(i)].title || _items[size_t(i)].bookmark != position)
+            continue;
+        auto it = _cards.find(i);
+        if (it == _cards.end())
+            return {};
+        const QRectF inCard = removeRectInCard(it->second, _list->cardRect(i).width());
+        return inCard.translated(_list->cardRect(i).topLeft());
+    }
+    return {};
+}
+
+void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect) {
+    const Item &item = _items[size_t(index)];
+    const AppTheme &th = theme();
+    if (item.title) {
+        painter.setPen(kAccentOrange);
+        painter.setFont(titleFont());
+        painter.drawText(QRectF(rect.left(), rect.top(), rect.width(),
+                                QFontMetricsF(titleFont()).height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, t(item.text));
+        return;
+    }
+    const Metrics m;
+    const BookmarkModel &bookmark = _all[item.bookmark];
+    Card &c = card(index, int(rect.width()));
+    double y = rect.top();
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, th.text.titleMedium.color);
+    painter.save();
+    painter.translate(rect.left(), y);
+    c.arabic->documentLayout()->draw(&painter, context);
+    painter.restore();
+    y += c.arabic->size().height() + m.arabicToBob;
+
+    painter.setPen(th.text.titleMedium.color);
+    painter.setFont(bobFont());
+    const double bobHeight = QFontMetricsF(bobFont()).height();
+    painter.drawText(QRectF(rect.left(), y, rect.width(), bobHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     t(QString::number(bookmark.bobNumber) + QStringLiteral("-bob")));
+    y += bobHeight + m.bobToUzbek;
+
+    painter.save();
+    painter.translate(rect.left(), y);
+    c.uzbek->documentLayout()->draw(&painter, context);
+    painter.restore();
+
+    const QRectF remove = removeRectInCard(c, rect.width()).translated(rect.topLeft());
+    const QRectF icon(remove.left(), remove.center().y() - m.icon / 2, m.icon, m.icon);
+    painter.drawPixmap(icon.topLeft(),
+                       SvgIcon::render(QStringLiteral("assets/svg/trash.svg"),
+                                       icon.size().toSize(), kRemoveRed, painter.device()->devicePixelRatioF()));
+    painter.setPen(kRemoveRed);
+    painter.setFont(removeFont());
+    painter.drawText(QRectF(icon.right() + m.iconGap, remove.top(),
+                            remove.right() - icon.right() - m.iconGap, remove.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, kRemoveLabel);
+}
+
+void BookmarksScreen::click(int index, const QPointF &point) {
+    const Item &item = _items[size_t(index)];
+    if (item.title)
+        return;
+    auto it = _cards.find(index);
+    if (it == _cards.end())
+        return;
+    if (removeRectInCard(it->second, _list->cardRect(index).width()).contains(point))
+        remove(item.bookmark);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "data/models/bookmark_model.h"
+#include "ui/widgets/lazy_card_list.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class BookSelection;
+class LazyCardList;
+class LottieView;
+class QLabel;
+class QStackedLayout;
+class QTextDocument;
+class QVBoxLayout;
+class RoundedBox;
+
+// The bookmarks page of the home screen: the stored bookmarks of one collection at a time,
+// grouped by kitaab title, each with its remove action; the animation alone when nothing is
+// stored. The stored list is read once, when the page is made.
+class BookmarksScreen : public QWidget, private LazyCardList::Delegate {
+    Q_OBJECT
+public:
+    explicit BookmarksScreen(QWidget *parent = nullptr);
+    ~BookmarksScreen() override;
+
+    // Every bookmark the page read, in stored order, less the ones removed here.
+    const QList<BookmarkModel> &bookmarks() const { return _all; }
+    std::int64_t selectedVolumeId() const { return _volumeId; }
+    // The groups of the selected collection: titles in order of first appearance, each with its
+    // bookmarks (positions in bookmarks()) in stored order.
+    std::vector<std::pair<QString, std::vector<int>>> groups() const;
+    // The rows of the list: each group's title, then its cards.
+    int itemCount() const { return int(_items.size()); }
+
+    // Removes the bookmark at position of bookmarks() and writes the remaining list.
+    void remove(int position);
+
+    LottieView *animation() const { return _animation; }
+    BookSelection *bookSelection() const { return _selection; }
+    QLabel *emptyMessage() const { return _empty; }
+    LazyCardList *list() const { return _list; }
+    // The Arabic HTML a card renders.
+    static QString arabicHtml(const QString &arContent);
+    // The rectangle of the remove action of the card of bookmarks() position, in list viewport
+    // coordinates (none when that card is not in the list).
+    QRectF removeRect(int position) const;
+
+private:
+    struct Item {
+        bool title = false;
+        QString text;
+        int bookmark = -1;
+    };
+    struct Card {
+        std::unique_ptr<QTextDocument> arabic;
+        std::unique_ptr<QTextDocument> uzbek;
+        double height = 0;
+    };
+
+    // LazyCardList::Delegate
+    int count() const override;
+    double layOut(int index, int width) override;
+    void paint(QPainter &painter, int index, const QRectF &rect) override;
+    void click(int index, const QPointF &point) override;
+
+    Card &card(int item, int width);
+    QRectF removeRectInCard(const Card &card, double width) const;
+    void rebuild();
+    void restyle();
+
+    QList<BookmarkModel> _all;
+    std::int64_t _volumeId = 236;
+    std::vector<Item> _items;
+    std::unordered_map<int, Card> _cards;
+    int _cardsWidth = -1;
+
+    QStackedLayout *_stack;
+    LottieView *_animation;
+    RoundedBox *_box;
+    QVBoxLayout *_boxLayout;
+    QLabel *_title;
+    BookSelection *_selection;
+    QLabel *_empty;
+    RoundedBox *_listBox;
+    LazyCardList *_list;
+};

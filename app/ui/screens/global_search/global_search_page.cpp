@@ -1,0 +1,367 @@
+#include "ui/screens/global_search/global_search_page.h"
+
+#include "blocs/search/global_search.h"
+#include "ui/widgets/app_fonts.h"
+#include "ui/widgets/rounded_box.h"
+#include "ui/widgets/svg_icon.h"
+#include "utils/constants/theme/custom_theme.h"
+#include "utils/highlight.h"
+#include "utils/interface_text.h"
+#include "utils/navigation/my_navigator.h"
+#include "utils/navigation/navigator.h"
+#include "utils/scale/screen_util.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Book texts are HTML written by others: they may name pictures or style sheets anywhere. These
+// cards draw text only, so nothing named in them is loaded.
+class TextOnlyDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+const QColor kIconTint(0x44, 0x44, 0x44);
+const QColor kChipFill(0xFA, 0xA7, 0x4A);
+const QColor kChipGrey(0x8D, 0x97, 0x95);
+// Laid-out cards kept for painting; beyond this the cache starts again.
+constexpr std::size_t kKeptDocuments = 256;
+
+const std::array<QString, 4> &chipNames() {
+    static const std::array<QString, 4> names{
+        QStringLiteral("Barchasi"), QStringLiteral("Sahihul Sarvona"),
+        QStringLiteral("Sahihi Tolmir"), QStringLiteral("Sunani Kamrabod")};
+    return names;
+}
+
+const AppTheme &theme() {
+    return myTheme().theme();
+}
+
+QToolButton *iconButton(const QString &asset, QWidget *parent) {
+    auto *button = new QToolButton(parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoRaise(true);
+    auto *layout = new QHBoxLayout(button);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *icon = new SvgIcon(asset, button);
+    icon->setTint(kIconTint);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(icon);
+    return button;
+}
+
+struct CardMetrics {
+    double padding;
+    double gapBelow;
+    double badge;
+    double rowGap;
+    double textTop;
+};
+
+CardMetrics cardMetrics() {
+    return {du::w(24), du::h(16), du::w(32), du::w(8), du::h(12)};
+}
+
+} // namespace
+
+GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> tolmir,
+                                   QList<HiveHadith> kamrabod, QWidget *parent)
+    : QWidget(parent),
+      _search(new GlobalSearch(std::move(sarvona), std::move(tolmir), std::move(kamrabod),
+                               myTheme().isDark(), this)) {
+    setObjectName(QStringLiteral("globalSearchPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The page's app bar.
+    auto *bar = new QWidget(this);
+    _barLayout = new QHBoxLayout(bar);
+    _back = iconButton(QStringLiteral("assets/svg/arrow-left.svg"), bar);
+    _back->setObjectName(QStringLiteral("back"));
+    _query = new QLineEdit(bar);
+    _query->setObjectName(QStringLiteral("query"));
+    _clear = iconButton(QStringLiteral("assets/svg/close-circle.svg"), bar);
+    _clear->setObjectName(QStringLiteral("clear"));
+    _clearGap = new QWidget(bar);
+    _barLayout->addWidget(_back);
+    _barLayout->addWidget(_query, 1);
+    _barLayout->addWidget(_clear);
+    _barLayout->addWidget(_clearGap);
+    column->addWidget(bar);
+
+    // The body.
+    auto *body = new QWidget(this);
+    _bodyLayout = new QVBoxLayout(body);
+    _hint = new QLabel(body);
+    _hint->setObjectName(QStringLiteral("downloadHint"));
+    _hint->setAlignment(Qt::AlignCenter);
+    _hint->setWordWrap(true);
+    _bodyLayout->addWidget(_hint);
+    _box = new RoundedBox(RoundedBox::Fill::scaffoldBackground, 16,
+                          body);
+    _bodyLayout->addWidget(_box, 1);
+    _boxLayout = new QVBoxLayout(_box);
+    _boxLayout->setSpacing(0);
+    _title = new QLabel(QStringLiteral("Qidiruv natijasi"), _box);
+    _boxLayout->addWidget(_title);
+    _boxLayout->addSpacing(0);
+    auto *chipScroll = new QScrollArea(_box);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    _chipRow = new QWidget(chipScroll);
+    _chipRow->setAutoFillBackground(false);
+    _chipLayout = new QHBoxLayout(_chipRow);
+    _chipLayout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        auto *chip = new QPushButton(_chipRow);
+        chip->setObjectName(QStringLiteral("chip%1").arg(i));
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::clicked, this, [this, i] { _search->setSelectedIndex(i); });
+        _chips[size_t(i)] = chip;
+        _chipLayout->addWidget(chip);
+    }
+    _chipLayout->addStretch(1);
+    chipScroll->setWidget(_chipRow);
+    // setWidget turns filling on; the row lies on the rounded box.
+    _chipRow->setAutoFillBackground(false);
+    chipScroll->setAutoFillBackground(false);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    _boxLayout->addWidget(chipScroll);
+    _boxLayout->addSpacing(0);
+    _results = new LazyCardList(this, _box);
+    _results->setObjectName(QStringLiteral("results"));
+    _boxLayout->addWidget(_results, 1);
+    column->addWidget(body, 1);
+
+    connect(_back, &QToolButton::clicked, this, [this] {
+        if (Navigator *navigator = navigationService().navigationKey; navigator &&
+                                                                      navigator->top() == this)
+            navigator->pop();
+    });
+    connect(_clear, &QToolButton::clicked, this, [this] {
+        _query->clear();
+        queryChanged(QString());
+    });
+    connect(_query, &QLineEdit::textEdited, this, &GlobalSearchPage::queryChanged);
+    connect(_search, &GlobalSearch::currentResultsChanged, this, &GlobalSearchPage::resultsChanged);
+    connect(_search, &GlobalSearch::selectedIndexChanged, this, &GlobalSearchPage::restyle);
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, &GlobalSearchPage::restyle);
+    connect(&myTheme(), &CustomTheme::changed, this, &GlobalSearchPage::restyle);
+    onInterfaceTextChanged(this, [this] {
+        retranslate();
+        _documents.clear();
+        _results->relayout();
+    });
+
+    const bool nothing = _search->nothingIndexed();
+    _hint->setVisible(nothing);
+    _box->setVisible(!nothing);
+    for (int c = 0; c < GlobalSearch::kCollections; ++c)
+        _chips[size_t(c + 1)]->setVisible(!_search->list(c).isEmpty());
+    restyle();
+    retranslate();
+    _query->setFocus();
+}
+
+GlobalSearchPage::~GlobalSearchPage() = default;
+
+QChar GlobalSearchPage::badgeLetter(std::int64_t bookId) {
+    return bookId == 236 ? u'S' : bookId == 365 ? u'T' : u'K';
+}
+
+QColor GlobalSearchPage::badgeColour(std::int64_t bookId) {
+    return bookId == 236 ? QColor(0x00, 0x4E, 0x2E)
+           : bookId == 365 ? QColor(0x15, 0x46, 0x67)
+                           : QColor(0x8F, 0x4C, 0x35);
+}
+
+void GlobalSearchPage::queryChanged(const QString &query) {
+    // The query as typed: the clear button shows for any text but white space.
+    const bool hasText = !query.trimmed().isEmpty();
+    _clear->setVisible(hasText);
+    _clearGap->setVisible(hasText);
+    _search->updateResults(query);
+}
+
+void GlobalSearchPage::resultsChanged() {
+    _documents.clear();
+    retranslate();
+    _results->reset();
+}
+
+void GlobalSearchPage::restyle() {
+    const AppTheme &th = theme();
+    _barLayout->setContentsMargins(du::wi(16), du::hi(12), du::wi(16), du::hi(12));
+    _barLayout->setSpacing(du::wi(12));
+    for (QToolButton *button : {_back, _clear})
+        button->setFixedSize(du::wi(32), du::wi(32));
+    _clearGap->setFixedWidth(std::max(0, du::wi(15) - _barLayout->spacing()));
+    const bool hasText = !_query->text().trimmed().isEmpty();
+    _clear->setVisible(hasText);
+    _clearGap->setVisible(hasText);
+    _query->setFont(fonts::interfaceFont(du::sp(14)));
+    _query->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: none; "
+                                         "border-radius: %3px; padding: %4px %5px; }")
+                              .arg(kAccentOrange.name(),
+                                   _search->darkAtCreation() ? QStringLiteral("#111111")
+                                                             : QStringLiteral("#F4F4F4"))
+                              // Rounded ends: a radius of half the field's height.
+                              .arg(du::hi(20))
+                              .arg(du::hi(8))
+                              .arg(du::wi(16)));
+    _query->setFixedHeight(du::hi(40));
+
+    _bodyLayout->setContentsMargins(du::wi(50), du::hi(24), du::wi(50), du::hi(24));
+    _hint->setFont(fonts::interfaceFont(du::sp(16), fonts::medium));
+    _hint->setStyleSheet(QStringLiteral("color: %1;").arg(th.text.headlineSmall.color.name()));
+    _boxLayout->setContentsMargins(du::wi(24), du::hi(24), du::wi(24), du::hi(24));
+    _boxLayout->itemAt(1)->spacerItem()->changeSize(0, du::hi(24));
+    _boxLayout->itemAt(3)->spacerItem()->changeSize(0, du::hi(16));
+    _boxLayout->invalidate();
+    _title->setFont(th.text.headlineLarge.font());
+    _title->setStyleSheet(QStringLiteral("color: %1;").arg(th.text.headlineLarge.color.name()));
+    _chipLayout->setSpacing(du::wi(12));
+    for (int i = 0; i < 4; ++i) {
+        QPushButton *chip = _chips[size_t(i)];
+        const bool chosen = i == _search->selectedIndex();
+        chip->setFont(fonts::interfaceFont(du::sp(14), fonts::medium));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: %3; "
+                           "border-radius: %4px; padding: %5px %6px; font-family: Poppins; "
+                           "font-size: %7px; font-weight: 500; }")
+                .arg(chosen ? kChipFill.name() : th.scaffoldBackground.name(),
+                     chosen ? kAccentOrange.name() : kChipGrey.name(),
+                     chosen ? QStringLiteral("#FFFFFF") : kChipGrey.name())
+                .arg(du::ri(10))
+                .arg(du::hi(8))
+                .arg(du::wi(16))
+                .arg(qRound(du::sp(14))));
+    }
+    int chipHeight = 0;
+    for (QPushButton *chip : _chips) {
+        chip->ensurePolished();
+        chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    }
+    // Room for the chips and, when they are wider than the box, the sideways scroll bar.
+    auto *chipScroll = qobject_cast<QScrollArea *>(_chipRow->parentWidget()->parentWidget());
+    chipScroll->setFixedHeight(chipHeight + chipScroll->horizontalScrollBar()->sizeHint().height());
+    _documents.clear();
+    _results->relayout();
+    update();
+}
+
+void GlobalSearchPage::retranslate() {
+    _hint->setText(t(QStringLiteral("Қидириш учун китоб юклаб олинган бўлиши керак.\nИлтимос, "
+                                    "керакли китобни юклаб олинг.")));
+    for (int i = 0; i < 4; ++i) {
+        const int count = i == 0 ? _search->currentCount() : _search->resultCount(i - 1);
+        QPushButton *chip = _chips[size_t(i)];
+        chip->setText(t(chipNames()[size_t(i)] + QStringLiteral(" (") + QString::number(count) + u')'));
+        // Never narrower than its label: the row scrolls sideways instead.
+        const QFontMetricsF metrics(fonts::interfaceFont(du::sp(14), fonts::medium));
+        chip->setMinimumWidth(int(std::ceil(metrics.horizontalAdvance(chip->text()))) +
+                              2 * du::wi(16) + 4);
+    }
+    // The row is at least as wide as its chips need; the scroll area then scrolls it sideways
+    // instead of pressing the chips into each other.
+    _chipLayout->invalidate();
+    _chipRow->setMinimumWidth(_chipLayout->minimumSize().width());
+}
+
+void GlobalSearchPage::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), theme().surface);
+}
+
+int GlobalSearchPage::count() const {
+    return _search->currentCount();
+}
+
+QString GlobalSearchPage::cardHtml(int index) const {
+    const HiveHadith &hadith = _search->currentAt(index);
+    return Highlight::emphasise(t(hadith.uzContent), t(_search->query()));
+}
+
+QTextDocument *GlobalSearchPage::document(int index, int width) {
+    if (width != _documentWidth) {
+        _documents.clear();
+        _documentWidth = width;
+    }
+    auto it = _documents.find(index);
+    if (it != _documents.end())
+        return it->second.get();
+    if (_documents.size() >= kKeptDocuments)
+        _documents.clear();
+    const CardMetrics m = cardMetrics();
+    auto document = std::make_unique<TextOnlyDocument>();
+    document->setDocumentMargin(0);
+    document->setDefaultFont(fonts::interfaceFont(du::sp(16)));
+    document->setDefaultStyleSheet(
+        QStringLiteral("body { color: %1; }").arg(theme().text.titleMedium.color.name()));
+    document->setHtml(cardHtml(index));
+    document->setTextWidth(std::max(10.0, width - 2 * m.padding));
+    QTextDocument *raw = document.get();
+    _documents.emplace(index, std::move(document));
+    return raw;
+}
+
+double GlobalSearchPage::layOut(int index, int width) {
+    const CardMetrics m = cardMetrics();
+    const double text = document(index, width)->size().height();
+    return m.padding + m.badge + m.textTop + text + m.padding + m.gapBelow;
+}
+
+void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect) {
+    const CardMetrics m = cardMetrics();
+    const AppTheme &th = theme();
+    const HiveHadith &hadith = _search->currentAt(index);
+    const QRectF card(rect.left(), rect.top(), rect.width(), rect.height() - m.gapBelow);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(th.surface);
+    painter.drawRoundedRect(card, du::r(16), du::r(16));
+
+    const QRectF badge(card.left() + m.padding, card.top() + m.padding, m.badge, m.badge);
+    painter.setBrush(badgeColour(hadith.bookId));
+    painter.drawRoundedRect(badge, du::r(6), du::r(6));
+    painter.setPen(Qt::white);
+    painter.setFont(fonts::interfaceFont(du::sp(16), fonts::semiBold));
+    painter.drawText(badge, Qt::AlignCenter, QString(badgeLetter(hadith.bookId)));
+
+    painter.setPen(th.text.titleMedium.color);
+    painter.setFont(th.text.titleMedium.font());
+    const QRectF number(badge.right() + m.rowGap, badge.top(), card.width(), m.badge);
+    painter.drawText(number, Qt::AlignVCenter | Qt::AlignLeft,
+                     t(hadith.hadisNr.text() + QStringLiteral("-hadis")));
+
+    QTextDocument *text = document(index, int(rect.width()));
+    painter.save();
+    painter.translate(card.left() + m.padding, badge.bottom() + m.textTop);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, th.text.titleMedium.color);
+    text->documentLayout()->draw(&painter, context);
+    painter.restore();
+}

@@ -1,0 +1,295 @@
+// The global search on three generated full-size collections (22,500 hadiths, Uzbek text of
+// 2-3 KB each), loaded as at start-up: the boxes opened, the downloaded-books register's lists read
+// and their search indexes prepared in the background.
+//
+// Figures and goals:
+//   - per keystroke, a reader typing queries letter by letter and deleting them again, in Latin
+//     and in Cyrillic script: the search, the chip counts and the list shown (goal: mean at most
+//     3 ms, worst at most 10 ms); measured on the search alone and on the page, where a
+//     keystroke is the key press in the query field up to the page's next frame painted (the
+//     chips' new counts and the result list's visible cards laid out and drawn);
+//   - the literal rule (every Uzbek text lower-cased anew on each keystroke) on the same
+//     keystrokes, in the same run (goal: the search at least 50 times faster);
+//   - the first search after start-up, with the texts not yet decoded: issued at once after the
+//     register's load (waiting for the preparation still running) and issued once it is done
+//     (goal: at most 50 ms);
+//   - the memory the search adds against the Uzbek text it covers (goal: at most 1 x).
+#include "bench_boxes_data.h"
+#include "bench_clock.h"
+
+#include "blocs/search/global_search.h"
+#include "blocs/search/search_fold.h"
+#include "blocs/search/search_index_cache.h"
+#include "utils/transliteration/transleyt.h"
+
+#include "support/ui_fixture.h"
+#include "ui/screens/global_search/global_search_page.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include <malloc.h>
+
+#include <array>
+#include <cstdio>
+
+using namespace bench_boxes_data;
+using namespace bench_clock;
+
+namespace {
+
+struct Lists {
+    std::array<QList<HiveHadith>, 3> lists;
+};
+
+void openBoxes(const QString &folder) {
+    dusar::waitFor(HiveService::initIn(folder));
+}
+
+// What the downloaded-books register does on each load.
+Lists loadRegister() {
+    HiveService hive;
+    Lists loaded;
+    loaded.lists[0] = hive.getHiveHadiths(HiveService::sarvonaBox);
+    loaded.lists[1] = hive.getHiveHadiths(HiveService::tolmirBox);
+    loaded.lists[2] = hive.getHiveHadiths(HiveService::kamrabodBox);
+    for (const QList<HiveHadith> &list : loaded.lists)
+        SearchIndexCache::prepare(list);
+    return loaded;
+}
+
+qint64 heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// How many of the records' Uzbek texts are still waiting to be decoded.
+int pendingTexts(const Lists &loaded) {
+    int pending = 0;
+    for (const QList<HiveHadith> &list : loaded.lists) {
+        for (const HiveHadith &hadith : list) {
+            std::shared_ptr<const QByteArray> keep;
+            pending += hadith.uzContent.pendingUtf8(keep).isEmpty() ? 0 : 1;
+        }
+    }
+    return pending;
+}
+
+struct Timing {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+double mean(const std::vector<double> &values) {
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+double maxOf(const std::vector<double> &values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+double p99(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(double(values.size()) * 0.99))];
+}
+
+// One keystroke as the page handles it: the search, the counts of the chips, the list shown.
+std::size_t keystroke(GlobalSearch &search, const QString &query) {
+    search.updateResults(query);
+    std::size_t seen = std::size_t(search.currentCount());
+    for (int c = 0; c < GlobalSearch::kCollections; ++c)
+        seen += std::size_t(search.resultCount(c));
+    if (search.currentCount() > 0)
+        seen += std::size_t(search.currentAt(0).id);
+    return seen;
+}
+
+const std::vector<QString> &queries(bool latin) {
+    static const std::vector<QString> latinQueries{
+        QStringLiteral("rasululloh"), QStringLiteral("namoz"), QStringLiteral("dedilar"),
+        QStringLiteral("sollallohu alayhi vasallam"), QStringLiteral("Abu Hurayra"),
+        QStringLiteral("keldi"), QStringLiteral("ro'za"), QStringLiteral("kompyuter")};
+    static const std::vector<QString> cyrillicQueries{
+        QStringLiteral("расулуллоҳ"), QStringLiteral("намоз"), QStringLiteral("дедилар"),
+        QStringLiteral("соллаллоҳу алайҳи васаллам"), QStringLiteral("Абу Ҳурайра"),
+        QStringLiteral("эрта"), QStringLiteral("рўза"), QStringLiteral("компьютер")};
+    return latin ? latinQueries : cyrillicQueries;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    UiFixture ui;
+    const QString folder = dataFolder();
+    ensureBoxes(folder);
+
+    // Start-up, then the first search at once.
+    malloc_trim(0);
+    openBoxes(folder);
+    const qint64 heapBefore = heapInUse();
+    auto start = Clock::now();
+    Lists loaded = loadRegister();
+    const double registerMs = ms(Clock::now() - start);
+    std::size_t records = 0;
+    std::size_t uzUtf8 = 0;
+    std::size_t uzUnits = 0;
+    for (const QList<HiveHadith> &list : loaded.lists) {
+        records += std::size_t(list.size());
+        for (const HiveHadith &hadith : list) {
+            std::shared_ptr<const QByteArray> keep;
+            const QByteArrayView bytes = hadith.uzContent.pendingUtf8(keep);
+            uzUtf8 += std::size_t(bytes.size());
+            uzUnits += std::size_t(QString::fromUtf8(bytes).size());
+        }
+    }
+    start = Clock::now();
+    GlobalSearch atOnce(loaded.lists[0], loaded.lists[1], loaded.lists[2]);
+    keystroke(atOnce, QStringLiteral("n"));
+    const double firstAtOnceMs = ms(Clock::now() - start);
+    const int pendingAfterAtOnce = pendingTexts(loaded);
+    const qint64 heapAfter = heapInUse();
+    std::size_t indexBytes = 0;
+    for (const QList<HiveHadith> &list : loaded.lists)
+        indexBytes += SearchIndexCache::indexFor(list)->memoryBytes();
+
+    // Start-up again, the first search once the preparation is done.
+    loaded = {};
+    SearchIndexCache::clear();
+    dusar::waitFor(BoxStore::instance().closeAll());
+    openBoxes(folder);
+    start = Clock::now();
+    loaded = loadRegister();
+    for (const QList<HiveHadith> &list : loaded.lists)
+        SearchIndexCache::indexFor(list);
+    const double prepareMs = ms(Clock::now() - start);
+    start = Clock::now();
+    GlobalSearch search(loaded.lists[0], loaded.lists[1], loaded.lists[2]);
+    keystroke(search, QStringLiteral("n"));
+    const double firstReadyMs = ms(Clock::now() - start);
+    const int pendingAfterReady = pendingTexts(loaded);
+
+    // Typing and deleting, in both scripts, on a fresh page each.
+    std::size_t sink = 0;
+    std::array<Timing, 2> typing;
+    std::vector<QString> literalKeys;
+    std::vector<double> oursOnLiteralKeys;
+    for (int script = 0; script < 2; ++script) {
+        GlobalSearch page(loaded.lists[0], loaded.lists[1], loaded.lists[2]);
+        for (const QString &key : keystrokes(queries(script == 0))) {
+            const double cpu = threadCpuMs();
+            const auto wall = Clock::now();
+            sink += keystroke(page, key);
+            typing[size_t(script)].wall.push_back(ms(Clock::now() - wall));
+            typing[size_t(script)].cpu.push_back(threadCpuMs() - cpu);
+        }
+    }
+    // The literal rule on the first keystrokes of both scripts, texts decoded beforehand so that
+    // it is not charged for the decoding; the search timed on the same keystrokes.
+    for (const QList<HiveHadith> &list : loaded.lists)
+        for (const HiveHadith &hadith : list)
+            sink += std::size_t(hadith.uzContent.text().size());
+    for (int script = 0; script < 2; ++script) {
+        const std::vector<QString> keys = keystrokes({queries(script == 0)[1]});
+        literalKeys.insert(literalKeys.end(), keys.begin(), keys.end());
+    }
+    std::vector<double> literal;
+    for (const QString &key : literalKeys) {
+        const auto wall = Clock::now();
+        const QString needle = Transleyt::toCyrilic(key.toLower());
+        if (!key.isEmpty()) {
+            for (const QList<HiveHadith> &list : loaded.lists)
+                for (const HiveHadith &hadith : list)
+                    sink += hadith.uzContent.text().toLower().contains(needle) ? 1 : 0;
+        }
+        literal.push_back(ms(Clock::now() - wall));
+    }
+    {
+        GlobalSearch page(loaded.lists[0], loaded.lists[1], loaded.lists[2]);
+        for (const QString &key : literalKeys) {
+            const auto wall = Clock::now();
+            sink += keystroke(page, key);
+            oursOnLiteralKeys.push_back(ms(Clock::now() - wall));
+        }
+    }
+
+    // The page: each keystroke from the key press to the next frame painted.
+    std::array<Timing, 2> frames;
+    for (int script = 0; script < 2; ++script) {
+        GlobalSearchPage page(loaded.lists[0], loaded.lists[1], loaded.lists[2]);
+        page.resize(1200, 760);
+        page.show();
+        QImage frame(page.size() * page.devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        page.render(&frame);
+        for (const std::vector<QString> &list : {queries(script == 0)}) {
+            for (const QString &query : list) {
+                auto press = [&](auto &&keyAction) {
+                    const double cpu = threadCpuMs();
+                    const auto wall = Clock::now();
+                    keyAction();
+                    // What the event loop does before the next frame: pending layouts.
+                    QCoreApplication::sendPostedEvents();
+                    page.render(&frame);
+                    frames[size_t(script)].wall.push_back(ms(Clock::now() - wall));
+                    frames[size_t(script)].cpu.push_back(threadCpuMs() - cpu);
+                };
+                for (QChar c : query)
+                    press([&] {
+                        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                        QApplication::sendEvent(page.queryField(), &key);
+                    });
+                for (qsizetype n = 0; n < query.size(); ++n)
+                    press([&] { QTest::keyClick(page.queryField(), Qt::Key_Backspace); });
+            }
+        }
+    }
+
+    std::printf("global search on %zu hadiths (Uzbek text %.1f MB UTF-8, %.1f MB as UTF-16):\n",
+                records, double(uzUtf8) / 1e6, double(uzUnits) * 2 / 1e6);
+    bool met = true;
+    for (int script = 0; script < 2; ++script) {
+        const Timing &t = typing[size_t(script)];
+        const bool ok = mean(t.wall) <= 3.0 && maxOf(t.wall) <= 10.0;
+        met = met && ok;
+        std::printf("  per keystroke, %-8s %4zu keystrokes: mean %.3f ms, p99 %.3f ms, max %.3f ms "
+                    "(processor: mean %.3f ms, max %.3f ms)%s\n",
+                    script == 0 ? "Latin" : "Cyrillic", t.wall.size(), mean(t.wall), p99(t.wall),
+                    maxOf(t.wall), mean(t.cpu), maxOf(t.cpu), ok ? "" : " -- MISSED");
+    }
+    for (int script = 0; script < 2; ++script) {
+        const Timing &t = frames[size_t(script)];
+        const bool ok = mean(t.wall) <= 3.0 && maxOf(t.wall) <= 10.0;
+        met = met && ok;
+        std::printf("  page, key to next frame, %-8s %4zu keystrokes: mean %.3f ms, p99 %.3f ms, max "
+                    "%.3f ms (processor: mean %.3f ms, max %.3f ms)%s\n",
+                    script == 0 ? "Latin" : "Cyrillic", t.wall.size(), mean(t.wall), p99(t.wall),
+                    maxOf(t.wall), mean(t.cpu), maxOf(t.cpu), ok ? "" : " -- MISSED");
+    }
+    std::printf("  goal: mean at most 3 ms, worst at most 10 ms%s\n", met ? " -- met" : " -- MISSED");
+    const double ratio = mean(literal) / std::max(1e-6, mean(oursOnLiteralKeys));
+    std::printf("  literal rule on %zu keystrokes: mean %.1f ms; the search on the same: mean %.3f "
+                "ms; %.0f x faster (goal: at least 50 x)%s\n",
+                literal.size(), mean(literal), mean(oursOnLiteralKeys), ratio,
+                ratio >= 50 ? " -- met" : " -- MISSED");
+    std::printf("  register load on the interface thread (lists read, preparation started): %.1f ms\n",
+                registerMs);
+    std::printf("  first search issued at once after start-up (waits for the preparation): %.1f ms%s\n",
+                firstAtOnceMs, firstAtOnceMs <= 50 ? "" : " -- over 50 ms");
+    std::printf("  preparation (three collections, in the background): %.1f ms\n", prepareMs);
+    std::printf("  first search after start-up, preparation done: %.3f ms (goal: at most 50 ms)%s\n",
+                firstReadyMs, firstReadyMs <= 50 ? " -- met" : " -- MISSED");
+    std::printf("  texts still undecoded after the first search: %d and %d of %zu\n",
+                pendingAfterAtOnce, pendingAfterReady, records);
+    std::printf("  memory the search adds: index %.1f MB, heap growth %.1f MB; per Uzbek text: "
+                "%.2f of its UTF-8, %.2f of its UTF-16 (goal: at most 1)%s\n",
+                double(indexBytes) / 1e6, double(heapAfter - heapBefore) / 1e6,
+                double(indexBytes) / double(uzUtf8), double(indexBytes) / double(uzUnits * 2),
+                double(indexBytes) <= double(uzUtf8) ? " -- met" : " -- MISSED");
+    std::printf("  (%zu)\n", sink % 10);
+    return 0;
+}

@@ -1,0 +1,215 @@
+#include "support/test_env.h"
+#include "support/ui_fixture.h"
+
+#include "ui/screens/bookmark/bookmarks_screen.h"
+#include "ui/screens/books_and_chapters/book_selection.h"
+#include "ui/widgets/lottie_view.h"
+#include "data/repositories/bookmark_store.h"
+#include "utils/settings/preferences_store.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+// The bookmarks page: what it shows for each collection, and removing bookmarks from it.
+class TestBookmarksScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void nothingStoredShowsTheAnimation_data();
+    void nothingStoredShowsTheAnimation();
+    void onlyTheSecondCollectionBookmarked_data();
+    void onlyTheSecondCollectionBookmarked();
+    void removingTheLastOfACollectionAndOfAll();
+    void undecodableTextGoneAfterTheNextRemoval();
+    void removeActionTapped();
+    void arabicText();
+
+private:
+    std::unique_ptr<UiFixture> _ui;
+};
+
+namespace {
+
+BookmarkModel bookmark(std::optional<qint64> volume, qint64 hadithId, const QString &title,
+                       qint64 bob = 12) {
+    BookmarkModel model;
+    model.hadithId = hadithId;
+    model.arContent = BookmarkModel::arabicCardText(QStringLiteral("حَدَّثَنَا %1 عَبْدُ اللَّهِ").arg(hadithId));
+    model.uzContent = QStringLiteral("<p>Расулуллоҳ соллаллоҳу алайҳи васаллам дедилар: %1</p>").arg(hadithId);
+    model.mainBookId = volume;
+    model.hadisNumber = QString::number(hadithId);
+    model.bobNumber = bob;
+    model.bookTitle = title;
+    return model;
+}
+
+void store(const QStringList &texts) {
+    PreferencesStore::instance().setStringList(QString::fromLatin1(BookmarkStore::kKey), texts);
+}
+
+QString json(const BookmarkModel &model) {
+    return QString::fromUtf8(model.toJsonText());
+}
+
+const std::array<std::pair<ThemeMode, Transliteration>, 4> kLooks{
+    std::pair{ThemeMode::light, Transliteration::latin},
+    std::pair{ThemeMode::dark, Transliteration::cyrillic},
+    std::pair{ThemeMode::light, Transliteration::cyrillic},
+    std::pair{ThemeMode::dark, Transliteration::latin}};
+
+QString lookName(int look) {
+    return QStringLiteral("%1_%2").arg(kLooks[size_t(look)].first == ThemeMode::dark ? "dark" : "light",
+                                       kLooks[size_t(look)].second == Transliteration::latin
+                                           ? "latin"
+                                           : "cyrillic");
+}
+
+void addLooks() {
+    QTest::addColumn<int>("look");
+    for (int look = 0; look < 4; ++look)
+        QTest::newRow(qPrintable(lookName(look))) << look;
+}
+
+} // namespace
+
+void TestBookmarksScreen::initTestCase() {
+    _ui = std::make_unique<UiFixture>();
+}
+
+void TestBookmarksScreen::cleanup() {
+    store({});
+    _ui->setTheme(ThemeMode::light);
+    _ui->setScript(Transliteration::latin);
+}
+
+void TestBookmarksScreen::nothingStoredShowsTheAnimation_data() {
+    addLooks();
+}
+
+void TestBookmarksScreen::nothingStoredShowsTheAnimation() {
+    QFETCH(int, look);
+    _ui->setTheme(kLooks[size_t(look)].first);
+    _ui->setScript(kLooks[size_t(look)].second);
+    BookmarksScreen page;
+    page.resize(1100, 760);
+    page.show();
+    QVERIFY(page.animation()->isVisible());
+    QVERIFY(page.animation()->isLoaded());
+    QVERIFY(page.animation()->frameCount() > 1);
+    QVERIFY(!page.bookSelection()->isVisible());
+    // It plays.
+    const int first = page.animation()->currentFrame();
+    QTRY_VERIFY(page.animation()->currentFrame() != first);
+    page.animation()->showFrame(page.animation()->frameCount() / 4);
+    UiFixture::screenshot(&page, QStringLiteral("bookmarks_empty_%1").arg(lookName(look)));
+}
+
+void TestBookmarksScreen::onlyTheSecondCollectionBookmarked_data() {
+    addLooks();
+}
+
+void TestBookmarksScreen::onlyTheSecondCollectionBookmarked() {
+    QFETCH(int, look);
+    _ui->setTheme(kLooks[size_t(look)].first);
+    _ui->setScript(kLooks[size_t(look)].second);
+    store({json(bookmark(365, 1021, QStringLiteral("Иймон китоби"), 3)),
+           json(bookmark(365, 1500, QStringLiteral("Намоз китоби"), 40)),
+           json(bookmark(365, 1022, QStringLiteral("Иймон китоби"), 4))});
+    BookmarksScreen page;
+    page.resize(1100, 760);
+    page.show();
+    QCOMPARE(page.selectedVolumeId(), 236);
+    QVERIFY(page.emptyMessage()->isVisible());
+    QCOMPARE(page.emptyMessage()->text(),
+             kLooks[size_t(look)].second == Transliteration::latin
+                 ? QStringLiteral("Ushbu kitobda xatchop olinmagan")
+                 : QStringLiteral("Ушбу китобда хатчоп олинмаган"));
+    UiFixture::screenshot(&page, QStringLiteral("bookmarks_collection_without_%1").arg(lookName(look)));
+
+    QTest::mouseClick(page.bookSelection()->choice(1), Qt::LeftButton);
+    QCOMPARE(page.selectedVolumeId(), 365);
+    QVERIFY(!page.emptyMessage()->isVisible());
+    QVERIFY(page.list()->isVisible());
+    const auto groups = page.groups();
+    QCOMPARE(groups.size(), std::size_t(2));
+    QCOMPARE(groups[0].first, QStringLiteral("Иймон китоби"));
+    QCOMPARE(groups[0].second, (std::vector<int>{0, 2}));
+    QCOMPARE(groups[1].first, QStringLiteral("Намоз китоби"));
+    QCOMPARE(groups[1].second, (std::vector<int>{1}));
+    // Two titles and three cards.
+    QCOMPARE(page.itemCount(), 5);
+    page.list()->grab();
+    QVERIFY(page.list()->laidOutCount() >= 3);
+    UiFixture::screenshot(&page, QStringLiteral("bookmarks_groups_%1").arg(lookName(look)));
+}
+
+void TestBookmarksScreen::removingTheLastOfACollectionAndOfAll() {
+    store({json(bookmark(236, 1, QStringLiteral("Илм китоби"))),
+           json(bookmark(365, 2, QStringLiteral("Иймон китоби")))});
+    BookmarksScreen page;
+    page.resize(1100, 760);
+    page.show();
+    QVERIFY(page.list()->isVisible());
+    page.remove(0);
+    // The first collection has none left, the second still has its bookmark.
+    QVERIFY(page.emptyMessage()->isVisible());
+    QVERIFY(!page.animation()->isVisible());
+    QCOMPARE(BookmarkStore::readAll(), (QList<BookmarkModel>{bookmark(365, 2, QStringLiteral("Иймон китоби"))}));
+    QTest::mouseClick(page.bookSelection()->choice(1), Qt::LeftButton);
+    QVERIFY(page.list()->isVisible());
+    page.remove(0);
+    // Nothing stored any more: the animation alone, at once.
+    QVERIFY(page.animation()->isVisible());
+    QVERIFY(!page.bookSelection()->isVisible());
+    QCOMPARE(BookmarkStore::storedTexts(), QStringList());
+}
+
+void TestBookmarksScreen::undecodableTextGoneAfterTheNextRemoval() {
+    const BookmarkModel kept = bookmark(std::nullopt, 5, QStringLiteral("Эски китоб"));
+    const BookmarkModel removed = bookmark(236, 7, QStringLiteral("Илм китоби"));
+    const BookmarkModel other = bookmark(236, 8, QStringLiteral("Илм китоби"));
+    store({QStringLiteral("{not json"), json(kept), json(removed),
+           QStringLiteral("{\"hadithId\":1}"), json(other)});
+    BookmarksScreen page;
+    page.resize(1100, 760);
+    page.show();
+    // The undecodable texts are not shown; the null collection is never shown but kept.
+    QCOMPARE(page.bookmarks().size(), 3);
+    QCOMPARE(page.groups().size(), std::size_t(1));
+    QCOMPARE(page.groups()[0].second, (std::vector<int>{1, 2}));
+    for (int i = 1; i < 3; ++i) {
+        QTest::mouseClick(page.bookSelection()->choice(i), Qt::LeftButton);
+        QVERIFY(page.groups().empty());
+        QVERIFY(page.emptyMessage()->isVisible());
+    }
+    QTest::mouseClick(page.bookSelection()->choice(0), Qt::LeftButton);
+    page.remove(1);
+    QCOMPARE(BookmarkStore::storedTexts(), (QStringList{json(kept), json(other)}));
+}
+
+void TestBookmarksScreen::removeActionTapped() {
+    store({json(bookmark(236, 1, QStringLiteral("Илм китоби"))),
+           json(bookmark(236, 2, QStringLiteral("Илм китоби")))});
+    BookmarksScreen page;
+    page.resize(1100, 760);
+    page.show();
+    page.list()->grab();
+    const QRectF remove = page.removeRect(1);
+    QVERIFY(!remove.isEmpty());
+    QTest::mouseClick(page.list()->viewport(), Qt::LeftButton, {}, remove.center().toPoint());
+    QCOMPARE(page.bookmarks().size(), 1);
+    QCOMPARE(page.bookmarks()[0].hadithId, 1);
+    QCOMPARE(BookmarkStore::readAll().size(), 1);
+}
+
+void TestBookmarksScreen::arabicText() {
+    const QString html = BookmarksScreen::arabicHtml(QStringLiteral("باب 12 و 3"));
+    QCOMPARE(html, QStringLiteral("باب <span class=\"numbers\">١٢</span> و "
+                                  "<span class=\"numbers\">٣</span>"));
+}
+
+DUSAR_TEST_MAIN(TestBookmarksScreen, QApplication)
+#include "test_bookmarks_screen.moc"

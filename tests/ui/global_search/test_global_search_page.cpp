@@ -1,0 +1,283 @@
+#include "support/test_env.h"
+#include "support/ui_fixture.h"
+
+#include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
+#include "blocs/search/global_search.h"
+#include "blocs/search/search_index_cache.h"
+#include "ui/screens/global_search/global_search_button.h"
+#include "ui/screens/global_search/global_search_page.h"
+#include "ui/screens/home/custom_app_bar.h"
+#include "utils/highlight.h"
+#include "utils/interface_text.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+// The global search page as the reader uses it, looked at in both themes and scripts.
+class TestGlobalSearchPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void appBarButtonShownWithNothingDownloaded();
+    void nothingIndexedShowsOnlyTheHint_data();
+    void nothingIndexedShowsOnlyTheHint();
+    void typingUpdatesChipsAndCards_data();
+    void typingUpdatesChipsAndCards();
+    void clearButtonEmptiesEveryCount();
+    void chipsFilterAndKeepTheirChoice();
+    void badges_data();
+    void badges();
+    void onlyVisibleCardsAreLaidOut();
+
+private:
+    std::unique_ptr<UiFixture> _ui;
+};
+
+namespace {
+
+HiveHadith hadith(std::int64_t id, const QString &uz, std::int64_t bookId) {
+    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حديث"), QStringLiteral("حديث"),
+                      uz, bookId);
+}
+
+QList<HiveHadith> collection(std::int64_t bookId, int count, int firstId) {
+    static const QStringList texts{
+        u"<p>Расулуллоҳ соллаллоҳу алайҳи васаллам дедилар: «Намоз динининг устунидир. Ким "
+        u"намозни тарк қилса, динни бузибди.»</p>"_qs,
+        u"<p>Абу Ҳурайра розияллоҳу анҳудан ривоят қилинади: «Рўза — қалқондир.»</p>"_qs,
+        u"<p>Эрта турган киши намоз вақтида масжидга келди ва <b>жамоат</b> билан намоз "
+        u"ўқиди. Бу ҳадис узунроқ бўлиб, бир неча қаторга чўзилади, токи карточканинг баландлиги "
+        u"бошқаларникидан фарқ қилсин.</p>"_qs};
+    QList<HiveHadith> list;
+    for (int i = 0; i < count; ++i)
+        list.append(hadith(firstId + i, texts[i % texts.size()], bookId));
+    return list;
+}
+
+// Types text into widget one key at a time, whatever its script (QTest::keyClicks takes Latin-1).
+void typeText(QWidget *widget, const QString &text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+const std::array<std::pair<ThemeMode, Transliteration>, 4> kLooks{
+    std::pair{ThemeMode::light, Transliteration::latin},
+    std::pair{ThemeMode::dark, Transliteration::cyrillic},
+    std::pair{ThemeMode::light, Transliteration::cyrillic},
+    std::pair{ThemeMode::dark, Transliteration::latin}};
+
+QString lookName(int look) {
+    return QStringLiteral("%1_%2").arg(kLooks[size_t(look)].first == ThemeMode::dark ? "dark" : "light",
+                                       kLooks[size_t(look)].second == Transliteration::latin
+                                           ? "latin"
+                                           : "cyrillic");
+}
+
+} // namespace
+
+void TestGlobalSearchPage::initTestCase() {
+    _ui = std::make_unique<UiFixture>();
+}
+
+void TestGlobalSearchPage::cleanup() {
+    SearchIndexCache::clear();
+    _ui->setTheme(ThemeMode::light);
+    _ui->setScript(Transliteration::latin);
+}
+
+void TestGlobalSearchPage::appBarButtonShownWithNothingDownloaded() {
+    // No box is open: the register loads three empty lists, and the button is there.
+    CustomAppBar bar;
+    bar.resize(800, 80);
+    bar.show();
+    auto *button = qobject_cast<GlobalSearchButton *>(bar.searchButton());
+    QVERIFY(button);
+    QTRY_VERIFY(std::holds_alternative<DownloadedBooksLoaded>(
+        _ui->registry().get<DownloadedBooksBloc>()->state()));
+    QTRY_VERIFY(button->isVisible());
+    for (const QList<HiveHadith> &list : button->lists())
+        QVERIFY(list.isEmpty());
+}
+
+void TestGlobalSearchPage::nothingIndexedShowsOnlyTheHint_data() {
+    QTest::addColumn<int>("look");
+    for (int look = 0; look < 4; ++look)
+        QTest::newRow(qPrintable(lookName(look))) << look;
+}
+
+void TestGlobalSearchPage::nothingIndexedShowsOnlyTheHint() {
+    QFETCH(int, look);
+    _ui->setTheme(kLooks[size_t(look)].first);
+    _ui->setScript(kLooks[size_t(look)].second);
+    GlobalSearchPage page({}, {}, {});
+    page.resize(1200, 760);
+    page.show();
+    QVERIFY(page.downloadHint()->isVisible());
+    QVERIFY(!page.resultList()->isVisible());
+    const QString expected =
+        kLooks[size_t(look)].second == Transliteration::latin
+            ? u"Qidirish uchun kitob yuklab olingan bo‘lishi kerak.\nIltimos, kerakli kitobni yuklab olin"_qs
+            : u"Қидириш учун китоб юклаб олинган бўлиши керак.\nИлтимос, керакли китобни юклаб олинг."_qs;
+    QVERIFY2(page.downloadHint()->text().startsWith(expected.left(20)),
+             qPrintable(page.downloadHint()->text()));
+    QVERIFY(page.downloadHint()->text().contains(u'\n'));
+    typeText(page.queryField(), QStringLiteral("namoz"));
+    QVERIFY(page.downloadHint()->isVisible());
+    UiFixture::screenshot(&page, QStringLiteral("global_search_nothing_%1").arg(lookName(look)));
+}
+
+void TestGlobalSearchPage::typingUpdatesChipsAndCards_data() {
+    QTest::addColumn<int>("look");
+    QTest::addColumn<int>("filter");
+    for (int look = 0; look < 4; ++look)
+        for (int filter = 0; filter < 4; ++filter)
+            QTest::newRow(qPrintable(lookName(look) + QStringLiteral("_chip%1").arg(filter)))
+                << look << filter;
+}
+
+void TestGlobalSearchPage::typingUpdatesChipsAndCards() {
+    QFETCH(int, look);
+    QFETCH(int, filter);
+    const bool latin = kLooks[size_t(look)].second == Transliteration::latin;
+    _ui->setTheme(kLooks[size_t(look)].first);
+    _ui->setScript(kLooks[size_t(look)].second);
+    GlobalSearchPage page(collection(236, 3, 1), collection(365, 2, 100), collection(366, 3, 200));
+    page.resize(1200, 760);
+    page.show();
+    QVERIFY(!page.clearButton()->isVisible());
+    typeText(page.queryField(), latin ? QStringLiteral("Namoz") : QStringLiteral("НАМОЗ"));
+    QVERIFY(page.clearButton()->isVisible());
+    // "Namoz" is in the first and third text of each collection.
+    QCOMPARE(page.search()->resultCount(GlobalSearch::Sarvona), 2);
+    QCOMPARE(page.search()->resultCount(GlobalSearch::Tolmir), 1);
+    QCOMPARE(page.search()->resultCount(GlobalSearch::Kamrabod), 2);
+    QTest::mouseClick(page.chip(filter), Qt::LeftButton);
+    QCOMPARE(page.search()->selectedIndex(), filter);
+    const int shown = filter == 0 ? 5 : filter == 2 ? 1 : 2;
+    QCOMPARE(page.search()->currentCount(), shown);
+    const QString all = latin ? QStringLiteral("Barchasi (%1)") : QStringLiteral("Барчаси (%1)");
+    QCOMPARE(page.chip(0)->text(), all.arg(shown));
+    QCOMPARE(page.chip(2)->text(),
+             latin ? QStringLiteral("Sahihi Tolmir (1)") : QStringLiteral("Саҳиҳи Толмир (1)"));
+    // The first card: the query as shown, emphasised, outside the tags.
+    const QString html = page.cardHtml(0);
+    QVERIFY2(html.contains(Highlight::kSearchOpenTag), qPrintable(html));
+    QVERIFY(html.startsWith(u"<p>"_qs));
+    // Nothing but the wrapping was added: the shown text itself is intact.
+    QString unwrapped = html;
+    unwrapped.remove(Highlight::kSearchOpenTag.toString()).remove(Highlight::kSearchCloseTag.toString());
+    QCOMPARE(unwrapped, t(page.search()->currentAt(0).uzContent));
+    QTest::qWait(20);
+    UiFixture::screenshot(&page,
+                          QStringLiteral("global_search_results_%1_chip%2").arg(lookName(look)).arg(filter));
+}
+
+void TestGlobalSearchPage::clearButtonEmptiesEveryCount() {
+    GlobalSearchPage page(collection(236, 3, 1), collection(365, 2, 100), collection(366, 3, 200));
+    page.resize(1200, 760);
+    page.show();
+    typeText(page.queryField(), QStringLiteral("namoz"));
+    QCOMPARE(page.search()->currentCount(), 5);
+    QTest::mouseClick(page.clearButton(), Qt::LeftButton);
+    QCOMPARE(page.queryField()->text(), QString());
+    QVERIFY(!page.clearButton()->isVisible());
+    QCOMPARE(page.search()->currentCount(), 0);
+    QCOMPARE(page.chip(0)->text(), QStringLiteral("Barchasi (0)"));
+    QCOMPARE(page.chip(1)->text(), QStringLiteral("Sahihul Sarvona (0)"));
+    QCOMPARE(page.chip(2)->text(), QStringLiteral("Sahihi Tolmir (0)"));
+    QCOMPARE(page.chip(3)->text(), QStringLiteral("Sunani Kamrabod (0)"));
+    QCOMPARE(page.resultList()->contentHeight(), 0.0);
+    // White space alone: no clear button, though it is searched for.
+    typeText(page.queryField(), QStringLiteral("  "));
+    QVERIFY(!page.clearButton()->isVisible());
+}
+
+void TestGlobalSearchPage::chipsFilterAndKeepTheirChoice() {
+    // A collection with nothing indexed has no chip.
+    GlobalSearchPage page(collection(236, 3, 1), {}, collection(366, 3, 200));
+    page.resize(1200, 760);
+    page.show();
+    QVERIFY(page.chip(1)->isVisible());
+    QVERIFY(!page.chip(2)->isVisible());
+    QVERIFY(page.chip(3)->isVisible());
+    QTest::mouseClick(page.chip(3), Qt::LeftButton);
+    typeText(page.queryField(), QStringLiteral("ro'za"));
+    QCOMPARE(page.search()->selectedIndex(), 3);
+    QCOMPARE(page.chip(0)->text(), QStringLiteral("Barchasi (1)"));
+    QCOMPARE(page.chip(3)->text(), QStringLiteral("Sunani Kamrabod (1)"));
+    QCOMPARE(page.search()->currentAt(0).id, 201);
+    QVERIFY(page.chip(3)->styleSheet().contains(u"#faa74a"_qs));
+    QVERIFY(!page.chip(0)->styleSheet().contains(u"#faa74a"_qs));
+}
+
+void TestGlobalSearchPage::badges_data() {
+    QTest::addColumn<qint64>("bookId");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("236") << qint64(236) << "S" << QColor(0x00, 0x4E, 0x2E);
+    QTest::newRow("365") << qint64(365) << "T" << QColor(0x15, 0x46, 0x67);
+    QTest::newRow("366") << qint64(366) << "K" << QColor(0x8F, 0x4C, 0x35);
+    QTest::newRow("other") << qint64(7) << "K" << QColor(0x8F, 0x4C, 0x35);
+}
+
+void TestGlobalSearchPage::badges() {
+    QFETCH(qint64, bookId);
+    QFETCH(QString, letter);
+    QFETCH(QColor, colour);
+    QCOMPARE(QString(GlobalSearchPage::badgeLetter(bookId)), letter);
+    QCOMPARE(GlobalSearchPage::badgeColour(bookId), colour);
+    // Painted: the badge's middle has the colour.
+    GlobalSearchPage page({}, {hadith(1, u"намоз"_qs, bookId)}, {});
+    page.resize(1000, 600);
+    page.show();
+    typeText(page.queryField(), QStringLiteral("namoz"));
+    QCoreApplication::processEvents();
+    const QImage image = page.resultList()->viewport()->grab().toImage();
+    const QRectF card = page.resultList()->cardRect(0);
+    const QPoint corner(qRound(card.left() + du::w(24) + du::w(4)), qRound(card.top() + du::w(24) + du::w(4)));
+    QCOMPARE(image.pixelColor(corner * image.devicePixelRatio()).rgb(), colour.rgb());
+}
+
+void TestGlobalSearchPage::onlyVisibleCardsAreLaidOut() {
+    for (int look = 0; look < 4; ++look) {
+        _ui->setTheme(kLooks[size_t(look)].first);
+        _ui->setScript(kLooks[size_t(look)].second);
+        GlobalSearchPage page(collection(236, 4000, 1), collection(365, 4000, 10000),
+                              collection(366, 4000, 20000));
+        page.resize(1200, 760);
+        page.show();
+        typeText(page.queryField(), QStringLiteral("a"));
+        QCOMPARE(page.search()->currentCount(), 12000);
+        page.resultList()->grab();
+        const int firstFrame = page.resultList()->laidOutCount();
+        QVERIFY2(firstFrame > 0 && firstFrame < 20, qPrintable(QString::number(firstFrame)));
+        QScrollBar *bar = page.resultList()->verticalScrollBar();
+        for (int step = 0; step < 10; ++step) {
+            bar->setValue(bar->value() + bar->pageStep());
+            page.resultList()->grab();
+        }
+        bar->setValue(bar->maximum() / 2);
+        page.resultList()->grab();
+        QVERIFY2(page.resultList()->laidOutCount() < 120,
+                 qPrintable(QString::number(page.resultList()->laidOutCount())));
+        // A card scrolled to stays at the top while the cards below it are laid out.
+        page.resultList()->scrollToCard(6000);
+        page.resultList()->grab();
+        QCOMPARE(page.resultList()->cardRect(6000).top(), 0.0);
+        UiFixture::screenshot(&page, QStringLiteral("global_search_long_scrolled_%1").arg(lookName(look)));
+    }
+}
+
+DUSAR_TEST_MAIN(TestGlobalSearchPage, QApplication)
+#include "test_global_search_page.moc"

@@ -1,0 +1,222 @@
+#include "support/test_env.h"
+
+#include "blocs/search/collection_search_index.h"
+#include "db/hive/hive_text.h"
+
+#include <QTest>
+
+#include <random>
+
+// The prepared index answers exactly as the plain rule does: the records whose uzContent, in
+// lower case with "э" read as "е", contains the needle.
+class TestCollectionSearchIndex : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void knownAnswers_data();
+    void knownAnswers();
+    void agreesWithTheRuleOnGeneratedTexts_data();
+    void agreesWithTheRuleOnGeneratedTexts();
+    void withinNarrowsToTheGivenRecords();
+    void textsNotYetDecodedStaySo();
+    void malformedUtf8IsReadAsTheDecoderReadsIt();
+    void moreThan254DistinctUnitsAreMatchedExactly();
+    void emptyCollection();
+};
+
+namespace {
+
+HiveHadith record(std::int64_t id, const QString &uz) {
+    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حديث"), QStringLiteral("حديث"),
+                      uz, 236);
+}
+
+// The records with their Uzbek texts still as UTF-8, as a box file read at opening leaves them.
+QList<HiveHadith> pendingRecords(const QList<QByteArray> &utf8Texts) {
+    QByteArray all;
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (const QByteArray &text : utf8Texts) {
+        // Long enough to stay pending (short texts are decoded at once).
+        spans.append({all.size(), text.size()});
+        all += text;
+    }
+    const auto bytes = std::make_shared<const QByteArray>(all);
+    QList<HiveHadith> records;
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        auto source = std::make_shared<HiveText::Source>(bytes);
+        HiveHadith hadith = record(i + 1, QString());
+        hadith.uzContent = HiveText::fromUtf8(source, spans[i].first, spans[i].second);
+        records.append(hadith);
+    }
+    return records;
+}
+
+std::vector<int> byRule(const QList<HiveHadith> &records, const QString &needle) {
+    std::vector<int> found;
+    for (int i = 0; i < records.size(); ++i) {
+        if (records[i].uzContent.text().toLower().replace(u'э', u'е').contains(needle))
+            found.push_back(i);
+    }
+    return found;
+}
+
+using Positions = std::vector<int>;
+
+const QStringList &words() {
+    static const QStringList list = QStringLiteral(
+        "Расулуллоҳ соллаллоҳу алайҳи васаллам ДЕДИЛАР Эрта эшик келди бекор Намоз НАМОЗ ўғил "
+        "қиз Ҳадис <p> </p> <b>сабр</b> «ният» — 1-боб, 12. ё Ёз Latin Eshik İstanbul 𐐀𐐨 ❤ "
+        "&nbsp; ш шукр").split(u' ');
+    return list;
+}
+
+QString generatedText(std::mt19937 &random, int wordsCount) {
+    std::uniform_int_distribution<qsizetype> pick(0, words().size() - 1);
+    QString text;
+    for (int i = 0; i < wordsCount; ++i) {
+        text += words()[pick(random)];
+        text += (i % 7 == 6) ? u'\n' : u' ';
+    }
+    return text;
+}
+
+} // namespace
+
+void TestCollectionSearchIndex::knownAnswers_data() {
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<Positions>("expected");
+    QTest::newRow("one letter") << u"ҳ"_qs << Positions{0, 2};
+    QTest::newRow("capitals folded") << u"намоз"_qs << Positions{1, 3};
+    QTest::newRow("э read as е") << u"ерта"_qs << Positions{2, 3};
+    QTest::newRow("е found in э text") << u"ешик"_qs << Positions{2};
+    QTest::newRow("markup searched as stored") << u"<b>"_qs << Positions{1};
+    QTest::newRow("across a tag") << u"</b> в"_qs << Positions{1};
+    QTest::newRow("full stop literal") << u"."_qs << Positions{3};
+    QTest::newRow("unit no text holds") << u"ф"_qs << Positions{};
+    QTest::newRow("pieces present, not together") << u"намозҳ"_qs << Positions{};
+    QTest::newRow("does not run into the next text") << u"ҳадис намоз"_qs << Positions{};
+    QTest::newRow("whole text") << u"эрта намоз."_qs.replace(u'э', u'е') << Positions{3};
+    QTest::newRow("empty needle") << QString() << Positions{0, 1, 2, 3};
+}
+
+void TestCollectionSearchIndex::knownAnswers() {
+    QFETCH(QString, needle);
+    QFETCH(Positions, expected);
+    const QList<HiveHadith> records{record(1, u"Расулуллоҳ айтдилар ҳадис"_qs),
+                                    record(2, u"<p>НАМОЗ <b>сабр</b> ва шукр</p>"_qs),
+                                    record(3, u"Эрта эшик Ҳ"_qs), record(4, u"Эрта намоз."_qs)};
+    const auto index = CollectionSearchIndex::build(records);
+    QCOMPARE(index->size(), 4);
+    QCOMPARE(index->find(needle), expected);
+    QCOMPARE(byRule(records, needle), expected);
+}
+
+void TestCollectionSearchIndex::agreesWithTheRuleOnGeneratedTexts_data() {
+    QTest::addColumn<bool>("pending");
+    QTest::newRow("decoded texts") << false;
+    QTest::newRow("texts still UTF-8") << true;
+}
+
+void TestCollectionSearchIndex::agreesWithTheRuleOnGeneratedTexts() {
+    QFETCH(bool, pending);
+    std::mt19937 random(20261215u);
+    std::uniform_int_distribution<int> length(1, 60);
+    QList<HiveHadith> records;
+    QList<QByteArray> utf8;
+    for (int i = 0; i < 300; ++i) {
+        const QString text = generatedText(random, length(random));
+        records.append(record(i + 1, text));
+        utf8.append(text.toUtf8());
+    }
+    if (pending)
+        records = pendingRecords(utf8);
+    const auto index = CollectionSearchIndex::build(records);
+
+    // Needles cut from the texts themselves (found) and from the word list (found or not).
+    std::uniform_int_distribution<int> pickRecord(0, 299);
+    std::uniform_int_distribution<int> needleLength(1, 12);
+    for (int round = 0; round < 400; ++round) {
+        QString needle;
+        if (round % 2) {
+            const QString folded =
+                records[pickRecord(random)].uzContent.text().toLower().replace(u'э', u'е');
+            const int n = std::min<int>(needleLength(random), int(folded.size()));
+            std::uniform_int_distribution<int> from(0, int(folded.size()) - n);
+            needle = folded.mid(from(random), n);
+        } else {
+            needle = generatedText(random, 2).toLower().replace(u'э', u'е').left(needleLength(random));
+        }
+        QCOMPARE(index->find(needle), byRule(records, needle));
+    }
+}
+
+void TestCollectionSearchIndex::withinNarrowsToTheGivenRecords() {
+    const QList<HiveHadith> records{record(1, u"намоз"_qs), record(2, u"намоз вақти"_qs),
+                                    record(3, u"рўза"_qs), record(4, u"намоз ўқиди"_qs)};
+    const auto index = CollectionSearchIndex::build(records);
+    const std::vector<int> within{1, 2};
+    QCOMPARE(index->find(u"намоз", &within), (Positions{1}));
+    QCOMPARE(index->find(u"", &within), within);
+    QCOMPARE(index->find(u"н", &within), (Positions{1}));
+}
+
+void TestCollectionSearchIndex::textsNotYetDecodedStaySo() {
+    const QList<HiveHadith> records =
+        pendingRecords({u"Расулуллоҳ соллаллоҳу алайҳи васаллам дедилар"_qs.toUtf8(),
+                        u"Абу Ҳурайра розияллоҳу анҳудан ривоят қилинади"_qs.toUtf8()});
+    std::shared_ptr<const QByteArray> keep;
+    QVERIFY(!records[0].uzContent.pendingUtf8(keep).isEmpty());
+    const auto index = CollectionSearchIndex::build(records);
+    QCOMPARE(index->find(u"ҳурайра"), (Positions{1}));
+    keep.reset();
+    QVERIFY(!records[0].uzContent.pendingUtf8(keep).isEmpty());
+    QVERIFY(!records[1].uzContent.pendingUtf8(keep).isEmpty());
+    // Once decoded, the text is no longer offered as bytes, and indexes still agree.
+    QCOMPARE(records[1].uzContent.text(), u"Абу Ҳурайра розияллоҳу анҳудан ривоят қилинади"_qs);
+    keep.reset();
+    QVERIFY(records[1].uzContent.pendingUtf8(keep).isEmpty());
+    QVERIFY(!keep);
+    QCOMPARE(CollectionSearchIndex::build(records)->find(u"ҳурайра"), (Positions{1}));
+}
+
+void TestCollectionSearchIndex::malformedUtf8IsReadAsTheDecoderReadsIt() {
+    // A cut sequence, a stray continuation byte, an overlong form, an encoded surrogate and a
+    // four-byte character, each inside otherwise ordinary text long enough to stay pending.
+    const QByteArray prefix = u"Расулуллоҳ соллаллоҳу алайҳи васаллам "_qs.toUtf8();
+    const QList<QByteArray> texts{prefix + "\xD0 намоз", prefix + "\x80НАМОЗ",
+                                  prefix + "\xC0\xAF намоз", prefix + "\xED\xA0\x80 намоз",
+                                  prefix + u"𐐀 НАМОЗ"_qs.toUtf8(), prefix + "İ намоз"};
+    const QList<HiveHadith> records = pendingRecords(texts);
+    const auto index = CollectionSearchIndex::build(records);
+    for (const QString &needle : {u"намоз"_qs, u"\uFFFD"_qs, u"\uFFFD намоз"_qs, u"𐐨 намоз"_qs,
+                                  u"i\u0307 намоз"_qs, u"васаллам \uFFFDн"_qs})
+        QCOMPARE(index->find(needle), byRule(records, needle));
+}
+
+void TestCollectionSearchIndex::moreThan254DistinctUnitsAreMatchedExactly() {
+    // 400 distinct CJK characters: beyond the 254 coded ones, units share one code, and a match
+    // of a needle holding them is checked against the folded text itself.
+    QString many;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 400; ++c)
+        many += QChar(c);
+    const QList<HiveHadith> records{
+        record(1, many), record(2, many.mid(300, 50) + u"намоз"_qs),
+        record(3, QString(QChar(0x4E00 + 399)) + QChar(0x4E00 + 398)),
+        record(4, QString(QChar(0x4E00 + 398)) + QChar(0x4E00 + 399))};
+    const auto index = CollectionSearchIndex::build(records);
+    for (const QString &needle :
+         {many.mid(350, 2), QString(QChar(0x4E00 + 399)), QString(QChar(0x4E00 + 398)) + QChar(0x4E00 + 399),
+          QString(QChar(0x4E00 + 399)) + QChar(0x4E00 + 398), many.mid(340, 10) + u"нам"_qs,
+          many.left(5), u"намоз"_qs})
+        QCOMPARE(index->find(needle), byRule(records, needle));
+    QVERIFY(index->memoryBytes() > 0);
+}
+
+void TestCollectionSearchIndex::emptyCollection() {
+    const auto index = CollectionSearchIndex::build(QList<HiveHadith>());
+    QCOMPARE(index->size(), 0);
+    QCOMPARE(index->find(u"намоз"), Positions{});
+    QCOMPARE(index->find(u""), Positions{});
+}
+
+DUSAR_TEST_MAIN(TestCollectionSearchIndex, QCoreApplication)
+#include "test_collection_search_index.moc"
