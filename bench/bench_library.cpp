@@ -133,6 +133,11 @@ void clearBoxes() {
 
 void BM_IndexLoadingStall(benchmark::State &state) {
     const QList<std::int64_t> ids{236, 365, 366};
+    // The volumes arrive only now: the first-paint rounds above run without files, so that no
+    // tile starts loading them meanwhile.
+    const QString documents = dusar::engine::PlatformFolders::documents();
+    for (const std::int64_t id : ids)
+        QFile::copy(bench_volume::fullVolumePath(), documents + QStringLiteral("/%1.db").arg(id));
     for (auto _ : state) {
         IndexRound round;
         // The bare loop: read the rows, fill the box, one volume after the other.
@@ -212,8 +217,7 @@ int main(int argc, char **argv) {
 
     const QString documents = dusar::engine::PlatformFolders::documents();
     dusar::waitFor(HiveService::initIn(documents));
-    for (const int id : {236, 365, 366})
-        QFile::copy(bench_volume::fullVolumePath(), documents + QStringLiteral("/%1.db").arg(id));
+    bench_volume::fullVolumePath();
     setUpCatalogue();
 
     benchmark::RunSpecifiedBenchmarks();
