@@ -1,5 +1,7 @@
 #include "ui/screens/bookmark/bookmarks_screen.h"
 
+#include "utils/extensions/string_extensions.h"
+
 #include "ui/screens/books_and_chapters/book_selection.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/lottie_view.h"
@@ -141,7 +143,7 @@ void BookmarksScreen::remove(int position) {
 }
 
 QString BookmarksScreen::arabicHtml(const QString &arContent) {
-    return BookmarkModel::arabicCardText(arContent);
+    return StringExtensions::arabicCardText(arContent);
 }
 
 void BookmarksScreen::rebuild() {
