@@ -7,6 +7,7 @@
 #include "ui/screens/global_search/global_search_button.h"
 #include "ui/screens/global_search/global_search_page.h"
 #include "ui/screens/home/custom_app_bar.h"
+#include "ui/widgets/lazy_item_list.h"
 #include "utils/highlight.h"
 #include "utils/interface_text.h"
 
@@ -69,6 +70,14 @@ void typeText(QWidget *widget, const QString &text) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+// How many result cards have been laid out (the others count with estimated heights).
+int laidOut(const LazyItemList *list) {
+    int measured = 0;
+    for (int i = 0; i < list->count(); ++i)
+        measured += list->isMeasured(i) ? 1 : 0;
+    return measured;
 }
 
 const std::array<std::pair<ThemeMode, Transliteration>, 4> kLooks{
@@ -197,7 +206,7 @@ void TestGlobalSearchPage::clearButtonEmptiesEveryCount() {
     QCOMPARE(page.chip(1)->text(), QStringLiteral("Sahihul Sarvona (0)"));
     QCOMPARE(page.chip(2)->text(), QStringLiteral("Sahihi Tolmir (0)"));
     QCOMPARE(page.chip(3)->text(), QStringLiteral("Sunani Kamrabod (0)"));
-    QCOMPARE(page.resultList()->contentHeight(), 0.0);
+    QCOMPARE(page.resultList()->contentHeight(), 0);
     // White space alone: no clear button, though it is searched for.
     typeText(page.queryField(), QStringLiteral("  "));
     QVERIFY(!page.clearButton()->isVisible());
@@ -244,7 +253,7 @@ void TestGlobalSearchPage::badges() {
     typeText(page.queryField(), QStringLiteral("namoz"));
     QCoreApplication::processEvents();
     const QImage image = page.resultList()->viewport()->grab().toImage();
-    const QRectF card = page.resultList()->cardRect(0);
+    const QRectF card = page.resultList()->itemRect(0);
     const QPoint corner(qRound(card.left() + du::w(24) + du::w(4)), qRound(card.top() + du::w(24) + du::w(4)));
     QCOMPARE(image.pixelColor(corner * image.devicePixelRatio()).rgb(), colour.rgb());
 }
@@ -260,7 +269,7 @@ void TestGlobalSearchPage::onlyVisibleCardsAreLaidOut() {
         typeText(page.queryField(), QStringLiteral("a"));
         QCOMPARE(page.search()->currentCount(), 12000);
         page.resultList()->grab();
-        const int firstFrame = page.resultList()->laidOutCount();
+        const int firstFrame = laidOut(page.resultList());
         QVERIFY2(firstFrame > 0 && firstFrame < 20, qPrintable(QString::number(firstFrame)));
         QScrollBar *bar = page.resultList()->verticalScrollBar();
         for (int step = 0; step < 10; ++step) {
@@ -269,12 +278,12 @@ void TestGlobalSearchPage::onlyVisibleCardsAreLaidOut() {
         }
         bar->setValue(bar->maximum() / 2);
         page.resultList()->grab();
-        QVERIFY2(page.resultList()->laidOutCount() < 120,
-                 qPrintable(QString::number(page.resultList()->laidOutCount())));
+        QVERIFY2(laidOut(page.resultList()) < 120,
+                 qPrintable(QString::number(laidOut(page.resultList()))));
         // A card scrolled to stays at the top while the cards below it are laid out.
-        page.resultList()->scrollToCard(6000);
+        page.resultList()->scrollToItem(6000);
         page.resultList()->grab();
-        QCOMPARE(page.resultList()->cardRect(6000).top(), 0.0);
+        QCOMPARE(page.resultList()->itemRect(6000).top(), 0);
         UiFixture::screenshot(&page, QStringLiteral("global_search_long_scrolled_%1").arg(lookName(look)));
     }
 }
