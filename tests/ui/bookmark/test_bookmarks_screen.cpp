@@ -5,6 +5,7 @@
 #include "ui/screens/books_and_chapters/book_selection.h"
 #include "ui/widgets/lottie_view.h"
 #include "data/repositories/bookmark_store.h"
+#include "utils/extensions/string_extensions.h"
 #include "utils/settings/preferences_store.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ BookmarkModel bookmark(std::optional<qint64> volume, qint64 hadithId, const QStr
                        qint64 bob = 12) {
     BookmarkModel model;
     model.hadithId = hadithId;
-    model.arContent = BookmarkModel::arabicCardText(QStringLiteral("حَدَّثَنَا %1 عَبْدُ اللَّهِ").arg(hadithId));
+    model.arContent = StringExtensions::arabicCardText(QStringLiteral("حَدَّثَنَا %1 عَبْدُ اللَّهِ").arg(hadithId));
     model.uzContent = QStringLiteral("<p>Расулуллоҳ соллаллоҳу алайҳи васаллам дедилар: %1</p>").arg(hadithId);
     model.mainBookId = volume;
     model.hadisNumber = QString::number(hadithId);

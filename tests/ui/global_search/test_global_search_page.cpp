@@ -12,6 +12,7 @@
 #include "utils/interface_text.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void badges_data();
     void badges();
     void onlyVisibleCardsAreLaidOut();
+    void chipsNeverOverlap_data();
+    void chipsNeverOverlap();
 
 private:
     std::unique_ptr<UiFixture> _ui;
@@ -286,6 +289,55 @@ void TestGlobalSearchPage::onlyVisibleCardsAreLaidOut() {
         QCOMPARE(page.resultList()->itemRect(6000).top(), 0);
         UiFixture::screenshot(&page, QStringLiteral("global_search_long_scrolled_%1").arg(lookName(look)));
     }
+}
+
+void TestGlobalSearchPage::chipsNeverOverlap_data() {
+    QTest::addColumn<int>("look");
+    QTest::addColumn<int>("perCollection");
+    QTest::addColumn<int>("pageWidth");
+    QTest::newRow("short counts, wide") << 0 << 3 << 1200;
+    QTest::newRow("long counts, wide") << 0 << 4000 << 1200;
+    QTest::newRow("long counts, narrow") << 1 << 4000 << 760;
+    QTest::newRow("long counts, Cyrillic dark") << 3 << 4000 << 1000;
+}
+
+void TestGlobalSearchPage::chipsNeverOverlap() {
+    QFETCH(int, look);
+    QFETCH(int, perCollection);
+    QFETCH(int, pageWidth);
+    _ui->setTheme(kLooks[size_t(look)].first);
+    _ui->setScript(kLooks[size_t(look)].second);
+    GlobalSearchPage page(collection(236, perCollection, 1), collection(365, perCollection, 10000),
+                          collection(366, perCollection, 20000));
+    page.resize(pageWidth, 760);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    typeText(page.queryField(), QStringLiteral("a"));
+    QCOMPARE(page.search()->currentCount(), 3 * perCollection);
+    QTest::qWait(20);
+    int previousRight = -1;
+    for (int i = 0; i < 4; ++i) {
+        QPushButton *chip = page.chip(i);
+        QVERIFY(chip->isVisible());
+        const QRect geometry = chip->geometry();
+        // Each chip starts after the one before it and is wide enough for its label.
+        QVERIFY2(geometry.left() > previousRight,
+                 qPrintable(QStringLiteral("chip %1 starts at %2, the one before ends at %3")
+                                .arg(i)
+                                .arg(geometry.left())
+                                .arg(previousRight)));
+        const int label = QFontMetrics(chip->font()).horizontalAdvance(chip->text());
+        QVERIFY2(geometry.width() >= label,
+                 qPrintable(QStringLiteral("chip %1 is %2 wide for a label of %3")
+                                .arg(i)
+                                .arg(geometry.width())
+                                .arg(label)));
+        previousRight = geometry.right();
+    }
+    UiFixture::screenshot(&page, QStringLiteral("global_search_chips_%1_%2_%3")
+                                     .arg(lookName(look))
+                                     .arg(perCollection)
+                                     .arg(pageWidth));
 }
 
 DUSAR_TEST_MAIN(TestGlobalSearchPage, QApplication)

@@ -6,6 +6,7 @@
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/svg_icon.h"
 #include "data/repositories/bookmark_store.h"
+#include "utils/extensions/string_extensions.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
@@ -148,7 +149,7 @@ void BookmarksScreen::remove(int position) {
 }
 
 QString BookmarksScreen::arabicHtml(const QString &arContent) {
-    return BookmarkModel::arabicCardText(arContent);
+    return StringExtensions::arabicCardText(arContent);
 }
 
 void BookmarksScreen::rebuild() {
