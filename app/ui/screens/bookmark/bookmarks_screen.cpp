@@ -275,7 +275,7 @@ double BookmarksScreen::measure(int index, double width) {
 
 QRectF BookmarksScreen::removeRectInCard(QSizeF card) const {
     const Metrics m;
-    const double textWidth = QFontMetricsF(removeFont()).horizontalAdvance(kRemoveLabel);
+    const double textWidth = QFontMetricsF(removeFont()).horizontalAdvance(t(kRemoveLabel));
     const double height = std::max(m.icon, QFontMetricsF(removeFont()).height());
     const double top = card.height() - m.cardGap - height;
     const double width = card.width();
@@ -339,7 +339,7 @@ void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect, co
     painter.setFont(removeFont());
     painter.drawText(QRectF(icon.right() + m.iconGap, remove.top(),
                             remove.right() - icon.right() - m.iconGap, remove.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, kRemoveLabel);
+                     Qt::AlignLeft | Qt::AlignVCenter, t(kRemoveLabel));
 }
 
 bool BookmarksScreen::isTapTarget(int index, QPointF pos, QSizeF size) const {
