@@ -5,6 +5,7 @@
 #include "ui/screens/books_and_chapters/book_selection.h"
 #include "ui/widgets/lottie_view.h"
 #include "data/repositories/bookmark_store.h"
+#include "utils/extensions/string_extensions.h"
 #include "utils/settings/preferences_store.h"
 #include "utils/extensions/string_extensions.h"
 
@@ -143,7 +144,10 @@ void TestBookmarksScreen::onlyTheSecondCollectionBookmarked() {
     // Two titles and three cards.
     QCOMPARE(page.itemCount(), 5);
     page.list()->grab();
-    QVERIFY(page.list()->laidOutCount() >= 3);
+    int laidOut = 0;
+    for (int i = 0; i < page.list()->count(); ++i)
+        laidOut += page.list()->isMeasured(i) ? 1 : 0;
+    QVERIFY(laidOut >= 3);
     UiFixture::screenshot(&page, QStringLiteral("bookmarks_groups_%1").arg(lookName(look)));
 }
 

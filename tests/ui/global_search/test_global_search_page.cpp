@@ -7,10 +7,12 @@
 #include "ui/screens/global_search/global_search_button.h"
 #include "ui/screens/global_search/global_search_page.h"
 #include "ui/screens/home/custom_app_bar.h"
+#include "ui/widgets/lazy_item_list.h"
 #include "utils/highlight.h"
 #include "utils/interface_text.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void badges_data();
     void badges();
     void onlyVisibleCardsAreLaidOut();
+    void chipsNeverOverlap_data();
+    void chipsNeverOverlap();
 
 private:
     std::unique_ptr<UiFixture> _ui;
@@ -69,6 +73,14 @@ void typeText(QWidget *widget, const QString &text) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+// How many result cards have been laid out (the others count with estimated heights).
+int laidOut(const LazyItemList *list) {
+    int measured = 0;
+    for (int i = 0; i < list->count(); ++i)
+        measured += list->isMeasured(i) ? 1 : 0;
+    return measured;
 }
 
 const std::array<std::pair<ThemeMode, Transliteration>, 4> kLooks{
@@ -197,7 +209,7 @@ void TestGlobalSearchPage::clearButtonEmptiesEveryCount() {
     QCOMPARE(page.chip(1)->text(), QStringLiteral("Sahihul Sarvona (0)"));
     QCOMPARE(page.chip(2)->text(), QStringLiteral("Sahihi Tolmir (0)"));
     QCOMPARE(page.chip(3)->text(), QStringLiteral("Sunani Kamrabod (0)"));
-    QCOMPARE(page.resultList()->contentHeight(), 0.0);
+    QCOMPARE(page.resultList()->contentHeight(), 0);
     // White space alone: no clear button, though it is searched for.
     typeText(page.queryField(), QStringLiteral("  "));
     QVERIFY(!page.clearButton()->isVisible());
@@ -244,7 +256,7 @@ void TestGlobalSearchPage::badges() {
     typeText(page.queryField(), QStringLiteral("namoz"));
     QCoreApplication::processEvents();
     const QImage image = page.resultList()->viewport()->grab().toImage();
-    const QRectF card = page.resultList()->cardRect(0);
+    const QRectF card = page.resultList()->itemRect(0);
     const QPoint corner(qRound(card.left() + du::w(24) + du::w(4)), qRound(card.top() + du::w(24) + du::w(4)));
     QCOMPARE(image.pixelColor(corner * image.devicePixelRatio()).rgb(), colour.rgb());
 }
@@ -260,7 +272,7 @@ void TestGlobalSearchPage::onlyVisibleCardsAreLaidOut() {
         typeText(page.queryField(), QStringLiteral("a"));
         QCOMPARE(page.search()->currentCount(), 12000);
         page.resultList()->grab();
-        const int firstFrame = page.resultList()->laidOutCount();
+        const int firstFrame = laidOut(page.resultList());
         QVERIFY2(firstFrame > 0 && firstFrame < 20, qPrintable(QString::number(firstFrame)));
         QScrollBar *bar = page.resultList()->verticalScrollBar();
         for (int step = 0; step < 10; ++step) {
@@ -269,14 +281,63 @@ void TestGlobalSearchPage::onlyVisibleCardsAreLaidOut() {
         }
         bar->setValue(bar->maximum() / 2);
         page.resultList()->grab();
-        QVERIFY2(page.resultList()->laidOutCount() < 120,
-                 qPrintable(QString::number(page.resultList()->laidOutCount())));
+        QVERIFY2(laidOut(page.resultList()) < 120,
+                 qPrintable(QString::number(laidOut(page.resultList()))));
         // A card scrolled to stays at the top while the cards below it are laid out.
-        page.resultList()->scrollToCard(6000);
+        page.resultList()->scrollToItem(6000);
         page.resultList()->grab();
-        QCOMPARE(page.resultList()->cardRect(6000).top(), 0.0);
+        QCOMPARE(page.resultList()->itemRect(6000).top(), 0);
         UiFixture::screenshot(&page, QStringLiteral("global_search_long_scrolled_%1").arg(lookName(look)));
     }
+}
+
+void TestGlobalSearchPage::chipsNeverOverlap_data() {
+    QTest::addColumn<int>("look");
+    QTest::addColumn<int>("perCollection");
+    QTest::addColumn<int>("pageWidth");
+    QTest::newRow("short counts, wide") << 0 << 3 << 1200;
+    QTest::newRow("long counts, wide") << 0 << 4000 << 1200;
+    QTest::newRow("long counts, narrow") << 1 << 4000 << 760;
+    QTest::newRow("long counts, Cyrillic dark") << 3 << 4000 << 1000;
+}
+
+void TestGlobalSearchPage::chipsNeverOverlap() {
+    QFETCH(int, look);
+    QFETCH(int, perCollection);
+    QFETCH(int, pageWidth);
+    _ui->setTheme(kLooks[size_t(look)].first);
+    _ui->setScript(kLooks[size_t(look)].second);
+    GlobalSearchPage page(collection(236, perCollection, 1), collection(365, perCollection, 10000),
+                          collection(366, perCollection, 20000));
+    page.resize(pageWidth, 760);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    typeText(page.queryField(), QStringLiteral("a"));
+    QCOMPARE(page.search()->currentCount(), 3 * perCollection);
+    QTest::qWait(20);
+    int previousRight = -1;
+    for (int i = 0; i < 4; ++i) {
+        QPushButton *chip = page.chip(i);
+        QVERIFY(chip->isVisible());
+        const QRect geometry = chip->geometry();
+        // Each chip starts after the one before it and is wide enough for its label.
+        QVERIFY2(geometry.left() > previousRight,
+                 qPrintable(QStringLiteral("chip %1 starts at %2, the one before ends at %3")
+                                .arg(i)
+                                .arg(geometry.left())
+                                .arg(previousRight)));
+        const int label = QFontMetrics(chip->font()).horizontalAdvance(chip->text());
+        QVERIFY2(geometry.width() >= label,
+                 qPrintable(QStringLiteral("chip %1 is %2 wide for a label of %3")
+                                .arg(i)
+                                .arg(geometry.width())
+                                .arg(label)));
+        previousRight = geometry.right();
+    }
+    UiFixture::screenshot(&page, QStringLiteral("global_search_chips_%1_%2_%3")
+                                     .arg(lookName(look))
+                                     .arg(perCollection)
+                                     .arg(pageWidth));
 }
 
 DUSAR_TEST_MAIN(TestGlobalSearchPage, QApplication)

@@ -8,6 +8,7 @@
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/svg_icon.h"
 #include "data/repositories/bookmark_store.h"
+#include "utils/extensions/string_extensions.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
@@ -23,6 +24,9 @@
 #include <QUrl>
 #include <QVariant>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -101,8 +105,9 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
     _boxLayout->addWidget(_empty, 1);
     _listBox = new RoundedBox(RoundedBox::Fill::surface, 16, _box);
     auto *listLayout = new QVBoxLayout(_listBox);
-    _list = new LazyCardList(this, _listBox);
+    _list = new LazyItemList(_listBox);
     _list->setObjectName(QStringLiteral("bookmarkList"));
+    _list->setDelegate(this);
     listLayout->addWidget(_list);
     _boxLayout->addWidget(_listBox, 1);
     _stack->addWidget(page);
@@ -114,7 +119,10 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
     rebuild();
 }
 
-BookmarksScreen::~BookmarksScreen() = default;
+BookmarksScreen::~BookmarksScreen() {
+    // The list outlives this part of the page.
+    _list->setDelegate(nullptr);
+}
 
 std::vector<std::pair<QString, std::vector<int>>> BookmarksScreen::groups() const {
     std::vector<std::pair<QString, std::vector<int>>> out;
@@ -175,7 +183,7 @@ void BookmarksScreen::restyle() {
     _empty->setFont(fonts::interfaceFont(du::sp(16), fonts::medium));
     _empty->setStyleSheet(QStringLiteral("color: %1;").arg(th.text.headlineSmall.color.name()));
     _cards.clear();
-    _list->relayout();
+    _list->invalidateAll();
     update();
 }
 
@@ -240,18 +248,39 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
     return _cards.emplace(item, std::move(card)).first->second;
 }
 
-double BookmarksScreen::layOut(int index, int width) {
+double BookmarksScreen::estimateHeight(int index, double width) const {
     const Item &item = _items[size_t(index)];
     if (item.title)
         return QFontMetricsF(titleFont()).height() + Metrics().titleGap;
-    return card(index, width).height;
+    // Each text's characters spread over lines of the card's width, around the fixed rows.
+    const BookmarkModel &bookmark = _all[item.bookmark];
+    const Metrics m;
+    const double textWidth = std::max(10.0, width);
+    const QFontMetricsF arabic(fonts::arabicFont(du::sp(20)));
+    const QFontMetricsF uzbek(fonts::interfaceFont(du::sp(18)));
+    const auto lines = [&](const QString &text, const QFontMetricsF &metrics) {
+        return std::max(1.0, std::ceil(double(text.size()) * metrics.averageCharWidth() / textWidth));
+    };
+    const double removeHeight = std::max(m.icon, QFontMetricsF(removeFont()).height());
+    return lines(bookmark.arContent, arabic) * du::h(3 * 20) + m.arabicToBob +
+           QFontMetricsF(bobFont()).height() + m.bobToUzbek +
+           lines(bookmark.uzContent, uzbek) * uzbek.lineSpacing() + m.uzbekToRemove + removeHeight +
+           m.cardGap;
 }
 
-QRectF BookmarksScreen::removeRectInCard(const Card &card, double width) const {
+double BookmarksScreen::measure(int index, double width) {
+    const Item &item = _items[size_t(index)];
+    if (item.title)
+        return QFontMetricsF(titleFont()).height() + Metrics().titleGap;
+    return std::ceil(card(index, int(width)).height);
+}
+
+QRectF BookmarksScreen::removeRectInCard(QSizeF card) const {
     const Metrics m;
-    const double textWidth = QFontMetricsF(removeFont()).horizontalAdvance(kRemoveLabel);
+    const double textWidth = QFontMetricsF(removeFont()).horizontalAdvance(t(kRemoveLabel));
     const double height = std::max(m.icon, QFontMetricsF(removeFont()).height());
-    const double top = card.height - m.cardGap - height;
+    const double top = card.height() - m.cardGap - height;
+    const double width = card.width();
     const double total = m.icon + m.iconGap + textWidth;
     return QRectF(width - total, top, total, height);
 }
@@ -260,16 +289,15 @@ QRectF BookmarksScreen::removeRect(int position) const {
     for (int i = 0; i < int(_items.size()); ++i) {
         if (_items[size_t(i)].title || _items[size_t(i)].bookmark != position)
             continue;
-        auto it = _cards.find(i);
-        if (it == _cards.end())
+        if (!_list->isMeasured(i))
             return {};
-        const QRectF inCard = removeRectInCard(it->second, _list->cardRect(i).width());
-        return inCard.translated(_list->cardRect(i).topLeft());
+        const QRect rect = _list->itemRect(i);
+        return removeRectInCard(rect.size()).translated(rect.topLeft());
     }
     return {};
 }
 
-void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect) {
+void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect, const QRectF &) {
     const Item &item = _items[size_t(index)];
     const AppTheme &th = theme();
     if (item.title) {
@@ -304,7 +332,7 @@ void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect) {
     c.uzbek->documentLayout()->draw(&painter, context);
     painter.restore();
 
-    const QRectF remove = removeRectInCard(c, rect.width()).translated(rect.topLeft());
+    const QRectF remove = removeRectInCard(rect.size()).translated(rect.topLeft());
     const QRectF icon(remove.left(), remove.center().y() - m.icon / 2, m.icon, m.icon);
     painter.drawPixmap(icon.topLeft(),
                        SvgIcon::render(QStringLiteral("assets/svg/trash.svg"),
@@ -313,16 +341,14 @@ void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect) {
     painter.setFont(removeFont());
     painter.drawText(QRectF(icon.right() + m.iconGap, remove.top(),
                             remove.right() - icon.right() - m.iconGap, remove.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, kRemoveLabel);
+                     Qt::AlignLeft | Qt::AlignVCenter, t(kRemoveLabel));
 }
 
-void BookmarksScreen::click(int index, const QPointF &point) {
-    const Item &item = _items[size_t(index)];
-    if (item.title)
-        return;
-    auto it = _cards.find(index);
-    if (it == _cards.end())
-        return;
-    if (removeRectInCard(it->second, _list->cardRect(index).width()).contains(point))
-        remove(item.bookmark);
+bool BookmarksScreen::isTapTarget(int index, QPointF pos, QSizeF size) const {
+    return !_items[size_t(index)].title && removeRectInCard(size).contains(pos);
+}
+
+void BookmarksScreen::tapped(int index, QPointF pos, QSizeF size) {
+    if (isTapTarget(index, pos, size))
+        remove(_items[size_t(index)].bookmark);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/bookmark_model.h"
-#include "ui/widgets/lazy_card_list.h"
+#include "ui/widgets/lazy_item_list.h"
 
 #include <QList>
 #include <QWidget>
@@ -12,7 +12,6 @@
 #include <vector>
 
 class BookSelection;
-class LazyCardList;
 class LottieView;
 class QLabel;
 class QStackedLayout;
@@ -23,7 +22,7 @@ class RoundedBox;
 // The bookmarks page of the home screen: the stored bookmarks of one collection at a time,
 // grouped by kitaab title, each with its remove action; the animation alone when nothing is
 // stored. The stored list is read once, when the page is made.
-class BookmarksScreen : public QWidget, private LazyCardList::Delegate {
+class BookmarksScreen : public QWidget, private LazyItemDelegate {
     Q_OBJECT
 public:
     explicit BookmarksScreen(QWidget *parent = nullptr);
@@ -44,7 +43,7 @@ public:
     LottieView *animation() const { return _animation; }
     BookSelection *bookSelection() const { return _selection; }
     QLabel *emptyMessage() const { return _empty; }
-    LazyCardList *list() const { return _list; }
+    LazyItemList *list() const { return _list; }
     // The Arabic HTML a card renders.
     static QString arabicHtml(const QString &arContent);
     // The rectangle of the remove action of the card of bookmarks() position, in list viewport
@@ -63,14 +62,17 @@ private:
         double height = 0;
     };
 
-    // LazyCardList::Delegate
+    // LazyItemDelegate
     int count() const override;
-    double layOut(int index, int width) override;
-    void paint(QPainter &painter, int index, const QRectF &rect) override;
-    void click(int index, const QPointF &point) override;
+    double estimateHeight(int index, double width) const override;
+    double measure(int index, double width) override;
+    void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override;
+    bool isTapTarget(int index, QPointF pos, QSizeF size) const override;
+    void tapped(int index, QPointF pos, QSizeF size) override;
 
     Card &card(int item, int width);
-    QRectF removeRectInCard(const Card &card, double width) const;
+    // The remove action within a card of this size.
+    QRectF removeRectInCard(QSizeF card) const;
     void rebuild();
     void restyle();
 
@@ -88,5 +90,5 @@ private:
     BookSelection *_selection;
     QLabel *_empty;
     RoundedBox *_listBox;
-    LazyCardList *_list;
+    LazyItemList *_list;
 };

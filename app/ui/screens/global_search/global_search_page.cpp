@@ -83,6 +83,17 @@ CardMetrics cardMetrics() {
     return {du::w(24), du::h(16), du::w(32), du::w(8), du::h(12)};
 }
 
+// The result column lies on the page's rounded box, so it is painted in the box's colour.
+class ResultList : public LazyItemList {
+public:
+    using LazyItemList::LazyItemList;
+
+protected:
+    void paintBackground(QPainter &painter, const QRect &rect) override {
+        painter.fillRect(rect, theme().scaffoldBackground);
+    }
+};
+
 } // namespace
 
 GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> tolmir,
@@ -152,8 +163,9 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     chipScroll->viewport()->setAutoFillBackground(false);
     _boxLayout->addWidget(chipScroll);
     _boxLayout->addSpacing(0);
-    _results = new LazyCardList(this, _box);
+    _results = new ResultList(_box);
     _results->setObjectName(QStringLiteral("results"));
+    _results->setDelegate(this);
     _boxLayout->addWidget(_results, 1);
     column->addWidget(body, 1);
 
@@ -174,7 +186,7 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     onInterfaceTextChanged(this, [this] {
         retranslate();
         _documents.clear();
-        _results->relayout();
+        _results->invalidateAll();
     });
 
     const bool nothing = _search->nothingIndexed();
@@ -187,7 +199,10 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     _query->setFocus();
 }
 
-GlobalSearchPage::~GlobalSearchPage() = default;
+GlobalSearchPage::~GlobalSearchPage() {
+    // The list outlives this part of the page.
+    _results->setDelegate(nullptr);
+}
 
 QChar GlobalSearchPage::badgeLetter(std::int64_t bookId) {
     return bookId == 236 ? u'S' : bookId == 365 ? u'T' : u'K';
@@ -269,8 +284,9 @@ void GlobalSearchPage::restyle() {
     // Room for the chips and, when they are wider than the box, the sideways scroll bar.
     auto *chipScroll = qobject_cast<QScrollArea *>(_chipRow->parentWidget()->parentWidget());
     chipScroll->setFixedHeight(chipHeight + chipScroll->horizontalScrollBar()->sizeHint().height());
+    _results->setSpacing({0, 0, 0, cardMetrics().gapBelow});
     _documents.clear();
-    _results->relayout();
+    _results->invalidateAll();
     update();
 }
 
@@ -329,17 +345,30 @@ QTextDocument *GlobalSearchPage::document(int index, int width) {
     return raw;
 }
 
-double GlobalSearchPage::layOut(int index, int width) {
+double GlobalSearchPage::estimateHeight(int index, double width) const {
+    // The text's characters (the markup roughly left out) spread over lines of the card's width.
     const CardMetrics m = cardMetrics();
-    const double text = document(index, width)->size().height();
-    return m.padding + m.badge + m.textTop + text + m.padding + m.gapBelow;
+    const QFontMetricsF metrics(fonts::interfaceFont(du::sp(16)));
+    const QString &html = _search->currentAt(index).uzContent;
+    // A tag is some eight characters on average.
+    const double characters = double(std::max<qsizetype>(1, html.size() - 8 * html.count(u'<')));
+    const double textWidth = std::max(10.0, width - 2 * m.padding);
+    const double lines =
+        std::ceil(characters * metrics.averageCharWidth() / textWidth);
+    return std::ceil(m.padding + m.badge + m.textTop + lines * metrics.lineSpacing() + m.padding);
 }
 
-void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect) {
+double GlobalSearchPage::measure(int index, double width) {
+    const CardMetrics m = cardMetrics();
+    const double text = document(index, int(width))->size().height();
+    return std::ceil(m.padding + m.badge + m.textTop + text + m.padding);
+}
+
+void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect, const QRectF &) {
     const CardMetrics m = cardMetrics();
     const AppTheme &th = theme();
     const HiveHadith &hadith = _search->currentAt(index);
-    const QRectF card(rect.left(), rect.top(), rect.width(), rect.height() - m.gapBelow);
+    const QRectF card = rect;
     painter.setPen(Qt::NoPen);
     painter.setBrush(th.surface);
     painter.drawRoundedRect(card, du::r(16), du::r(16));
@@ -358,6 +387,7 @@ void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect) {
                      t(hadith.hadisNr.text() + QStringLiteral("-hadis")));
 
     QTextDocument *text = document(index, int(rect.width()));
+    painter.setRenderHint(QPainter::TextAntialiasing);
     painter.save();
     painter.translate(card.left() + m.padding, badge.bottom() + m.textTop);
     QAbstractTextDocumentLayout::PaintContext context;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/hive/hive_hadith.h"
-#include "ui/widgets/lazy_card_list.h"
+#include "ui/widgets/lazy_item_list.h"
 
 #include <QList>
 #include <QWidget>
@@ -11,7 +11,6 @@
 #include <unordered_map>
 
 class GlobalSearch;
-class LazyCardList;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -27,7 +26,7 @@ class SvgIcon;
 // back and clear buttons on top; below, the download hint when nothing is indexed, otherwise
 // "Qidiruv natijasi", the filter chips with their counts and the result cards. Every change of
 // the query updates the results at once.
-class GlobalSearchPage : public QWidget, private LazyCardList::Delegate {
+class GlobalSearchPage : public QWidget, private LazyItemDelegate {
     Q_OBJECT
 public:
     // The query field's fill follows the theme of the moment the page is made.
@@ -41,7 +40,7 @@ public:
     QToolButton *clearButton() const { return _clear; }
     // The chips in order: "Barchasi", then the collections; hidden for an empty collection.
     QPushButton *chip(int index) const { return _chips[size_t(index)]; }
-    LazyCardList *resultList() const { return _results; }
+    LazyItemList *resultList() const { return _results; }
     QLabel *downloadHint() const { return _hint; }
     // The Uzbek HTML that result card index renders.
     QString cardHtml(int index) const;
@@ -53,10 +52,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // LazyCardList::Delegate
+    // LazyItemDelegate
     int count() const override;
-    double layOut(int index, int width) override;
-    void paint(QPainter &painter, int index, const QRectF &rect) override;
+    double estimateHeight(int index, double width) const override;
+    double measure(int index, double width) override;
+    void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override;
 
     QTextDocument *document(int index, int width);
     void queryChanged(const QString &query);
@@ -78,7 +78,7 @@ private:
     QWidget *_chipRow;
     QHBoxLayout *_chipLayout;
     std::array<QPushButton *, 4> _chips{};
-    LazyCardList *_results;
+    LazyItemList *_results;
     std::unordered_map<int, std::unique_ptr<QTextDocument>> _documents;
     int _documentWidth = -1;
 };
