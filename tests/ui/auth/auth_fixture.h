@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_routes.h"
 #include "../../unit/network/scripted_server.h"
 #include "../widgets/widget_fixture.h"
 
@@ -27,7 +28,7 @@ struct AppHost {
     AppHost() {
         ScreenUtil::instance().setSize(QSizeF(1440, 900));
         window.resize(1440, 900);
-        navigator = new Navigator(Routes::routes(), &window);
+        navigator = new Navigator(appRoutes(), &window);
         navigator->setGeometry(window.rect());
         auto *page = new QWidget;
         page->setAutoFillBackground(true);

@@ -1,6 +1,7 @@
 // A new reader's way through the account dialogs against the real publisher stand-in (test mode:
 // the confirmation code is fixed): register, type the code, sign in, download a volume into the
 // index, sign out; what is on disk and in the settings is checked after each step.
+#include "app_routes.h"
 #include "../../unit/network/stub_process.h"
 #include "../widgets/widget_fixture.h"
 #include "support/test_env.h"
@@ -70,7 +71,7 @@ private Q_SLOTS:
         ScreenUtil::instance().setSize(QSizeF(1440, 900));
         QWidget window;
         window.resize(1440, 900);
-        auto *navigator = new Navigator(Routes::routes(), &window);
+        auto *navigator = new Navigator(appRoutes(), &window);
         navigator->setGeometry(window.rect());
         navigationService().navigationKey = navigator;
         navigator->pushNamed("/home");
