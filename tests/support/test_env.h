@@ -50,5 +50,9 @@ private:
         QCoreApplication::setApplicationName("dusarkalvora");                                      \
         TestObject test;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
+        const int result = QTest::qExec(&test, argc, argv);                                        \
+        /* Work still in flight when the last case ends (a refused request, a secret-store */     \
+        /* read) finishes here, so its coroutine frames are freed before leak detection. */       \
+        QTest::qWait(500);                                                                         \
+        return result;                                                                             \
     }

@@ -2,6 +2,7 @@
 // the confirmation code is fixed): register, type the code, sign in, download a volume into the
 // index, sign out; what is on disk and in the settings is checked after each step.
 #include "app_routes.h"
+#include "sample_volume.h"
 #include "../../unit/network/stub_process.h"
 #include "../widgets/widget_fixture.h"
 #include "support/test_env.h"
@@ -54,10 +55,10 @@ private Q_SLOTS:
         registerAssetFonts();
         BlocScope blocs;
         QTemporaryDir volumes;
-        QFile volume(volumes.filePath("236.db"));
-        QVERIFY(volume.open(QIODevice::WriteOnly));
-        volume.write(QByteArray(40000, 'v'));
-        volume.close();
+        // A small real volume: the download keeps only files that are volume databases.
+        QString error;
+        QVERIFY2(generateVolume(volumes.filePath("236.db"), VolumeOptions{5, 4, 40}, &error),
+                 qPrintable(error));
         StubProcess stub({"--volumes", volumes.path(), "--test-mode", "--accounts-file",
                           volumes.filePath("accounts.json")});
         QVERIFY(stub.started());

@@ -423,7 +423,7 @@ private Q_SLOTS:
             QCOMPARE(widget.button()->title(), QStringLiteral("Dasturni yangilash"));
     }
 
-    void appBarReloadsTheRegisterWhenItIsBuilt() {
+    void appBarReadsTheRegisterWhenItIsMadeOnly() {
         auto *downloaded = _ui->registry().get<DownloadedBooksBloc>();
         int loads = 0;
         connect(downloaded, &BlocBase::stateChanged, _host->page, [&] {
@@ -433,9 +433,12 @@ private Q_SLOTS:
         auto *bar = new CustomAppBar(_host->page);
         QTRY_VERIFY(loads >= 1);
         const int afterCreation = loads;
-        // Built anew for another theme: the register is read again.
+        // A theme change or a repaint relays the bar out without reading every box again (the
+        // register reloads itself when a volume is added or removed).
         _ui->setTheme(ThemeMode::dark);
-        QTRY_VERIFY(loads > afterCreation);
+        bar->repaint();
+        QTest::qWait(200);
+        QCOMPARE(loads, afterCreation);
         delete bar;
     }
 
