@@ -11,7 +11,9 @@
 #include "utils/network/http_error.h"
 #include "utils/network/message_exception.h"
 #include "utils/network/network_settings.h"
+#include "utils/settings/reading_places.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <stdexcept>
@@ -76,6 +78,8 @@ QCoro::Task<> MainRepository::mediaData(std::int64_t id, CancelToken cancelToken
         const MediaData media = MediaData::fromJson(addresses.first());
         co_await _files->download(*_fileClient, media.sourceUrl(), volumePath(id),
                                   std::move(cancelToken), std::move(onReceiveProgress));
+        // A new file in place: the place read in the old one means nothing in it.
+        ReadingPlaces::instance().forget(id);
     } catch (const HttpClientError &error) {
         throwAsMessage(error);
     }
@@ -84,7 +88,15 @@ QCoro::Task<> MainRepository::mediaData(std::int64_t id, CancelToken cancelToken
 QCoro::Task<> MainRepository::deleteVolume(std::int64_t id) {
     const QString path = volumePath(id);
     qCDebug(dusarLog).noquote() << "Deleting database at path: " + path;
-    co_await _files->deleteFile(path);
+    try {
+        co_await _files->deleteFile(path);
+    } catch (...) {
+        // Kept while the file stays; a file that is gone takes its place with it.
+        if (!QFileInfo::exists(path))
+            ReadingPlaces::instance().forget(id);
+        throw;
+    }
+    ReadingPlaces::instance().forget(id);
 }
 
 QCoro::Task<Either<ServerFailure, QJsonValue>> MainRepository::get() {

@@ -13,6 +13,7 @@
 #include "core/logging.h"
 #include "utils/network/dio_options.h"
 #include "utils/network/http_client.h"
+#include "utils/settings/reading_places.h"
 #include "utils/settings/shared_pref.h"
 
 #include <QFile>
@@ -396,6 +397,10 @@ private Q_SLOTS:
         dusar::waitFor(DbHelperDesktop::openBbById(kSmall));
         QVERIFY(!DbHelperDesktop::getHadisList().isEmpty());
 
+        // Both volumes have a place; only the deleted one forgets it.
+        QVERIFY(ReadingPlaces::instance().remember(kSmall, {3, 30, 300}));
+        QVERIFY(ReadingPlaces::instance().remember(kLarge, {4, 40, 400}));
+
         recorder.seen.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
         bloc.add(DeleteFile{kSmall});
@@ -411,6 +416,30 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Deleting database at path: ") + volumeFile(kSmall),
                               QStringLiteral("Database connection closed."),
                               QStringLiteral("File deleted successfully.")}));
+        QVERIFY(!ReadingPlaces::instance().place(kSmall));
+        QCOMPARE(ReadingPlaces::instance().place(kLarge), (ReadingPlace{4, 40, 400}));
+        QVERIFY(ReadingPlaces::instance().forget(kLarge));
+    }
+
+    void newDownloadForgetsThePlace() {
+        QVERIFY(ReadingPlaces::instance().remember(kSmall, {3, 30, 300}));
+        DownloadBloc bloc;
+        Recorder recorder(bloc);
+        bloc.add(DownloadStarted{kSmall});
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), kWait);
+        QCOMPARE(recorder.seen.last(), QStringLiteral("DownloadSuccess(236)"));
+        QVERIFY(!ReadingPlaces::instance().place(kSmall));
+
+        // A download that fails leaves the old file, and with it the place.
+        QVERIFY(ReadingPlaces::instance().remember(kSmall, {3, 30, 301}));
+        startStub({QStringLiteral("--status"), QStringLiteral("/files/aws/236.db=500")});
+        recorder.seen.clear();
+        bloc.add(DownloadStarted{kSmall});
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), kWait);
+        QCOMPARE(recorder.seen.last(), QStringLiteral("DownloadFailure"));
+        QCOMPARE(ReadingPlaces::instance().place(kSmall), (ReadingPlace{3, 30, 301}));
+        startStub();
+        QVERIFY(ReadingPlaces::instance().forget(kSmall));
     }
 
     void failedDeletionEmitsNothing_data() {
@@ -423,6 +452,7 @@ private Q_SLOTS:
         QFETCH(bool, directory);
         if (directory)
             QVERIFY(QDir(documents()).mkdir(QStringLiteral("236.db")));
+        QVERIFY(ReadingPlaces::instance().remember(kSmall, {3, 30, 300}));
         DownloadBloc bloc;
         Recorder recorder(bloc);
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
@@ -436,6 +466,9 @@ private Q_SLOTS:
         QCOMPARE(g_log.first(), QStringLiteral("Deleting database at path: ") + volumeFile(kSmall));
         QVERIFY(g_log.filter(QStringLiteral("File deleted successfully.")).isEmpty());
         QCOMPARE(QFileInfo(volumeFile(kSmall)).isDir(), directory);
+        // The place stays while something stays under the volume's name.
+        QCOMPARE(ReadingPlaces::instance().place(kSmall).has_value(), directory);
+        QVERIFY(ReadingPlaces::instance().forget(kSmall));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
 #include "utils/scale/screen_util.h"
+#include "utils/settings/reading_places.h"
 #include "utils/settings/shared_pref.h"
 
 #include <QAbstractButton>
@@ -32,6 +33,7 @@ const QColor kTeaserGrey(0x6F, 0x79, 0x77);
 const QColor kLinkBlue(0x2E, 0x90, 0xFA);
 const QString kDeleteQuestion = QStringLiteral("Китоб файлини ўчирмоқчисиз?");
 const QString kMoreLink = QStringLiteral("more");
+const QString kContinueLink = QStringLiteral("continue");
 
 QString &tokenShared() {
     static QString token;
@@ -118,11 +120,23 @@ BookItem::BookItem(BookPayload payload, DownloadBloc *downloads,
     _delete = new DeleteBookButton(this);
     buttons->addWidget(_delete);
     column->addLayout(buttons);
+    _continue = new QLabel(this);
+    _continue->setObjectName(QStringLiteral("continueReading"));
+    _continue->setTextFormat(Qt::RichText);
+    _continue->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    _continue->setCursor(Qt::PointingHandCursor);
+    _continue->setAlignment(Qt::AlignCenter);
+    _continue->hide();
+    column->addWidget(_continue);
     row->addLayout(column, 1);
 
     connect(_teaser, &QLabel::linkActivated, this, [this](const QString &link) {
         if (link == kMoreLink)
             openDescription();
+    });
+    connect(_continue, &QLabel::linkActivated, this, [this](const QString &link) {
+        if (link == kContinueLink)
+            tapContinue();
     });
     connect(_main, &BookMainButton::tapped, this, &BookItem::tapMain);
     connect(_main, &BookMainButton::cancelTapped, this, &BookItem::tapCancel);
@@ -191,6 +205,25 @@ void BookItem::_render() {
         _main->setLook(exists ? BookMainButton::Look::read : BookMainButton::Look::download);
     _delete->setVisible(exists);
     _buttonSpace->setVisible(exists);
+    _renderContinue();
+}
+
+void BookItem::_renderContinue() {
+    const bool shown = Singleton::volumeFileExists(_payload.id) &&
+                       ReadingPlaces::instance().place(_payload.id).has_value();
+    if (shown) {
+        _continue->setText(
+            QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
+                .arg(kContinueLink, kAccentOrange.name(),
+                     t(QStringLiteral("Davom ettirish")).toHtmlEscaped()));
+    }
+    _continue->setVisible(shown);
+}
+
+void BookItem::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Back from reading: the place may be new.
+    _renderContinue();
 }
 
 void BookItem::_restyle() {
@@ -206,6 +239,8 @@ void BookItem::_restyle() {
     _teaser->setFont(fonts::interfaceFont(du::sp(15)));
     _teaser->setStyleSheet(QStringLiteral("color: %1;").arg(kTeaserGrey.name()));
     _buttonGap->setFixedHeight(du::hi(8));
+    _continue->setFont(fonts::interfaceFont(du::sp(14), fonts::medium));
+    _continue->setContentsMargins(0, du::hi(6), 0, 0);
     _buttonSpace->setFixedWidth(du::wi(6));
     const int deleteSide = du::wi(24) + 2 * du::wi(8) + 2;
     _delete->setFixedSize(deleteSide, deleteSide);
@@ -225,6 +260,7 @@ void BookItem::_retranslate() {
                              .arg(t(QStringLiteral("Batafsil")).toHtmlEscaped());
     _teaser->setText(t(bookTeaser(_payload.description)).toHtmlEscaped() + link);
     _main->update();
+    _renderContinue();
 }
 
 void BookItem::resizeEvent(QResizeEvent *event) {
@@ -255,6 +291,23 @@ void BookItem::tapMain() {
     // One download at a time: while any volume downloads the tap does nothing.
     if (_downloads && !std::holds_alternative<DownloadLoadInProgress>(_downloads->state()))
         _downloads->add(DownloadStarted{_payload.id});
+}
+
+void BookItem::tapContinue() {
+    if (tokenShared().isEmpty()) {
+        requestSignIn(this);
+        return;
+    }
+    const std::optional<ReadingPlace> place = ReadingPlaces::instance().place(_payload.id);
+    if (!place || !Singleton::volumeFileExists(_payload.id)) {
+        _renderContinue();
+        return;
+    }
+    if (Navigator *navigator = navigationService().navigationKey) {
+        auto *screen = new BooksAndChapters(_payload);
+        navigator->push(screen, Navigator::Transition::slide);
+        screen->continueAt(*place);
+    }
 }
 
 void BookItem::tapCancel() {

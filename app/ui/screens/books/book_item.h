@@ -39,12 +39,17 @@ public:
     QLabel *teaserLabel() const { return _teaser; }
     BookMainButton *mainButton() const { return _main; }
     QAbstractButton *deleteButton() const { return _delete; }
+    // "Davom ettirish": shown while a place is stored for the volume and its file exists.
+    QLabel *continueLink() const { return _continue; }
 
     // The taps, as the buttons and the link give them.
     void tapMain();
     void tapCancel();
     void tapDelete();
     void openDescription();
+    // Opens the volume where the reader stopped (the books-and-chapters screen on that kitaab,
+    // then the baab at the card that was at the top).
+    void tapContinue();
 
 Q_SIGNALS:
     // The search index work started by this tile has ended (tests wait for it).
@@ -53,9 +58,11 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void _render();
+    void _renderContinue();
     void _restyle();
     void _retranslate();
     void _onDownloadState();
@@ -73,6 +80,7 @@ private:
     BookMainButton *_main;
     QWidget *_buttonSpace;
     QAbstractButton *_delete;
+    QLabel *_continue;
 };
 
 // The tile's main button: an orange box showing "Yuklab olish", "O‘qish", or while this volume

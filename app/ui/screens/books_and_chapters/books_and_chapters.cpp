@@ -1,6 +1,10 @@
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
 
+#include "blocs/books_and_chapters/hadith_copy_text.h"
 #include "blocs/books_and_chapters/volume_reading_state.h"
+#include "ui/screens/books_and_chapters/go_to_hadith_field.h"
+#include "ui/screens/hadith/hadith_view.h"
+#include "ui/screens/hadith/hadith_view_overlay.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/screens/books_and_chapters/bab_view.h"
 #include "ui/screens/books_and_chapters/kitaab_list.h"
@@ -23,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,7 +95,19 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
         _search->edit()->clear();
         _state->clear();
     });
-    left->addWidget(_search);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(du::wi(8));
+    searchRow->addWidget(_search, 1, Qt::AlignTop);
+    _goTo = new GoToHadithField(this);
+    connect(_goTo, &GoToHadithField::numberEntered, this,
+            [this](const QString &typed) { goToHadith(typed); });
+    searchRow->addWidget(_goTo, 0, Qt::AlignTop);
+    left->addLayout(searchRow);
+    auto *goToKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+    connect(goToKey, &QShortcut::activated, this, [this] {
+        _goTo->edit()->setFocus(Qt::ShortcutFocusReason);
+        _goTo->edit()->selectAll();
+    });
 
     _banner = new IntroductionBanner([this] { openIntroduction(); }, this);
     _banner->setFixedHeight(du::hi(72));
@@ -126,7 +143,11 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
     row->addWidget(rightHolder, 10);
 
     retranslate();
-    connect(_state, &VolumeReadingState::redrawRequested, this, [this] { redraw(); });
+    connect(_state, &VolumeReadingState::redrawRequested, this, [this] {
+        redraw();
+        if (_pendingPlace && !_state->allKitaabs().isEmpty())
+            applyPlace(*std::exchange(_pendingPlace, std::nullopt));
+    });
     onInterfaceTextChanged(this, [this] {
         retranslate();
         redraw();
@@ -162,6 +183,118 @@ void BooksAndChapters::openIntroduction() {
         navigator->push(new BookMuqaddimaScreen, Navigator::Transition::slide);
 }
 
+bool BooksAndChapters::continueAt(const ReadingPlace &place) {
+    if (_state->allKitaabs().isEmpty()) {
+        _pendingPlace = place;
+        return true;
+    }
+    return applyPlace(place);
+}
+
+bool BooksAndChapters::applyPlace(const ReadingPlace &place) {
+    const QList<KitaabModel> &kitaabs = _state->allKitaabs();
+    const auto kitaab = std::find_if(kitaabs.begin(), kitaabs.end(),
+                                     [&](const KitaabModel &k) { return k.id == place.kitaabId; });
+    std::optional<KalvoraBaabModel> baab;
+    if (place.baabId != 0) {
+        for (const KalvoraBaabModel &candidate : _state->allBaabs())
+            if (candidate.id == place.baabId && kitaab != kitaabs.end() &&
+                candidate.idKitaab == kitaab->id)
+                baab = candidate;
+    }
+    const bool found = kitaab != kitaabs.end() && (place.baabId == 0 || baab);
+    if (!found || !openAt(*kitaab, baab, place.hadithId, false)) {
+        // The volume no longer holds that place: it opens as usual.
+        ReadingPlaces::instance().forget(_payload.id);
+        return false;
+    }
+    return true;
+}
+
+bool BooksAndChapters::openAt(const KitaabModel &kitaab,
+                              const std::optional<KalvoraBaabModel> &baab, std::int64_t hadithId,
+                              bool mark) {
+    Navigator *navigator = navigationService().navigationKey;
+    if (!navigator)
+        return false;
+    HadithView *view = nullptr;
+    if (baab) {
+        // Every baab of the kitaab, whatever the search lets through, so the steps reach it.
+        QList<KalvoraBaabModel> baabs;
+        int position = -1;
+        for (const KalvoraBaabModel &candidate : _state->allBaabs()) {
+            if (candidate.idKitaab != kitaab.id)
+                continue;
+            if (candidate.id == baab->id)
+                position = int(baabs.size());
+            baabs.append(candidate);
+        }
+        if (position < 0)
+            return false;
+        QList<HadithModel> hadiths;
+        for (const HadithModel &hadith : _state->allHadiths())
+            if (hadith.idKitaab == kitaab.id)
+                hadiths.append(hadith);
+        auto *overlay = new HadithViewOverlay(baabs, kitaab, hadiths, _state->highlightText(),
+                                              _payload.id, position);
+        view = overlay->view();
+        navigator->push(overlay, Navigator::Transition::slide);
+    } else {
+        // The kitaab's hadiths of no baab, as its direct-hadiths box shows them.
+        QList<HadithModel> direct;
+        for (const HadithModel &hadith : _state->allHadiths())
+            if (hadith.idBaab == 0 && hadith.idKitaab == kitaab.kitaabNumber)
+                direct.append(hadith);
+        if (direct.isEmpty())
+            return false;
+        view = new HadithView(KalvoraBaabModel(), kitaab, direct, _state->highlightText(),
+                              _payload.id);
+        navigator->push(view, Navigator::Transition::slide);
+    }
+    const int shownPosition = int(_state->shownKitaabs().indexOf(kitaab));
+    _state->selectKitaab(shownPosition, kitaab);
+    if (hadithId != 0)
+        view->showHadith(hadithId, mark);
+    return true;
+}
+
+bool BooksAndChapters::goToHadith(const QString &typed) {
+    const std::optional<std::int64_t> number = HadithNumber::parse(typed);
+    if (!number) {
+        _goTo->showMessage(t(QStringLiteral("Hadis raqamini kiriting")));
+        return false;
+    }
+    const QList<HadithModel> &hadiths = _state->allHadiths();
+    const int index = HadithNumber::indexOf(hadiths, *number);
+    bool opened = false;
+    if (index >= 0) {
+        const HadithModel &hadith = hadiths.at(index);
+        const QList<KitaabModel> &kitaabs = _state->allKitaabs();
+        std::optional<KalvoraBaabModel> baab;
+        std::optional<KitaabModel> kitaab;
+        if (hadith.idBaab != 0) {
+            for (const KalvoraBaabModel &candidate : _state->allBaabs())
+                if (candidate.id == hadith.idBaab)
+                    baab = candidate;
+            for (const KitaabModel &candidate : kitaabs)
+                if (baab && candidate.id == baab->idKitaab)
+                    kitaab = candidate;
+        } else {
+            for (const KitaabModel &candidate : kitaabs)
+                if (hadith.idKitaab == candidate.kitaabNumber && !kitaab)
+                    kitaab = candidate;
+        }
+        if (kitaab && (hadith.idBaab == 0 || baab))
+            opened = openAt(*kitaab, baab, hadith.id, true);
+    }
+    if (!opened) {
+        _goTo->showMessage(t(QString::number(*number) + QStringLiteral("-hadis topilmadi")));
+        return false;
+    }
+    _goTo->showMessage(QString());
+    return true;
+}
+
 void BooksAndChapters::retranslate() {
     const AppTheme &theme = myTheme().theme();
     _title->setFont(fonts::interfaceFont(du::ri(24), fonts::semiBold));
@@ -170,6 +303,7 @@ void BooksAndChapters::retranslate() {
     _title->setPalette(palette);
     _title->setText(t(_payload.title));
     _search->setHint(t(QStringLiteral("Qidirish")));
+    _goTo->retranslate();
 
     _placeholder->setFont(fonts::interfaceFont(du::ri(18)));
     palette = _placeholder->palette();

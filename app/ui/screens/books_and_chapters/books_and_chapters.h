@@ -1,11 +1,16 @@
 #pragma once
 
 #include "data/models/book_payload.h"
+#include "data/models/hadith_model.h"
+#include "data/models/kalvora_baab_model.h"
+#include "data/models/kitaab_model.h"
+#include "utils/settings/reading_places.h"
 
 #include <QString>
 #include <QWidget>
 
 class BabView;
+class GoToHadithField;
 class KitaabList;
 class LanguageSwitch;
 class QAbstractButton;
@@ -41,12 +46,26 @@ public:
     // Opens the volume's introduction (the banner's tap).
     void openIntroduction();
 
+    GoToHadithField *goToField() const { return _goTo; }
+    // The go-to field's Enter: opens the baab holding the hadith with that number, scrolled to
+    // its card, which is marked briefly. Otherwise says why under the field and returns false.
+    bool goToHadith(const QString &typed);
+    // Continue reading: once the volume is loaded, selects the place's kitaab and opens its baab
+    // scrolled to its card. A place the volume no longer holds is forgotten and the volume opens
+    // as usual. Returns false only for such a place found at once.
+    bool continueAt(const ReadingPlace &place);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void redraw();
     void retranslate();
+    bool applyPlace(const ReadingPlace &place);
+    // Selects kitaab and opens the view of baab (none: the kitaab's hadiths of no baab) at the
+    // hadith. False when there is nothing to open.
+    bool openAt(const KitaabModel &kitaab, const std::optional<KalvoraBaabModel> &baab,
+                std::int64_t hadithId, bool mark);
 
     BookPayload _payload;
     VolumeReadingState *_state = nullptr;
@@ -60,4 +79,6 @@ private:
     BabView *_babView = nullptr;
     LanguageSwitch *_languageSwitch = nullptr;
     SliderPopupMenuButton *_sizeButton = nullptr;
+    GoToHadithField *_goTo = nullptr;
+    std::optional<ReadingPlace> _pendingPlace;
 };

@@ -182,6 +182,11 @@ void HadithCards::setOnBookmarkTapped(std::function<void(int)> onTapped) {
     _onBookmarkTapped = std::move(onTapped);
 }
 
+void HadithCards::setCardDecoration(
+    std::function<void(QPainter &, int, const QRectF &)> decorate) {
+    _decorate = std::move(decorate);
+}
+
 int HadithCards::count() const {
     return (_preface ? 1 : 0) + (_cards.empty() ? 1 : int(_cards.size()));
 }
@@ -376,4 +381,6 @@ void HadithCards::paint(QPainter &painter, int item, const QRectF &box, const QR
     painter.drawText(QRectF(icon.right() + m.iconGap, button.top(),
                             button.right() - icon.right() - m.iconGap, button.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, bookmarkLabel(card));
+    if (_decorate)
+        _decorate(painter, card, box);
 }

@@ -36,6 +36,8 @@ public:
                     std::optional<QString> highlight);
     void setBookmarkedTest(std::function<bool(const HadithModel &)> isBookmarked);
     void setOnBookmarkTapped(std::function<void(int card)> onTapped);
+    // Painted over each card after its content (the keyboard focus, a brief mark).
+    void setCardDecoration(std::function<void(QPainter &, int card, const QRectF &box)> decorate);
 
     int cardCount() const { return int(_cards.size()); }
     bool hasPreface() const { return bool(_preface); }
@@ -72,6 +74,7 @@ private:
     std::optional<QString> _highlight;
     std::function<bool(const HadithModel &)> _isBookmarked;
     std::function<void(int)> _onBookmarkTapped;
+    std::function<void(QPainter &, int, const QRectF &)> _decorate;
     // Learnt text height per character and squared font pixel, per unit of width.
     Density _arabicDensity;
     Density _uzbekDensity;

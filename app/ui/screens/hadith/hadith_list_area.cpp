@@ -97,3 +97,29 @@ QRect HadithListArea::bookmarkButtonRect(int index) {
 void HadithListArea::scrollToCard(int index) {
     scrollToItem(_cards->itemOfCard(index));
 }
+
+int HadithListArea::cardAt(QPoint viewportPos) const {
+    return _cards->cardOfItem(itemAt(viewportPos));
+}
+
+int HadithListArea::topCard() const {
+    if (_cards->cardCount() == 0)
+        return -1;
+    // The first card reaching below the top edge: look just under the edge, then past the gaps.
+    const int x = viewport()->width() / 2;
+    const int step = std::max(1, int(spacing().gap + spacing().top) + 1);
+    for (int y = 1; y < std::max(2, viewport()->height()); y += step) {
+        const int item = itemAt(QPoint(x, y));
+        if (item < 0)
+            continue;
+        const int card = _cards->cardOfItem(item);
+        return card >= 0 ? card : std::min(_cards->cardCount() - 1, _cards->cardOfItem(item + 1));
+    }
+    return 0;
+}
+
+void HadithListArea::setCardDecoration(
+    std::function<void(QPainter &, int, const QRectF &)> decorate) {
+    _cards->setCardDecoration(std::move(decorate));
+    viewport()->update();
+}

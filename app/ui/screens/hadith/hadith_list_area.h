@@ -46,6 +46,11 @@ public:
     QRect cardRect(int index);
     QRect bookmarkButtonRect(int index);
     void scrollToCard(int index);
+    // The card under a viewport point, or -1; the card at the top of the view, or -1 for none.
+    int cardAt(QPoint viewportPos) const;
+    int topCard() const;
+    // Painted over each card (see HadithCards::setCardDecoration).
+    void setCardDecoration(std::function<void(QPainter &, int card, const QRectF &box)> decorate);
 
 Q_SIGNALS:
     void bookmarkClicked(int index);

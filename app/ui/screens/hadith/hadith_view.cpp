@@ -2,7 +2,13 @@
 
 #include "ui/widgets/app_fonts.h"
 #include "data/models/bookmark_model.h"
+#include "ui/screens/hadith/hadith_card_focus.h"
+#include "ui/screens/hadith/hadith_keys.h"
 #include "ui/screens/hadith/hadith_list_area.h"
+#include "blocs/books_and_chapters/hadith_copy_text.h"
+#include "blocs/lang_cubit/language_cubit.h"
+#include "core/bloc_registry.h"
+#include "utils/settings/reading_places.h"
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/slider_popup_menu_button.h"
 #include "ui/widgets/svg_icon.h"
@@ -15,6 +21,9 @@
 #include "utils/scale/screen_util.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -105,14 +114,97 @@ HadithView::HadithView(KalvoraBaabModel baab, KitaabModel kitaab, QList<HadithMo
     relayout();
 
     _list->setContent(prefaceOf(_baab), _hadiths, _highlightText);
+
+    _focus = new HadithCardFocus(_list);
+    _keys = new HadithViewKeys(this, _focus);
+    _list->installEventFilter(this);
+    _placeTimer.setSingleShot(true);
+    _placeTimer.setInterval(500);
+    connect(&_placeTimer, &QTimer::timeout, this, &HadithView::recordPlace);
+    connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, &_placeTimer,
+            qOverload<>(&QTimer::start));
+    recordPlace();
 }
 
-HadithView::~HadithView() = default;
+HadithView::~HadithView() {
+    recordPlace();
+}
 
 void HadithView::setBaab(KalvoraBaabModel baab, QList<HadithModel> hadiths) {
     _baab = std::move(baab);
     _hadiths = std::move(hadiths);
     _list->setContent(prefaceOf(_baab), _hadiths, _highlightText);
+    _pendingCard.reset();
+    _focus->reset();
+    recordPlace();
+}
+
+QString HadithView::copyText(int card) const {
+    if (card < 0 || card >= _hadiths.size())
+        return {};
+    BlocRegistry *registry = BlocRegistry::current();
+    const LanguageCubit *cubit = registry ? registry->get<LanguageCubit>() : nullptr;
+    const bool latin = !cubit || cubit->state() == Transliteration::latin;
+    HadithCopyText::Source source;
+    source.hadith = _hadiths.at(card);
+    source.kitaab = _kitaab;
+    if (source.hadith.idBaab != 0)
+        source.baab = _baab;
+    source.volumeId = _volumeId;
+    return HadithCopyText::build(source, latin);
+}
+
+void HadithView::copyCard(int card) {
+    const QString text = copyText(card);
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+bool HadithView::showHadith(std::int64_t hadithId, bool mark) {
+    int card = -1;
+    for (int i = 0; i < _hadiths.size() && card < 0; ++i)
+        if (_hadiths[i].id == hadithId)
+            card = i;
+    if (card < 0)
+        return false;
+    _pendingCard = std::make_pair(card, mark);
+    if (_list->isVisible() && _list->viewport()->width() > 0)
+        applyPendingHadith();
+    return true;
+}
+
+void HadithView::applyPendingHadith() {
+    if (!_pendingCard)
+        return;
+    const auto [card, mark] = *_pendingCard;
+    _pendingCard.reset();
+    _list->scrollToCard(card);
+    _focus->setFocusedCard(card, false);
+    _list->setFocus(Qt::OtherFocusReason);
+    if (mark)
+        _focus->mark(card);
+    recordPlace();
+}
+
+bool HadithView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _list && (event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
+        _pendingCard && _list->viewport()->width() > 0)
+        QTimer::singleShot(0, this, [this] { applyPendingHadith(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void HadithView::recordPlace() {
+    _placeTimer.stop();
+    if (_volumeId == 0)
+        return;
+    // The kitaab's hadiths of no baab are shown with a baab that is not theirs.
+    const bool direct = !_hadiths.isEmpty() && _hadiths.first().idBaab == 0;
+    const int top = _list->topCard();
+    ReadingPlace place;
+    place.kitaabId = _kitaab.id;
+    place.baabId = direct ? 0 : _baab.id;
+    place.hadithId = top >= 0 && top < _hadiths.size() ? _hadiths.at(top).id : 0;
+    ReadingPlaces::instance().remember(_volumeId, place);
 }
 
 bool HadithView::isBookmarked(const HadithModel &hadith) const {

@@ -7,13 +7,16 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
 #include <optional>
 
 class QLabel;
+class HadithCardFocus;
 class HadithListArea;
+class HadithViewKeys;
 class SliderPopupMenuButton;
 
 // The hadiths of one baab (or the direct hadiths of a kitaab) as a scrolling list of cards: the
@@ -41,9 +44,26 @@ public:
 
     HadithListArea *listArea() const { return _list; }
     SliderPopupMenuButton *sizeButton() const { return _sizeButton; }
+    HadithCardFocus *cardFocus() const { return _focus; }
+    HadithViewKeys *keys() const { return _keys; }
+
+    // The card's plain text as it is copied, in the interface script ("" for no such card).
+    QString copyText(int card) const;
+    // Puts copyText(card) on the clipboard.
+    void copyCard(int card);
+    // Scrolls to the card of the hadith with this id and gives it the keyboard focus, marking it
+    // briefly when asked; waits until the view is shown when it is not yet. False when no card
+    // of the view shows that hadith.
+    bool showHadith(std::int64_t hadithId, bool mark);
+    // Stores where the reader is: this baab and the card at the top of the view.
+    void recordPlace();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void retranslate();
+    void applyPendingHadith();
 
     KalvoraBaabModel _baab;
     KitaabModel _kitaab;
@@ -55,4 +75,9 @@ private:
     QLabel *_backTitle = nullptr;
     SliderPopupMenuButton *_sizeButton = nullptr;
     HadithListArea *_list = nullptr;
+    HadithCardFocus *_focus = nullptr;
+    HadithViewKeys *_keys = nullptr;
+    // Where the reader is, stored a moment after the scrolling stops.
+    QTimer _placeTimer;
+    std::optional<std::pair<int, bool>> _pendingCard;
 };

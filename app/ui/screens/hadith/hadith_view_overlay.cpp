@@ -1,5 +1,6 @@
 #include "ui/screens/hadith/hadith_view_overlay.h"
 
+#include "ui/screens/hadith/hadith_keys.h"
 #include "ui/screens/hadith/hadith_view.h"
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/svg_icon.h"
@@ -82,6 +83,7 @@ HadithViewOverlay::HadithViewOverlay(QList<KalvoraBaabModel> baabs, KitaabModel 
 
     connect(_previous, &QAbstractButton::clicked, this, &HadithViewOverlay::_goToPreviousBaab);
     connect(_next, &QAbstractButton::clicked, this, &HadithViewOverlay::_goToNextBaab);
+    _view->keys()->setBaabSteps([this] { _goToPreviousBaab(); }, [this] { _goToNextBaab(); });
 
     const auto relayout = [this, row] {
         row->setContentsMargins(du::wi(24), du::hi(12), du::wi(24), du::hi(12));
