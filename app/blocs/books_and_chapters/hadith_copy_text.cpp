@@ -59,9 +59,15 @@ bool breaksLine(const QString &tag) {
     const QRegularExpressionMatch match = name.match(tag);
     if (!match.hasMatch())
         return false;
-    static const QStringList lineTags{"br", "p", "div", "li", "tr", "h1", "h2", "h3", "h4",
+    static const QStringList lineTags{"p", "div", "li", "tr", "h1", "h2", "h3", "h4",
                                       "h5", "h6", "blockquote", "ul", "ol", "table"};
     return lineTags.contains(match.captured(1).toLower());
+}
+
+bool isLineBreak(const QString &tag) {
+    static const QRegularExpression br(QStringLiteral("^<\\s*br\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return br.match(tag).hasMatch();
 }
 
 QString number(const QVariant &value) {
@@ -85,7 +91,8 @@ QString plainText(const QString &html) {
                 continue;
             }
             const QString tag = html.mid(i, close - i + 1);
-            if (breaksLine(tag))
+            // Each <br> is a line end; a block's edges end the line only once.
+            if (isLineBreak(tag) || (breaksLine(tag) && !text.isEmpty() && !text.endsWith(u'\n')))
                 text += u'\n';
             i = close + 1;
             continue;

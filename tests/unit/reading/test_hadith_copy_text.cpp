@@ -69,7 +69,9 @@ void TestHadithCopyText::plainText_data() {
     QTest::newRow("tags dropped") << "<b>12.</b> Abdulloh <i>aytdi</i>" << "12. Abdulloh aytdi";
     QTest::newRow("paragraphs become lines")
         << "<p>birinchi</p><p>ikkinchi</p>" << "birinchi\nikkinchi";
-    QTest::newRow("line breaks") << "bir<br>ikki<br/>uch" << "bir\nikki\nuch";
+    QTest::newRow("line breaks") << "bir<br>ikki<BR />uch" << "bir\nikki\nuch";
+    QTest::newRow("two line breaks leave a blank line") << "bir<br><br>ikki" << "bir\n\nikki";
+    QTest::newRow("nested blocks") << "<div><p>bir</p></div><div>ikki</div>" << "bir\nikki";
     QTest::newRow("named entities")
         << "&laquo;niyat&raquo; &amp; amal &lt;bosh&gt; &quot;so‘z&quot;&nbsp;bor"
         << "«niyat» & amal <bosh> \"so‘z\" bor";
@@ -113,7 +115,8 @@ void TestHadithCopyText::copyInBothScripts() {
     const QString arabic = QString::fromUtf8("\u0661\u0662 - حَدَّثَنَا");
     QCOMPARE(text, arabic + "\n\n" + uzbek + "\n\n" + reference);
     // Nothing of the markup is left.
-    QVERIFY(!text.contains(QRegularExpression(QStringLiteral("<[a-z/]"))));
+    // (the "<bosh>" of the text is the text's own, written as entities)
+    QVERIFY(!text.contains(QRegularExpression(QStringLiteral("</?(p|b|span)\\b"))));
     QVERIFY(!text.contains(QRegularExpression(QStringLiteral("&[#a-z0-9]+;"))));
 }
 

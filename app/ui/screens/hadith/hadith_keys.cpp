@@ -177,8 +177,12 @@ void HadithViewKeys::changeUzbekSize(int steps) {
 }
 
 bool HadithViewKeys::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress &&
+        type != QEvent::ContextMenu)
+        return QObject::eventFilter(watched, event);
     HadithListArea *list = _view->listArea();
-    switch (event->type()) {
+    switch (type) {
     case QEvent::ShortcutOverride: {
         // The reading keys are the view's own while it has the focus: no shortcut takes them.
         auto *key = static_cast<QKeyEvent *>(event);

@@ -128,6 +128,9 @@ HadithView::HadithView(KalvoraBaabModel baab, KitaabModel kitaab, QList<HadithMo
 
 HadithView::~HadithView() {
     recordPlace();
+    // The keys watch this view: they go before its parts do.
+    delete _keys;
+    _keys = nullptr;
 }
 
 void HadithView::setBaab(KalvoraBaabModel baab, QList<HadithModel> hadiths) {
