@@ -6,6 +6,7 @@
 #include "unit/reading/reading_fixture.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
+#include "ui/screens/books_and_chapters/bab_view.h"
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
 #include "ui/screens/books_and_chapters/go_to_hadith_field.h"
 #include "ui/screens/hadith/hadith_card_focus.h"
@@ -25,6 +26,10 @@ using namespace reading_fixture;
 namespace {
 
 constexpr std::int64_t kVolume = 236;
+const char *kExtraRows = R"(
+INSERT INTO kalvora_hadith VALUES
+  (3003, 301, 30, '9', 'الصَّلَاةُ نُورٌ', 'الصلاة نور', '<p>Намоз нурдир.</p>');
+)";
 
 BookPayload payload() {
     BookPayload book;
@@ -74,7 +79,8 @@ private:
 
 void TestReadingPlaces::initTestCase() {
     _ui = std::make_unique<UiFixture>();
-    writeVolume(documents() + "/236.db");
+    // Baab 301 also shows hadith 9; hadith 8 (id_kitaab null) is shown by no baab entry.
+    writeVolume(documents() + "/236.db", QString::fromUtf8(kExtraRows));
 }
 
 void TestReadingPlaces::init() {
@@ -108,7 +114,7 @@ void TestReadingPlaces::goToKnownNumber_data() {
     QTest::newRow("second card of a baab") << "2" << qint64(10) << qint64(101) << qint64(1002)
                                            << 1;
     QTest::newRow("in another kitaab") << " 6 " << qint64(20) << qint64(201) << qint64(2001) << 0;
-    QTest::newRow("last hadith") << "8" << qint64(30) << qint64(301) << qint64(3002) << 1;
+    QTest::newRow("last hadith") << "9" << qint64(30) << qint64(301) << qint64(3003) << 1;
     QTest::newRow("a kitaab's own hadith") << "4" << qint64(10) << qint64(0) << qint64(1004) << 0;
 }
 
@@ -149,8 +155,11 @@ void TestReadingPlaces::goToUnknownNumberSaysSo_data() {
         << "99" << Transliteration::latin << QStringLiteral("99-hadis topilmadi");
     QTest::newRow("number of no hadith, cyrillic")
         << "99" << Transliteration::cyrillic << QStringLiteral("99-ҳадис топилмади");
-    QTest::newRow("one past the last") << "9" << Transliteration::latin
-                                       << QStringLiteral("9-hadis topilmadi");
+    QTest::newRow("one past the last") << "10" << Transliteration::latin
+                                       << QStringLiteral("10-hadis topilmadi");
+    // Hadith 8 names no kitaab: the baab's entry does not hand it on, so no view shows it.
+    QTest::newRow("a hadith its baab does not show")
+        << "8" << Transliteration::latin << QStringLiteral("8-hadis topilmadi");
     // Hadith 5 has no baab and is no kitaab's own hadith: nothing shows it.
     QTest::newRow("a hadith in no baab")
         << "5" << Transliteration::latin << QStringLiteral("5-hadis topilmadi");
@@ -179,7 +188,7 @@ void TestReadingPlaces::goToUnknownNumberSaysSo() {
     QCOMPARE(screen->goToField()->message(), message);
     QVERIFY(screen->goToField()->messageLabel()->isVisible());
     // Editing takes the message away.
-    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("1"));
     QCOMPARE(screen->goToField()->message(), QString());
     QVERIFY(!screen->goToField()->messageLabel()->isVisible());
 }
@@ -211,7 +220,7 @@ void TestReadingPlaces::continueOpensThePlace_data() {
 void TestReadingPlaces::continueOpensThePlace() {
     QFETCH(bool, beforeLoading);
     // A place kept across runs: written by an earlier store on the same file.
-    QVERIFY(ReadingPlaces(ReadingPlaces::instance().filePath()).remember(kVolume, {30, 301, 3002}));
+    QVERIFY(ReadingPlaces(ReadingPlaces::instance().filePath()).remember(kVolume, {30, 301, 3003}));
     const std::optional<ReadingPlace> place = ReadingPlaces::instance().place(kVolume);
     QVERIFY(place);
     BooksAndChapters *screen = open();
@@ -266,7 +275,7 @@ void TestReadingPlaces::screenshots() {
             edit->setFocus();
             QTest::keyClicks(edit, QStringLiteral("99"));
             QTest::keyClick(edit, Qt::Key_Return);
-            const QString name = QStringLiteral("goto_unknown_%1_%2")
+            QString name = QStringLiteral("goto_unknown_%1_%2")
                                      .arg(theme == ThemeMode::dark ? "dark" : "light",
                                           script == Transliteration::latin ? "latin" : "cyrillic");
             QCoreApplication::processEvents();

@@ -37,6 +37,12 @@ BookPayload payload() {
     return book;
 }
 
+// Baab 301 shows hadiths 3001 and 3003.
+const char *kExtraRows = R"(
+INSERT INTO kalvora_hadith VALUES
+  (3003, 301, 30, '9', 'الصَّلَاةُ نُورٌ', 'الصلاة نور', '<p>Намоз нурдир.</p>');
+)";
+
 QString volumePath() {
     return documents() + QStringLiteral("/901.db");
 }
@@ -81,7 +87,7 @@ void TestContinueLink::cleanupTestCase() {
 void TestContinueLink::init() {
     _ui->setScript(Transliteration::latin);
     _ui->setTheme(ThemeMode::light);
-    writeVolume(volumePath());
+    writeVolume(volumePath(), QString::fromUtf8(kExtraRows));
     ReadingPlaces::instance().forget(kVolume);
     _host = std::make_unique<NavigatorHost>();
     _host->show();
@@ -144,7 +150,7 @@ void TestContinueLink::showingTheTileAgainReadsThePlaceAgain() {
 }
 
 void TestContinueLink::tapOpensThePlace() {
-    QVERIFY(ReadingPlaces::instance().remember(kVolume, {30, 301, 3002}));
+    QVERIFY(ReadingPlaces::instance().remember(kVolume, {30, 301, 3003}));
     BookItem *tile = makeTile();
     QVERIFY(tile->continueLink()->isVisible());
     // The link as the mouse reaches it.
@@ -190,7 +196,7 @@ void TestContinueLink::deletingTheVolumeForgetsThePlace() {
     QVERIFY(!tile->continueLink()->isVisible());
     QVERIFY(!ReadingPlaces::instance().place(kVolume));
     // A new file under the same name does not bring the place back.
-    writeVolume(volumePath());
+    writeVolume(volumePath(), QString::fromUtf8(kExtraRows));
     _host->page->hide();
     _host->page->show();
     QVERIFY(!tile->continueLink()->isVisible());

@@ -105,6 +105,10 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
     left->addLayout(searchRow);
     auto *goToKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
     connect(goToKey, &QShortcut::activated, this, [this] {
+        // A covered screen stays visible under the page on top of it: the key is not for it then.
+        if (Navigator *navigator = navigationService().navigationKey;
+            navigator && navigator->top() != this)
+            return;
         _goTo->edit()->setFocus(Qt::ShortcutFocusReason);
         _goTo->edit()->selectAll();
     });
@@ -231,10 +235,17 @@ bool BooksAndChapters::openAt(const KitaabModel &kitaab,
         }
         if (position < 0)
             return false;
+        // The kitaab's hadiths as the baab entries hand them on (by the kitaab's id).
         QList<HadithModel> hadiths;
-        for (const HadithModel &hadith : _state->allHadiths())
-            if (hadith.idKitaab == kitaab.id)
-                hadiths.append(hadith);
+        bool holdsHadith = false;
+        for (const HadithModel &hadith : _state->allHadiths()) {
+            if (hadith.idKitaab != kitaab.id)
+                continue;
+            hadiths.append(hadith);
+            holdsHadith = holdsHadith || (hadith.id == hadithId && hadith.idBaab == baab->id);
+        }
+        if (mark && !holdsHadith)
+            return false;
         auto *overlay = new HadithViewOverlay(baabs, kitaab, hadiths, _state->highlightText(),
                                               _payload.id, position);
         view = overlay->view();

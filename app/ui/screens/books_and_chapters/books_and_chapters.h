@@ -63,7 +63,8 @@ private:
     void retranslate();
     bool applyPlace(const ReadingPlace &place);
     // Selects kitaab and opens the view of baab (none: the kitaab's hadiths of no baab) at the
-    // hadith. False when there is nothing to open.
+    // hadith. False when there is nothing to open, or when the view would not show the hadith
+    // and mark (going to it by number) asks for it.
     bool openAt(const KitaabModel &kitaab, const std::optional<KalvoraBaabModel> &baab,
                 std::int64_t hadithId, bool mark);
 
