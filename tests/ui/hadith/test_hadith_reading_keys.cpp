@@ -150,6 +150,10 @@ void TestHadithReadingKeys::upDownAndTabMoveTheFocusedCard() {
     QVERIFY(list()->verticalScrollBar()->value() > 0);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(focus()->focusedCard(), 8);
+    // A click on a card focuses it.
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->cardRect(9).center());
+    QCOMPARE(focus()->focusedCard(), 9);
+    QVERIFY(list()->hasFocus());
 }
 
 void TestHadithReadingKeys::tabLeavesTheListPastItsEnds() {

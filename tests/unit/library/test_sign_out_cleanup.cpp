@@ -10,6 +10,7 @@
 #include "data/repositories/main_repository.h"
 #include "data/repositories/singleton.h"
 #include "data/repositories/volume_file_service.h"
+#include "utils/settings/reading_places.h"
 
 #include <QTest>
 
@@ -48,8 +49,17 @@ private Q_SLOTS:
         });
         connect(registry.get<BooksBloc>(), &BlocBase::stateChanged, this,
                 [&] { order << describe(registry.get<BooksBloc>()->state()); });
+        // Each collection has a place to continue from; another volume too.
+        ReadingPlaces &places = ReadingPlaces::instance();
+        for (std::int64_t id : {236, 365, 366, 901})
+            QVERIFY(places.remember(id, {1, 2, 3}));
         deleteCollectionsAndRefreshCatalogue(&registry);
         QCOMPARE(files->deleted, (QStringList{"236.db", "365.db", "366.db"}));
+        // The deleted volumes forget their places; the other keeps its own.
+        QTRY_VERIFY(!places.place(366));
+        QVERIFY(!places.place(236) && !places.place(365));
+        QCOMPARE(places.place(901), (ReadingPlace{1, 2, 3}));
+        QVERIFY(places.forget(901));
         QCOMPARE(order.mid(0, 4), (QStringList{"Delete(236)", "Delete(365)", "Delete(366)",
                                                "BooksLoadingState"}));
     }

@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <cmath>
@@ -179,10 +180,18 @@ void HadithViewKeys::changeUzbekSize(int steps) {
 bool HadithViewKeys::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress &&
-        type != QEvent::ContextMenu)
+        type != QEvent::ContextMenu && type != QEvent::MouseButtonPress)
         return QObject::eventFilter(watched, event);
     HadithListArea *list = _view->listArea();
     switch (type) {
+    case QEvent::MouseButtonPress:
+        // A click on a card makes it the focused one (what Ctrl+C and Ctrl+D act on).
+        if (watched == list->viewport()) {
+            const int card = list->cardAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            if (card >= 0)
+                _focus->setFocusedCard(card, false);
+        }
+        break;
     case QEvent::ShortcutOverride: {
         // The reading keys are the view's own while it has the focus: no shortcut takes them.
         auto *key = static_cast<QKeyEvent *>(event);
