@@ -1,5 +1,7 @@
 #include "ui/screens/auth/account_widgets.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/app_text_field.h"
@@ -49,8 +51,9 @@ void PasswordVisibility::attach(AppTextField *field) {
 }
 
 EyeButton::EyeButton(QWidget *parent) : QAbstractButton(parent) {
+    a11y::setName(this, QStringLiteral("Parolni ko‘rsatish"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
 }
 

@@ -1,5 +1,7 @@
 #include "ui/screens/books/book_item.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "blocs/books/volume_index.h"
 #include "blocs/download/download_bloc.h"
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
@@ -43,7 +45,7 @@ class DeleteBookButton : public QAbstractButton {
 public:
     explicit DeleteBookButton(QWidget *parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("delete"));
+        a11y::setName(this, QStringLiteral("O‘chirish"));
         setAttribute(Qt::WA_Hover);
     }
 
@@ -125,6 +127,19 @@ BookItem::BookItem(BookPayload payload, DownloadBloc *downloads,
             openDescription();
     });
     connect(_main, &BookMainButton::tapped, this, &BookItem::tapMain);
+    // From the keyboard the button does what a click on its label does; while a download runs
+    // that is the cancel icon's action.
+    a11y::makeButton(_main, [main = _main] {
+        if (main->look() == BookMainButton::Look::progress)
+            Q_EMIT main->cancelTapped();
+        else
+            Q_EMIT main->tapped();
+    });
+    a11y::setName(_main, [main = _main] {
+        return main->look() == BookMainButton::Look::progress
+                   ? main->text() + QStringLiteral(", ") + t(QStringLiteral("Bekor qilish"))
+                   : main->text();
+    });
     connect(_main, &BookMainButton::cancelTapped, this, &BookItem::tapCancel);
     connect(_delete, &QAbstractButton::clicked, this, &BookItem::tapDelete);
     if (_downloads)
@@ -299,6 +314,7 @@ void BookMainButton::setLook(Look look, int progress) {
         return;
     _look = look;
     _progress = std::clamp(progress, 0, 100);
+    a11y::refreshName(this);
     update();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "blocs/books_and_chapters/volume_reading_state.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/screens/books_and_chapters/bab_view.h"
@@ -75,6 +77,7 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
     auto *back = new Tappable<SvgIcon>([] { navigationService().goBack(); },
                                        QStringLiteral("assets/svg/arrow-left2.svg"), this);
     back->setObjectName(QStringLiteral("backButton"));
+    a11y::setName(back, QStringLiteral("Orqaga"));
     back->setFixedSize(du::ri(28), du::ri(28));
     back->setTint(kTitleOrange);
     _title = new QLabel(this);
@@ -94,6 +97,8 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
 
     _banner = new IntroductionBanner([this] { openIntroduction(); }, this);
     _banner->setFixedHeight(du::hi(72));
+    _banner->setObjectName(QStringLiteral("introductionBanner"));
+    a11y::setName(_banner, QStringLiteral("Muqaddima"));
     left->addWidget(_banner);
 
     _kitaabs = new KitaabList(
