@@ -129,16 +129,16 @@ BookItem::BookItem(BookPayload payload, DownloadBloc *downloads,
     connect(_main, &BookMainButton::tapped, this, &BookItem::tapMain);
     // From the keyboard the button does what a click on its label does; while a download runs
     // that is the cancel icon's action.
-    a11y::makeButton(_main, [main = _main] {
-        if (main->look() == BookMainButton::Look::progress)
-            Q_EMIT main->cancelTapped();
+    a11y::makeButton(_main, [button = _main] {
+        if (button->look() == BookMainButton::Look::progress)
+            Q_EMIT button->cancelTapped();
         else
-            Q_EMIT main->tapped();
+            Q_EMIT button->tapped();
     });
-    a11y::setName(_main, [main = _main] {
-        return main->look() == BookMainButton::Look::progress
-                   ? main->text() + QStringLiteral(", ") + t(QStringLiteral("Bekor qilish"))
-                   : main->text();
+    a11y::setName(_main, [button = _main] {
+        return button->look() == BookMainButton::Look::progress
+                   ? button->text() + QStringLiteral(", ") + t(QStringLiteral("Bekor qilish"))
+                   : button->text();
     });
     connect(_main, &BookMainButton::cancelTapped, this, &BookItem::tapCancel);
     connect(_delete, &QAbstractButton::clicked, this, &BookItem::tapDelete);
