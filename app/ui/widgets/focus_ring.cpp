@@ -2,6 +2,7 @@
 
 #include "utils/constants/theme/custom_theme.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
@@ -39,9 +40,11 @@ protected:
 };
 
 QWidget *frameFor(QWidget *focused) {
-    for (QWidget *w = focused; w && !w->isWindow(); w = w->parentWidget())
-        if (w->property("focusRingFrame").toBool())
-            return w;
+    // A button inside a framed field (its clear button) carries its own ring.
+    if (!qobject_cast<QAbstractButton *>(focused))
+        for (QWidget *w = focused; w && !w->isWindow(); w = w->parentWidget())
+            if (w->property("focusRingFrame").toBool())
+                return w;
     // The viewport of a scroll area stands for the area.
     if (auto *area = qobject_cast<QAbstractScrollArea *>(focused ? focused->parentWidget()
                                                                  : nullptr);

@@ -24,6 +24,9 @@ MoonToSunAnimation::MoonToSunAnimation(QWidget *parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     _icon = new SvgIcon(QString(), this);
     a11y::makeButton(this, [this] { toggle(); });
+    a11y::setName(this, [] {
+        return t(myTheme().isDark() ? QStringLiteral("Mavzu: Tun") : QStringLiteral("Mavzu: Kun"));
+    });
     _progress = myTheme().isDark() ? 1.0 : 0.0;
 
     _turn = new QVariantAnimation(this);
@@ -75,7 +78,7 @@ void MoonToSunAnimation::relayout() {
 void MoonToSunAnimation::applyTheme() {
     const QString next = t(myTheme().isDark() ? QStringLiteral("Tun") : QStringLiteral("Kun"));
     _icon->setAsset(iconAsset());
-    a11y::setName(this, myTheme().isDark() ? QStringLiteral("Mavzu: Tun") : QStringLiteral("Mavzu: Kun"));
+    a11y::refreshName(this);
     if (next != _label) {
         _previousLabel = _label;
         _label = next;

@@ -6,6 +6,10 @@
 #include "unit/reading/reading_fixture.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
+#include "data/di/locator.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/network_setup.h"
+#include "utils/app_localization.h"
 #include "data/models/bookmark_model.h"
 #include "data/repositories/bookmark_store.h"
 #include "db/hive/hive_hadith.h"
@@ -29,6 +33,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QLineEdit>
 #include <QToolButton>
 
 using namespace a11y_walk;
@@ -87,6 +92,11 @@ private:
 void TestAccessibility::initTestCase() {
     _ui = std::make_unique<HadithFixture>();
     a11y::install();
+    // The sign-in dialog: the translation tables and the account service (never reached here).
+    AppLocalization::instance().ensureInitialized();
+    NetworkSetup::install();
+    if (!di().isRegistered<AuthRepository>())
+        di().registerSingleton<AuthRepository>(std::make_shared<AuthRepository>());
     reading_fixture::writeVolume(reading_fixture::documents() + "/236.db");
     _windowService = std::make_unique<dusar::engine::WindowService>(&_window);
     dusar::engine::PluginRegistry::current().registerService(dusar::engine::kWindowManagerPlugin,

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 BookPayload volume() {
@@ -171,7 +172,7 @@ void TestAppKeyboard::escapeAndCtrlFOnTheGlobalSearch() {
     page->resultList()->setFocus();
     QTest::keyClick(page->resultList(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(page->queryField()->hasFocus());
-    QTest::keyClicks(page->queryField(), "roza");
+    QTest::keyClicks(page->queryField(), "ustun");
     QTRY_COMPARE(page->resultList()->count(), 1);
     QVERIFY(page->clearButton()->isVisible());
 
@@ -261,17 +262,23 @@ void TestAppKeyboard::tabWalksTheHomeScreenInReadingOrder() {
     // From the first menu entry: the entries top to bottom, About, then the app bar left to right.
     QWidget *start = nullptr;
     for (QWidget *widget : home->findChildren<QWidget *>())
-        if (nameOf(widget) == "Kitoblar")
+        if (nameOf(widget) == "Kitoblar" && (widget->focusPolicy() & Qt::TabFocus))
             start = widget;
     QVERIFY(start);
     start->setFocus(Qt::TabFocusReason);
-    const QStringList walk = tabWalk(7);
+    // The app bar's search button shows once the register of downloads has been read; it sits
+    // between About and the theme switch then.
+    QStringList walk = tabWalk(8);
+    if (walk.contains("Qidirish"))
+        QCOMPARE(walk.indexOf("Qidirish"), walk.indexOf("Dastur haqida") + 1);
+    walk.removeAll("Qidirish");
     const QStringList expected{"Dusar kalvora o‘quvchilariga", "Xatcho‘p", "Dastur haqida",
                                "Mavzu: Kun", "Yozuv: Lotin", "Kirish"};
     QVERIFY2(walk.mid(0, expected.size()) == expected, qPrintable(walk.join(" → ")));
     // Then into the page (the library), never back to the menu.
-    QVERIFY2(!expected.contains(walk.last()) && walk.last() != "Kitoblar",
-             qPrintable(walk.join(" → ")));
+    QVERIFY2(walk.size() > expected.size(), qPrintable(walk.join(" → ")));
+    const QString intoPage = walk.at(expected.size());
+    QVERIFY2(!expected.contains(intoPage) && intoPage != "Kitoblar", qPrintable(walk.join(" → ")));
 }
 
 void TestAppKeyboard::tabWalksBooksAndChaptersInReadingOrder() {
@@ -359,7 +366,7 @@ void TestAppKeyboard::screenshots() {
     flushDeletes();
     QWidget *entry = nullptr;
     for (QWidget *widget : home->findChildren<QWidget *>())
-        if (nameOf(widget) == t(QStringLiteral("Xatcho‘p")))
+        if (nameOf(widget) == t(QStringLiteral("Xatcho‘p")) && (widget->focusPolicy() & Qt::TabFocus))
             entry = widget;
     QVERIFY(entry);
     entry->setFocus(Qt::TabFocusReason);
