@@ -100,13 +100,24 @@ void FocusRing::place() {
         hide();
         return;
     }
+    // The ring goes into the nearest ancestor with room for it (a control that fills its
+    // parent, like a menu entry, would have its ring cut off), but never out of the viewport of
+    // a scrolling area, where it would stand over the area's edge.
+    const int margin = kGap + kWidth;
+    QRect ringRect = _target->geometry().adjusted(-margin, -margin, margin, margin);
+    while (!parent->rect().contains(ringRect) && parent->parentWidget() && !parent->isWindow()) {
+        const auto *area = qobject_cast<QAbstractScrollArea *>(parent->parentWidget());
+        if (area && area->viewport() == parent)
+            break;
+        ringRect.translate(parent->pos());
+        parent = parent->parentWidget();
+    }
     if (!_ring)
         _ring = new RingWidget(parent);
     else if (_ring->parentWidget() != parent)
         _ring->setParent(parent);
     static_cast<RingWidget *>(_ring.data())->target = _target;
-    const int margin = kGap + kWidth;
-    _ring->setGeometry(_target->geometry().adjusted(-margin, -margin, margin, margin));
+    _ring->setGeometry(ringRect);
     _ring->raise();
     _ring->show();
     _ring->update();
@@ -148,7 +159,9 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::ParentChange:
-        if (watched == _target.data())
+        // The target, or something around it, moved.
+        if (_target && watched->isWidgetType() && watched != _ring.data() &&
+            (watched == _target.data() || static_cast<QWidget *>(watched)->isAncestorOf(_target)))
             place();
         break;
     default:

@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -371,6 +372,8 @@ void TestAppKeyboard::screenshots() {
     QVERIFY(entry);
     entry->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(FocusRing::instance()->ring());
+    // Laid out as the reader sees it before a key is pressed.
+    QTest::qWait(100);
     UiFixture::screenshot(&_host->window, "focus_ring_menu_" + suffix);
     QTest::keyClick(entry, Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -397,6 +400,11 @@ void TestAppKeyboard::screenshots() {
             close = child;
     QVERIFY(close);
     close->setFocus(Qt::TabFocusReason);
+    QTest::qWait(100);
+    // The whole panel fits the window, shortcuts included.
+    QVERIFY(about->panel()->height() < _host->window.height() - 24);
+    QVERIFY(about->panel()->layout()->totalHeightForWidth(about->panel()->width()) <=
+            about->panel()->height());
     UiFixture::screenshot(&_host->window, "about_shortcuts_" + suffix);
 }
 

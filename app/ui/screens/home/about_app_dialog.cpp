@@ -45,7 +45,7 @@ AboutAppDialog::AboutAppDialog(QString version, QWidget *parent)
     _column = new QVBoxLayout(_panel);
     _column->setSpacing(0);
     // The rows of the edition and the contacts, then the keyboard shortcuts (heading, list).
-    for (int gap : {32, 16, 12, 0, 0, 0, 0, 0, 0, 16, 8})
+    for (int gap : {32, 16, 12, 0, 0, 0, 0, 0, 0, 12, 4})
         addRow(gap);
     a11y::setRole(this, QAccessible::Dialog);
     a11y::setName(this, QStringLiteral("Дастур ҳақида"));
@@ -147,15 +147,16 @@ void AboutAppDialog::relayout() {
     // through t.
     _rows[9].first->setText(QStringLiteral("<span style=\"%1\">%2</span>")
                                 .arg(styleOf(small), html(t(QStringLiteral("Tugmalar birikmalari")))));
-    QString list = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">");
+    // A narrow column of keys (the longest wraps) leaves the actions room for one line each,
+    // so the whole dialog still fits the smallest window.
+    QString list = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">");
     const QString cell = QStringLiteral("<span style=\"font-family: 'Poppins'; font-size: %1px; "
                                         "color: %2;\">%3</span>");
     for (const Shortcut &shortcut : shortcuts())
-        list += QStringLiteral("<tr><td style=\"padding-right: %1px;\">%2</td><td>%3</td></tr>")
-                    .arg(du::wi(16))
-                    .arg(cell.arg(qRound(du::sp(14))).arg(kAccentOrange.name(),
+        list += QStringLiteral("<tr><td width=\"30%\">%1</td><td>%2</td></tr>")
+                    .arg(cell.arg(qRound(du::sp(13))).arg(kAccentOrange.name(),
                                                           shortcut.keys.toHtmlEscaped()),
-                         cell.arg(qRound(du::sp(14))).arg(small.color.name(),
+                         cell.arg(qRound(du::sp(13))).arg(small.color.name(),
                                                           html(t(shortcut.action))));
     list += QStringLiteral("</table>");
     _rows[10].first->setText(list);
