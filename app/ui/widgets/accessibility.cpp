@@ -6,6 +6,7 @@
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QTextDocumentFragment>
 #include <QWidget>
@@ -90,6 +91,14 @@ public:
             }
         }
         return state;
+    }
+    QString text(QAccessible::Text kind) const override {
+        QString value = QAccessibleWidget::text(kind);
+        // A label made a link or a button is named by its text.
+        if (kind == QAccessible::Name && value.isEmpty())
+            if (const auto *label = qobject_cast<const QLabel *>(widget()))
+                value = a11y::plainText(label->text());
+        return value;
     }
     QStringList actionNames() const override {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();

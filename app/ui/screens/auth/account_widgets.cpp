@@ -17,6 +17,7 @@
 
 AccountLink::AccountLink(QWidget *parent) : QLabel(parent) {
     setCursor(Qt::PointingHandCursor);
+    a11y::makeButton(this, [this] { Q_EMIT activated(); }, {QAccessible::Link, {}});
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, kAccountLinkColor);
     setPalette(colours);

@@ -105,7 +105,8 @@ BookItem::BookItem(BookPayload payload, DownloadBloc *downloads,
     _teaser->setObjectName(QStringLiteral("bookTeaser"));
     _teaser->setWordWrap(true);
     _teaser->setTextFormat(Qt::RichText);
-    _teaser->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    // "Batafsil" is reached with Tab and opened with Enter as well.
+    _teaser->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     _teaser->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _teaser->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     column->addWidget(_teaser, 1);
