@@ -1,6 +1,9 @@
 #include "app.h"
 
 #include "app_routes.h"
+#include "ui/widgets/accessibility.h"
+#include "ui/widgets/app_keyboard.h"
+#include "ui/widgets/focus_ring.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
@@ -21,6 +24,11 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
 
     _navigator = new Navigator(appRoutes(), this);
     navigationService().navigationKey = _navigator;
+    // Keyboard and screen-reader use: the app-wide keys, the focus ring, the accessible lists
+    // and painted buttons.
+    new AppKeyboard(_navigator, this);
+    FocusRing::install();
+    a11y::install();
     applyTheme();
     _navigator->pushNamed(QString::fromLatin1(Routes::splash));
     didChangeDependencies();

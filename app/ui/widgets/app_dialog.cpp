@@ -1,5 +1,7 @@
 #include "ui/widgets/app_dialog.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/navigation/my_navigator.h"
@@ -25,7 +27,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_Hover);
-        setAccessibleName(QStringLiteral("close"));
+        a11y::setName(this, QStringLiteral("Yopish"));
     }
     QColor tint;
     int iconSide = 24;

@@ -154,6 +154,8 @@ void ConfirmDialog::decline() {
 
 void ConfirmDialog::retranslate() {
     _messageLabel->setText(t(_message));
+    // Announced by its question.
+    setAccessibleName(t(_message).simplified());
     _yes->retranslate();
     _no->retranslate();
     relayoutPanel();

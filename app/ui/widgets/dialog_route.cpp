@@ -1,5 +1,7 @@
 #include "ui/widgets/dialog_route.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/rounded_box.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "core/logging.h"
@@ -24,6 +26,7 @@ constexpr int kMinWidth = 280;
 DialogRoute::DialogRoute(QWidget *parent)
     : QWidget(parent), _panel(new RoundedBox(RoundedBox::Fill::scaffoldBackground, 0, this)) {
     setFocusPolicy(Qt::StrongFocus);
+    a11y::setRole(this, QAccessible::Dialog);
     _panel->installEventFilter(this);
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] {
         restyle();

@@ -1,5 +1,7 @@
 #include "ui/widgets/language_switch.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/app_fonts.h"
 #include "blocs/lang_cubit/language_cubit.h"
 #include "core/bloc_registry.h"
@@ -104,6 +106,9 @@ LanguageSwitch::LanguageSwitch(QWidget *parent) : QWidget(parent) {
     connect(&myTheme(), &CustomTheme::changed, this, &LanguageSwitch::relayout);
     onInterfaceTextChanged(this, [this] { relayout(); });
     relayout();
+    a11y::makeButton(this, [this] { openMenu(); });
+    a11y::setName(this, [this] { return t(QStringLiteral("Yozuv")) + QStringLiteral(": ") + currentLabel(); });
+    a11y::setName(_menu, QStringLiteral("Yozuvni tanlang"));
 }
 
 QString LanguageSwitch::currentLabel() const {

@@ -2,6 +2,7 @@
 
 #include "utils/constants/theme/custom_theme.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +24,10 @@ bool LazyItemDelegate::isTapTarget(int, QPointF, QSizeF) const {
 }
 
 void LazyItemDelegate::tapped(int, QPointF, QSizeF) {}
+
+LazyItemDelegate::AccessibleItem LazyItemDelegate::accessibleItem(int) {
+    return {};
+}
 
 LazyItemList::LazyItemList(QWidget *parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -106,6 +111,11 @@ void LazyItemList::rebuild(bool keepPosition) {
     prepareVisible();
     scheduleMeasuring();
     viewport()->update();
+    // Assistive tools read the items again.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void LazyItemList::invalidateAll() {

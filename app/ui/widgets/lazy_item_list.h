@@ -3,9 +3,11 @@
 #include <QAbstractScrollArea>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 #include <QSizeF>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -29,6 +31,16 @@ public:
     // list shows a pointing hand there and calls tapped() on a click.
     virtual bool isTapTarget(int index, QPointF pos, QSizeF size) const;
     virtual void tapped(int index, QPointF pos, QSizeF size);
+
+    // What assistive tools (screen readers) learn about an item: its name and a longer
+    // description, both as shown (in the interface script), and, for an item that is switched
+    // on or off (a bookmarked card), that state. The default tells nothing.
+    struct AccessibleItem {
+        QString name;
+        QString description;
+        std::optional<bool> checked;
+    };
+    virtual AccessibleItem accessibleItem(int index);
 };
 
 // A vertically scrolling column of painted items with lazy layout: the hadith cards today, and

@@ -1,5 +1,7 @@
 #include "ui/widgets/moon_to_sun_animation.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -21,6 +23,10 @@ QFont labelFont() {
 MoonToSunAnimation::MoonToSunAnimation(QWidget *parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     _icon = new SvgIcon(QString(), this);
+    a11y::makeButton(this, [this] { toggle(); });
+    a11y::setName(this, [] {
+        return t(myTheme().isDark() ? QStringLiteral("Mavzu: Tun") : QStringLiteral("Mavzu: Kun"));
+    });
     _progress = myTheme().isDark() ? 1.0 : 0.0;
 
     _turn = new QVariantAnimation(this);
@@ -72,6 +78,7 @@ void MoonToSunAnimation::relayout() {
 void MoonToSunAnimation::applyTheme() {
     const QString next = t(myTheme().isDark() ? QStringLiteral("Tun") : QStringLiteral("Kun"));
     _icon->setAsset(iconAsset());
+    a11y::refreshName(this);
     if (next != _label) {
         _previousLabel = _label;
         _label = next;

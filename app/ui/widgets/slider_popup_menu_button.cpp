@@ -1,5 +1,7 @@
 #include "ui/widgets/slider_popup_menu_button.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/app_fonts.h"
 #include "core/bloc_registry.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -46,6 +48,8 @@ SliderPopupMenuButton::SliderPopupMenuButton(QWidget *parent) : QWidget(parent) 
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(QString());
+    a11y::makeButton(this, [this] { openMenu(); });
+    a11y::setName(this, QStringLiteral("Matn o‘lchami"));
     if (BlocRegistry *registry = BlocRegistry::current()) {
         _slider = registry->get<SliderValue>();
         connect(_slider, &SliderValue::changed, this, &SliderPopupMenuButton::syncSliders);
@@ -98,6 +102,7 @@ void SliderPopupMenuButton::openMenu() {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("textSizeMenu"));
     _menu = menu;
+    a11y::setName(menu, QStringLiteral("Matn o‘lchami"));
 
     auto *panel = new QWidget(menu);
     auto *column = new QVBoxLayout(panel);

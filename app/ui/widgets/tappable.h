@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/accessibility.h"
+
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -18,6 +20,9 @@ public:
     explicit Tappable(std::function<void()> onTap, Args &&...args)
         : Base(std::forward<Args>(args)...), _onTap(std::move(onTap)) {
         this->setCursor(Qt::PointingHandCursor);
+        // Reached with Tab and run with Enter or Space; a button to assistive tools. Give it a
+        // name with a11y::setName when it shows no text of its own.
+        a11y::makeButton(this, [this] { tap(); });
     }
 
     void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }

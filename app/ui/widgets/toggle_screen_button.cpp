@@ -1,5 +1,7 @@
 #include "ui/widgets/toggle_screen_button.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "engine/plugin_registry.h"
 #include "engine/window_service.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -14,6 +16,7 @@ ToggleScreenButton::ToggleScreenButton(QWidget *parent) : QAbstractButton(parent
         dusar::engine::kWindowManagerPlugin);
     _fullScreen = _service && _service->isFullScreen();
     connect(this, &QAbstractButton::clicked, this, &ToggleScreenButton::toggle);
+    a11y::setName(this, QStringLiteral("To‘liq ekran"));
     connect(&myTheme(), &CustomTheme::changed, this, qOverload<>(&QWidget::update));
 }
 

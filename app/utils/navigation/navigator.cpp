@@ -104,6 +104,10 @@ QWidget *Navigator::top() const {
     return _stack.isEmpty() ? nullptr : _stack.last().widget.data();
 }
 
+bool Navigator::topIsDialog() const {
+    return !_stack.isEmpty() && _stack.last().dialog;
+}
+
 QString Navigator::topName() const {
     for (auto it = _stack.crbegin(); it != _stack.crend(); ++it)
         if (!it->dialog)

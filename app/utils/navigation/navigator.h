@@ -32,6 +32,8 @@ public:
 
     int depth() const { return static_cast<int>(_stack.size()); }
     QWidget *top() const;
+    // Whether the topmost route is a dialog (shown with showDialog).
+    bool topIsDialog() const;
     // The name of the route of the topmost page, empty for unnamed ones.
     QString topName() const;
 

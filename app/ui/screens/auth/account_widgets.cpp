@@ -1,5 +1,7 @@
 #include "ui/screens/auth/account_widgets.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/app_text_field.h"
@@ -15,6 +17,7 @@
 
 AccountLink::AccountLink(QWidget *parent) : QLabel(parent) {
     setCursor(Qt::PointingHandCursor);
+    a11y::makeButton(this, [this] { Q_EMIT activated(); }, {QAccessible::Link, {}});
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, kAccountLinkColor);
     setPalette(colours);
@@ -49,8 +52,9 @@ void PasswordVisibility::attach(AppTextField *field) {
 }
 
 EyeButton::EyeButton(QWidget *parent) : QAbstractButton(parent) {
+    a11y::setName(this, QStringLiteral("Parolni ko‘rsatish"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
 }
 

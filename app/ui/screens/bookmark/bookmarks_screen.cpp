@@ -1,5 +1,7 @@
 #include "ui/screens/bookmark/bookmarks_screen.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "utils/extensions/string_extensions.h"
 
 #include "ui/screens/books_and_chapters/book_selection.h"
@@ -189,6 +191,16 @@ void BookmarksScreen::restyle() {
 
 int BookmarksScreen::count() const {
     return int(_items.size());
+}
+
+LazyItemDelegate::AccessibleItem BookmarksScreen::accessibleItem(int index) {
+    const Item &item = _items.at(size_t(index));
+    if (item.title || item.bookmark < 0)
+        return {a11y::plainText(item.text), {}, {}};
+    const BookmarkModel &bookmark = _all[item.bookmark];
+    return {t(QStringLiteral("%1-hadis")).arg(bookmark.hadisNumber) + QStringLiteral(". ") +
+                a11y::plainText(t(bookmark.uzContent)),
+            a11y::plainText(bookmark.arContent), true};
 }
 
 BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {

@@ -69,6 +69,7 @@ private:
     void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override;
     bool isTapTarget(int index, QPointF pos, QSizeF size) const override;
     void tapped(int index, QPointF pos, QSizeF size) override;
+    AccessibleItem accessibleItem(int index) override;
 
     Card &card(int item, int width);
     // The remove action within a card of this size.

@@ -1,5 +1,7 @@
 #include "ui/screens/books/book_description_dialog.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -20,7 +22,7 @@ class CloseIconButton : public QAbstractButton {
 public:
     explicit CloseIconButton(QWidget *parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("close"));
+        a11y::setName(this, QStringLiteral("Yopish"));
     }
     QColor tint;
 

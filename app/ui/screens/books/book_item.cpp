@@ -1,5 +1,7 @@
 #include "ui/screens/books/book_item.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "blocs/books/volume_index.h"
 #include "blocs/download/download_bloc.h"
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
@@ -45,7 +47,7 @@ class DeleteBookButton : public QAbstractButton {
 public:
     explicit DeleteBookButton(QWidget *parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("delete"));
+        a11y::setName(this, QStringLiteral("O‘chirish"));
         setAttribute(Qt::WA_Hover);
     }
 
@@ -105,7 +107,8 @@ BookItem::BookItem(BookPayload payload, DownloadBloc *downloads,
     _teaser->setObjectName(QStringLiteral("bookTeaser"));
     _teaser->setWordWrap(true);
     _teaser->setTextFormat(Qt::RichText);
-    _teaser->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    // "Batafsil" is reached with Tab and opened with Enter as well.
+    _teaser->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     _teaser->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _teaser->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     column->addWidget(_teaser, 1);
@@ -139,6 +142,19 @@ BookItem::BookItem(BookPayload payload, DownloadBloc *downloads,
             tapContinue();
     });
     connect(_main, &BookMainButton::tapped, this, &BookItem::tapMain);
+    // From the keyboard the button does what a click on its label does; while a download runs
+    // that is the cancel icon's action.
+    a11y::makeButton(_main, [button = _main] {
+        if (button->look() == BookMainButton::Look::progress)
+            Q_EMIT button->cancelTapped();
+        else
+            Q_EMIT button->tapped();
+    });
+    a11y::setName(_main, [button = _main] {
+        return button->look() == BookMainButton::Look::progress
+                   ? button->text() + QStringLiteral(", ") + t(QStringLiteral("Bekor qilish"))
+                   : button->text();
+    });
     connect(_main, &BookMainButton::cancelTapped, this, &BookItem::tapCancel);
     connect(_delete, &QAbstractButton::clicked, this, &BookItem::tapDelete);
     if (_downloads)
@@ -352,6 +368,7 @@ void BookMainButton::setLook(Look look, int progress) {
         return;
     _look = look;
     _progress = std::clamp(progress, 0, 100);
+    a11y::refreshName(this);
     update();
 }
 

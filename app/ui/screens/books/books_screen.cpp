@@ -1,5 +1,7 @@
 #include "ui/screens/books/books_screen.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "blocs/books/books_bloc.h"
 #include "blocs/download/download_bloc.h"
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
@@ -35,7 +37,7 @@ class RefreshIconButton : public QAbstractButton {
 public:
     explicit RefreshIconButton(QWidget *parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("refresh"));
+        a11y::setName(this, QStringLiteral("Yangilash"));
         setAttribute(Qt::WA_Hover);
     }
 

@@ -1,5 +1,7 @@
 #include "ui/screens/books_and_chapters/bab_view.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "blocs/books_and_chapters/volume_reading_state.h"
 #include "data/models/bookmark_model.h"
 #include "ui/screens/hadith/hadith_view.h"
@@ -249,6 +251,18 @@ public:
             _view->openDirectHadiths();
         else if (index >= _firstEntry)
             _view->openEntry(index - _firstEntry);
+    }
+
+    AccessibleItem accessibleItem(int index) override {
+        if (index == _introItem)
+            return {a11y::plainText(_view->_introductionHtml), {}, {}};
+        if (index == _directItem)
+            return {_view->_directLabel, {}, {}};
+        const BabView::Entry &entry = _view->_entries[index - _firstEntry];
+        if (!entry.baab)
+            return {};
+        return {a11y::plainText(entry.uzbekHtml) + QStringLiteral(" ") + entry.countLine,
+                a11y::plainText(entry.arabicHtml), {}};
     }
 
 private:

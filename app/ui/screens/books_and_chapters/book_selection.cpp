@@ -20,7 +20,7 @@ BookSelection::BookSelection(OnSelected onSelected, QWidget *parent)
     for (int i = 0; i < 3; ++i) {
         auto *button = new QPushButton(this);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QPushButton::clicked, this, [this, i] { select(i); });
         _choices[size_t(i)] = button;
         row->addWidget(button);

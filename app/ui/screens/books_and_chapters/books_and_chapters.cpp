@@ -1,6 +1,8 @@
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
 
 #include "blocs/books_and_chapters/hadith_copy_text.h"
+#include "ui/widgets/accessibility.h"
+
 #include "blocs/books_and_chapters/volume_reading_state.h"
 #include "ui/screens/books_and_chapters/go_to_hadith_field.h"
 #include "ui/screens/hadith/hadith_view.h"
@@ -80,6 +82,7 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
     auto *back = new Tappable<SvgIcon>([] { navigationService().goBack(); },
                                        QStringLiteral("assets/svg/arrow-left2.svg"), this);
     back->setObjectName(QStringLiteral("backButton"));
+    a11y::setName(back, QStringLiteral("Orqaga"));
     back->setFixedSize(du::ri(28), du::ri(28));
     back->setTint(kTitleOrange);
     _title = new QLabel(this);
@@ -115,6 +118,8 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
 
     _banner = new IntroductionBanner([this] { openIntroduction(); }, this);
     _banner->setFixedHeight(du::hi(72));
+    _banner->setObjectName(QStringLiteral("introductionBanner"));
+    a11y::setName(_banner, QStringLiteral("Muqaddima"));
     left->addWidget(_banner);
 
     _kitaabs = new KitaabList(

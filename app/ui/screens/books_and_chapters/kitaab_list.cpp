@@ -1,5 +1,7 @@
 #include "ui/screens/books_and_chapters/kitaab_list.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/content_document.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -56,6 +58,9 @@ public:
 
     bool isTapTarget(int, QPointF, QSizeF) const override { return true; }
     void tapped(int index, QPointF, QSizeF) override { _list->tap(index); }
+    AccessibleItem accessibleItem(int index) override {
+        return {a11y::plainText(_list->_rows[index].html), {}, _list->isSelected(index)};
+    }
 
 private:
     static QFont font() { return fonts::interfaceFont(du::sp(16)); }

@@ -1,5 +1,9 @@
 #include "ui/screens/books_and_chapters/search_field.h"
 
+#include "ui/widgets/app_keyboard.h"
+
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -27,8 +31,13 @@ SearchField::SearchField(QWidget *parent) : QWidget(parent) {
     _clear = new QToolButton(this);
     _clear->setCursor(Qt::PointingHandCursor);
     _clear->setAutoRaise(true);
-    _clear->setFocusPolicy(Qt::NoFocus);
+    _clear->setFocusPolicy(Qt::TabFocus);
     _clear->setVisible(false);
+    a11y::setName(_clear, QStringLiteral("Tozalash"));
+    a11y::setName(_edit, QStringLiteral("Qidirish"));
+    // The ring of keyboard focus goes around the whole outline.
+    setProperty("focusRingFrame", true);
+    AppKeyboard::setSearchField(_edit, _clear);
     row->addWidget(_icon);
     row->addWidget(_edit, 1);
     row->addWidget(_clear);

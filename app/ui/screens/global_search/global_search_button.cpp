@@ -1,5 +1,7 @@
 #include "ui/screens/global_search/global_search_button.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
 #include "ui/screens/global_search/global_search_page.h"
 #include "ui/widgets/svg_icon.h"
@@ -15,6 +17,7 @@ GlobalSearchButton::GlobalSearchButton(DownloadedBooksBloc *register_, QWidget *
     setObjectName(QStringLiteral("globalSearchButton"));
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);
+    a11y::setName(this, QStringLiteral("Qidirish"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _icon = new SvgIcon(QStringLiteral("assets/svg/search.svg"), this);

@@ -1,5 +1,8 @@
 #include "ui/screens/global_search/global_search_page.h"
 
+#include "ui/widgets/accessibility.h"
+#include "ui/widgets/app_keyboard.h"
+
 #include "blocs/search/global_search.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/rounded_box.h"
@@ -116,6 +119,9 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     _clear = iconButton(QStringLiteral("assets/svg/close-circle.svg"), bar);
     _clear->setObjectName(QStringLiteral("clear"));
     _clearGap = new QWidget(bar);
+    a11y::setName(_back, QStringLiteral("Orqaga"));
+    a11y::setName(_clear, QStringLiteral("Tozalash"));
+    AppKeyboard::setSearchField(_query, _clear);
     _barLayout->addWidget(_back);
     _barLayout->addWidget(_query, 1);
     _barLayout->addWidget(_clear);
@@ -315,6 +321,11 @@ void GlobalSearchPage::paintEvent(QPaintEvent *) {
 
 int GlobalSearchPage::count() const {
     return _search->currentCount();
+}
+
+LazyItemDelegate::AccessibleItem GlobalSearchPage::accessibleItem(int index) {
+    const HiveHadith &hadith = _search->currentAt(index);
+    return {a11y::plainText(cardHtml(index)), a11y::plainText(hadith.arContent), {}};
 }
 
 QString GlobalSearchPage::cardHtml(int index) const {

@@ -57,6 +57,7 @@ private:
     double estimateHeight(int index, double width) const override;
     double measure(int index, double width) override;
     void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override;
+    AccessibleItem accessibleItem(int index) override;
 
     QTextDocument *document(int index, int width);
     void queryChanged(const QString &query);

@@ -1,5 +1,7 @@
 #include "ui/screens/hadith/hadith_cards.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "blocs/lang_cubit/language_cubit.h"
 #include "core/bloc_registry.h"
 #include "data/models/bookmark_model.h"
@@ -210,6 +212,21 @@ QString HadithCards::uzbekHtml(int index) {
         card.uzbekLatin = latin;
     }
     return card.uzbekHtml;
+}
+
+LazyItemDelegate::AccessibleItem HadithCards::accessibleItem(int index) {
+    if (_preface && index == 0)
+        return {t(a11y::plainText(_preface->source)), {}, {}};
+    const int card = cardOfItem(index);
+    if (card < 0)
+        return {emptyMessage(), {}, {}};
+    const HadithModel &hadith = _cards[size_t(card)]->hadith;
+    AccessibleItem item;
+    item.name = t(QStringLiteral("%1-hadis")).arg(hadith.hadisNr) + QStringLiteral(". ") +
+                a11y::plainText(uzbekHtml(card));
+    item.description = a11y::plainText(_cards[size_t(card)]->source);
+    item.checked = _isBookmarked && _isBookmarked(hadith);
+    return item;
 }
 
 QString HadithCards::bookmarkLabel(int index) const {

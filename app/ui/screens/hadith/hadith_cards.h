@@ -59,6 +59,9 @@ public:
     double measure(int index, double width) override;
     void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override;
     bool isTapTarget(int index, QPointF pos, QSizeF size) const override;
+    // A card: its number and Uzbek text (interface script), its Arabic text, and whether it is
+    // bookmarked.
+    AccessibleItem accessibleItem(int index) override;
     void tapped(int index, QPointF pos, QSizeF size) override;
 
 private:

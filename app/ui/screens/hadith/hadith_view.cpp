@@ -1,5 +1,7 @@
 #include "ui/screens/hadith/hadith_view.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/app_fonts.h"
 #include "data/models/bookmark_model.h"
 #include "ui/screens/hadith/hadith_card_focus.h"
@@ -42,6 +44,7 @@ public:
     explicit BackButton(QWidget *parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("backButton"));
+        a11y::setName(this, QStringLiteral("Orqaga"));
     }
     QSize sizeHint() const override { return {du::ri(32), du::ri(32)}; }
 

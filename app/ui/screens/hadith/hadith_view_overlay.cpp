@@ -1,6 +1,8 @@
 #include "ui/screens/hadith/hadith_view_overlay.h"
 
 #include "ui/screens/hadith/hadith_keys.h"
+#include "ui/widgets/accessibility.h"
+
 #include "ui/screens/hadith/hadith_view.h"
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/svg_icon.h"
@@ -77,6 +79,8 @@ HadithViewOverlay::HadithViewOverlay(QList<KalvoraBaabModel> baabs, KitaabModel 
     row->addWidget(_title);
     _next = new StepButton(QStringLiteral("assets/svg/next.svg"), bar);
     _next->setObjectName(QStringLiteral("nextButton"));
+    a11y::setName(_previous, QStringLiteral("Oldingi bob"));
+    a11y::setName(_next, QStringLiteral("Keyingi bob"));
     row->addWidget(_next);
     row->addStretch(1);
     column->addWidget(bar);

@@ -1,5 +1,7 @@
 #include "ui/screens/home/about_app_dialog.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "engine/link_opener.h"
 #include "engine/plugin_registry.h"
 #include "ui/widgets/svg_icon.h"
@@ -42,8 +44,11 @@ AboutAppDialog::AboutAppDialog(QString version, QWidget *parent)
     _panel = new QWidget(this);
     _column = new QVBoxLayout(_panel);
     _column->setSpacing(0);
-    for (int gap : {32, 16, 12, 0, 0, 0, 0, 0, 0})
+    // The rows of the edition and the contacts, then the keyboard shortcuts (heading, list).
+    for (int gap : {32, 16, 12, 0, 0, 0, 0, 0, 0, 12, 4})
         addRow(gap);
+    a11y::setRole(this, QAccessible::Dialog);
+    a11y::setName(this, QStringLiteral("Дастур ҳақида"));
     _email = _rows[7].first;
     _messenger = _rows[8].first;
     for (QLabel *link : {_email, _messenger}) {
@@ -54,6 +59,8 @@ AboutAppDialog::AboutAppDialog(QString version, QWidget *parent)
     _close = new SvgIcon(QStringLiteral("assets/svg/close-circle.svg"), _panel);
     _close->setCursor(Qt::PointingHandCursor);
     _close->installEventFilter(this);
+    a11y::makeButton(_close, [] { navigationService().goBack(); });
+    a11y::setName(_close, QStringLiteral("Yopish"));
 
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, &AboutAppDialog::relayout);
     connect(&myTheme(), &CustomTheme::changed, this, &AboutAppDialog::relayout);
@@ -69,6 +76,21 @@ QLabel *AboutAppDialog::addRow(int gapAbove) {
     _column->addWidget(label);
     _rows.append({label, gapAbove});
     return label;
+}
+
+QList<AboutAppDialog::Shortcut> AboutAppDialog::shortcuts() {
+    return {
+        {QStringLiteral("Ctrl+F"), QStringLiteral("Qidiruv maydoniga o‘tish")},
+        {QStringLiteral("Esc"), QStringLiteral("Qidiruvni tozalash, so‘ng sahifadan chiqish")},
+        {QStringLiteral("Alt+←"), QStringLiteral("Orqaga qaytish")},
+        {QStringLiteral("Ctrl+G"), QStringLiteral("Hadisga raqami bo‘yicha o‘tish")},
+        {QStringLiteral("Ctrl+← / Ctrl+→"), QStringLiteral("Oldingi / keyingi bob")},
+        {QStringLiteral("PageUp / PageDown / Home / End"), QStringLiteral("Hadislarni varaqlash")},
+        {QStringLiteral("Ctrl+C"), QStringLiteral("Tanlangan hadisdan nusxa olish")},
+        {QStringLiteral("Ctrl+D"), QStringLiteral("Tanlangan hadisni xatcho‘pga qo‘shish yoki olib tashlash")},
+        {QStringLiteral("Ctrl+Plus / Ctrl+Minus"),
+         QStringLiteral("Matnni kattalashtirish / kichraytirish")},
+    };
 }
 
 QStringList AboutAppDialog::shownTexts() const {
@@ -120,6 +142,24 @@ void AboutAppDialog::relayout() {
         _rows[6 + i].first->setText(QStringLiteral("<span style=\"%1\">%2</span>%3")
                                         .arg(styleOf(small), html(t(QString::fromUtf8(contacts[i].label))),
                                              accent.arg(contacts[i].value.toHtmlEscaped())));
+
+    // The shortcuts: the keys in the accent colour (the same in both scripts), what they do
+    // through t.
+    _rows[9].first->setText(QStringLiteral("<span style=\"%1\">%2</span>")
+                                .arg(styleOf(small), html(t(QStringLiteral("Tugmalar birikmalari")))));
+    // A narrow column of keys (the longest wraps) leaves the actions room for one line each,
+    // so the whole dialog still fits the smallest window.
+    QString list = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">");
+    const QString cell = QStringLiteral("<span style=\"font-family: 'Poppins'; font-size: %1px; "
+                                        "color: %2;\">%3</span>");
+    for (const Shortcut &shortcut : shortcuts())
+        list += QStringLiteral("<tr><td width=\"30%\">%1</td><td>%2</td></tr>")
+                    .arg(cell.arg(qRound(du::sp(13))).arg(kAccentOrange.name(),
+                                                          shortcut.keys.toHtmlEscaped()),
+                         cell.arg(qRound(du::sp(13))).arg(small.color.name(),
+                                                          html(t(shortcut.action))));
+    list += QStringLiteral("</table>");
+    _rows[10].first->setText(list);
 
     for (int i = 0; i < _rows.size(); ++i)
         _column->itemAt(2 * i)->spacerItem()->changeSize(0, du::hi(_rows[i].second));

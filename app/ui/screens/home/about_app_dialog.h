@@ -15,6 +15,14 @@ public:
 
     QWidget *panel() const { return _panel; }
     QString version() const { return _version; }
+    // The program's keyboard shortcuts in the order the dialog lists them: the keys (the same in
+    // both scripts) and what they do (Latin source text, shown through t).
+    struct Shortcut {
+        QString keys;
+        QString action;
+    };
+    static QList<Shortcut> shortcuts();
+
     // The texts of the rows, as shown.
     QStringList shownTexts() const;
     // What a tap on the e-mail address and on the messenger handle opens.

@@ -1,5 +1,7 @@
 #include "ui/screens/home/menu_buttons.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -25,6 +27,8 @@ MenuEntry::MenuEntry(QString icon, QString label, double gap, QWidget *parent)
     connect(&myTheme(), &CustomTheme::changed, this, qOverload<>(&QWidget::update));
     onInterfaceTextChanged(this, [this] { update(); });
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] { updateGeometry(); });
+    a11y::makeButton(this, [this] { Q_EMIT tapped(); });
+    a11y::setName(this, [this] { return shownLabel(); });
 }
 
 void MenuEntry::setHighlighted(bool highlighted) {
@@ -102,6 +106,9 @@ MenuButtons::MenuButtons(std::function<void(int)> changePage, QWidget *parent)
         auto *entry = new MenuEntry(QString::fromUtf8(pages[i].icon),
                                     QString::fromUtf8(pages[i].label), 8, this);
         connect(entry, &MenuEntry::tapped, this, [this, i] { tap(i); });
+        // A page entry tells whether its page is the one shown.
+        a11y::makeButton(entry, [entry] { Q_EMIT entry->tapped(); },
+                         {QAccessible::PageTab, [entry] { return std::optional(entry->highlighted()); }});
         column->addWidget(entry);
         _entries << entry;
     }

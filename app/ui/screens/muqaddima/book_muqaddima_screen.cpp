@@ -1,5 +1,7 @@
 #include "ui/screens/muqaddima/book_muqaddima_screen.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "blocs/book_muqaddima/book_muqaddima_bloc.h"
 #include "core/bloc_registry.h"
 #include "ui/screens/muqaddima/muqaddima_style.h"
@@ -30,6 +32,7 @@ BookMuqaddimaScreen::BookMuqaddimaScreen(QWidget *parent)
     _backButton = new QPushButton(_topBar);
     _backButton->setCursor(Qt::PointingHandCursor);
     _backButton->setFlat(true);
+    a11y::setName(_backButton, QStringLiteral("Orqaga"));
     _title = new QLabel(_topBar);
     _title->setTextFormat(Qt::PlainText);
     _languageSwitch = new LanguageSwitch(_topBar);

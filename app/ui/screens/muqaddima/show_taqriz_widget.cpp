@@ -1,5 +1,7 @@
 #include "ui/screens/muqaddima/show_taqriz_widget.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "blocs/muqaddima_taqriz/muqaddima_taqriz_bloc.h"
 #include "blocs/taqriz/taqriz_bloc.h"
 #include "core/bloc_registry.h"
@@ -22,6 +24,7 @@ ShowTaqrizWidget::ShowTaqrizWidget(QWidget *parent)
     _backButton = new QPushButton(panel());
     _backButton->setCursor(Qt::PointingHandCursor);
     _backButton->setFlat(true);
+    a11y::setName(_backButton, QStringLiteral("Orqaga"));
     column->addWidget(_backButton, 0, Qt::AlignLeft);
     _heading = new QLabel(panel());
     _heading->setTextFormat(Qt::PlainText);

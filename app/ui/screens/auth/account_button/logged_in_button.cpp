@@ -1,5 +1,7 @@
 #include "ui/screens/auth/account_button/logged_in_button.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "blocs/download/download_bloc.h"
 #include "core/bloc_registry.h"
 #include "data/repositories/main_repository.h"
@@ -37,7 +39,7 @@ public:
     explicit ArrowButton(QWidget *parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFixedSize(32, 32);
-        setAccessibleName(QStringLiteral("account menu"));
+        a11y::setName(this, QStringLiteral("Hisob menyusi"));
     }
     double turns = 0;
 
@@ -55,6 +57,8 @@ protected:
 
 AccountMenu::AccountMenu(QWidget *parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground, false);
+    a11y::setRole(this, QAccessible::PopupMenu);
+    a11y::setName(this, QStringLiteral("Hisob menyusi"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(0);

@@ -1,5 +1,7 @@
 #include "ui/screens/auth/account_button/login_button.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/screens/auth/login/login_page.h"
 #include "ui/widgets/app_fonts.h"
 #include "utils/app_localization.h"
@@ -18,7 +20,7 @@ QFont labelFont() {
 
 LoginButton::LoginButton(QWidget *parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("login"));
+    a11y::setName(this, QStringLiteral("Kirish"));
     connect(this, &QAbstractButton::clicked, this, [this] { showLoginPage(this); });
     onInterfaceTextChanged(this, [this] {
         updateGeometry();

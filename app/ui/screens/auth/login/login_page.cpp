@@ -74,6 +74,8 @@ LoginPage::LoginPage(QWidget *parent)
 
 void LoginPage::retranslate() {
     _title->setText(trKey(QStringLiteral("welcome")));
+    // The dialog is announced by its title.
+    setAccessibleName(_title->text());
     _login->setLabel(trKey(QStringLiteral("phone_email")));
     _password->setLabel(trKey(QStringLiteral("password")));
     _reset->setText(trKey(QStringLiteral("reset_password")));

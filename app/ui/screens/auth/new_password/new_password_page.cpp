@@ -1,5 +1,7 @@
 #include "ui/screens/auth/new_password/new_password_page.h"
 
+#include "ui/widgets/accessibility.h"
+
 #include "ui/screens/auth/account_messages.h"
 #include "ui/screens/auth/forgot_password/forgot_password_bloc.h"
 #include "ui/widgets/app_button.h"
@@ -23,7 +25,7 @@ public:
     explicit TitleCloseIcon(QWidget *parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFixedSize(28, 28);
-        setAccessibleName(QStringLiteral("close"));
+        a11y::setName(this, QStringLiteral("Yopish"));
     }
 
 protected:

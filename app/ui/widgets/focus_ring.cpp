@@ -1,0 +1,171 @@
+#include "ui/widgets/focus_ring.h"
+
+#include "utils/constants/theme/custom_theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+QPointer<FocusRing> theRing;
+
+// The widget the ring goes around for focused: the nearest ancestor that asks to carry it.
+class RingWidget : public QWidget {
+public:
+    explicit RingWidget(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QPointer<QWidget> target;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QVariant asked = target ? target->property("focusRingRadius") : QVariant();
+        const double radius = (asked.isValid() ? asked.toDouble() : 6.0) + FocusRing::kGap;
+        const double half = FocusRing::kWidth / 2.0;
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius, radius);
+        painter.setPen(QPen(kAccentOrange, FocusRing::kWidth));
+        painter.drawPath(path);
+    }
+};
+
+QWidget *frameFor(QWidget *focused) {
+    // A button inside a framed field (its clear button) carries its own ring.
+    if (!qobject_cast<QAbstractButton *>(focused))
+        for (QWidget *w = focused; w && !w->isWindow(); w = w->parentWidget())
+            if (w->property("focusRingFrame").toBool())
+                return w;
+    // The viewport of a scroll area stands for the area.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(focused ? focused->parentWidget()
+                                                                 : nullptr);
+        area && area->viewport() == focused)
+        return area;
+    return focused;
+}
+} // namespace
+
+FocusRing *FocusRing::install() {
+    if (!theRing)
+        theRing = new FocusRing;
+    return theRing;
+}
+
+FocusRing *FocusRing::instance() {
+    return theRing;
+}
+
+FocusRing::FocusRing() : QObject(qApp) {
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { follow(now); });
+    connect(&myTheme(), &CustomTheme::changed, this, [this] {
+        if (_ring)
+            _ring->update();
+    });
+}
+
+QWidget *FocusRing::target() const {
+    return _ring && _ring->isVisible() ? _target.data() : nullptr;
+}
+
+QWidget *FocusRing::ring() const {
+    return _ring && _ring->isVisible() ? _ring.data() : nullptr;
+}
+
+void FocusRing::hide() {
+    if (_ring)
+        _ring->hide();
+}
+
+void FocusRing::follow(QWidget *focused) {
+    QWidget *frame = focused ? frameFor(focused) : nullptr;
+    // The application's event filter already sees the target's moves and resizes.
+    _target = frame;
+    place();
+}
+
+void FocusRing::place() {
+    QWidget *parent = _target ? _target->parentWidget() : nullptr;
+    if (!_keyboard || !parent || !_target->isVisible() || _target->isWindow()) {
+        hide();
+        return;
+    }
+    // The ring goes into the nearest ancestor with room for it (a control that fills its
+    // parent, like a menu entry, would have its ring cut off), but never out of the viewport of
+    // a scrolling area, where it would stand over the area's edge.
+    const int margin = kGap + kWidth;
+    QRect ringRect = _target->geometry().adjusted(-margin, -margin, margin, margin);
+    while (!parent->rect().contains(ringRect) && parent->parentWidget() && !parent->isWindow()) {
+        const auto *area = qobject_cast<QAbstractScrollArea *>(parent->parentWidget());
+        if (area && area->viewport() == parent)
+            break;
+        ringRect.translate(parent->pos());
+        parent = parent->parentWidget();
+    }
+    if (!_ring)
+        _ring = new RingWidget(parent);
+    else if (_ring->parentWidget() != parent)
+        _ring->setParent(parent);
+    static_cast<RingWidget *>(_ring.data())->target = _target;
+    _ring->setGeometry(ringRect);
+    _ring->raise();
+    _ring->show();
+    _ring->update();
+}
+
+bool FocusRing::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // Modifier keys alone (the Ctrl of a shortcut being held) change nothing.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt &&
+            key != Qt::Key_Meta && !_keyboard) {
+            _keyboard = true;
+            if (QWidget *focused = QApplication::focusWidget())
+                follow(focused);
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (_keyboard) {
+            _keyboard = false;
+            hide();
+        }
+        break;
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason)
+            _keyboard = true;
+        else if (reason == Qt::MouseFocusReason)
+            _keyboard = false;
+        if (watched->isWidgetType())
+            follow(static_cast<QWidget *>(watched));
+        break;
+    }
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+        // The target, or something around it, moved.
+        if (_target && watched->isWidgetType() && watched != _ring.data() &&
+            (watched == _target.data() || static_cast<QWidget *>(watched)->isAncestorOf(_target)))
+            place();
+        break;
+    default:
+        break;
+    }
+    return false;
+}

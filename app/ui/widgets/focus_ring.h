@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointer>
+#include <QObject>
+#include <QWidget>
+
+// The ring in the accent colour around the control that has the keyboard focus, drawn while the
+// reader moves with the keyboard (Tab, Shift+Tab, a shortcut) and not after a click. One per
+// application, made by install(); it follows the focus from widget to widget.
+//
+// A control may ask for the ring around a larger frame (a search field's outline): an ancestor
+// with the property "focusRingFrame" set to true takes the ring in its place. The property
+// "focusRingRadius" (pixels) sets the corner radius of the ring.
+class FocusRing : public QObject {
+    Q_OBJECT
+public:
+    // Makes the application's ring (once) and returns it.
+    static FocusRing *install();
+    static FocusRing *instance();
+
+    // The widget the ring is drawn around now, or null while it is hidden.
+    QWidget *target() const;
+    // The ring itself while it shows (a child of the target's parent), or null.
+    QWidget *ring() const;
+    // Whether the last thing the reader did was a key press (the ring shows) or a click.
+    bool keyboardMode() const { return _keyboard; }
+
+    static constexpr int kWidth = 2;
+    static constexpr int kGap = 2;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    FocusRing();
+    void follow(QWidget *focused);
+    void place();
+    void hide();
+
+    QPointer<QWidget> _target;
+    // Made again whenever the parent it was put in is deleted with it.
+    QPointer<QWidget> _ring;
+    bool _keyboard = false;
+};

@@ -1,0 +1,412 @@
+#include "support/test_env.h"
+#include "support/ui_fixture.h"
+#include "ui/hadith/hadith_fixture.h"
+#include "ui/widgets/widget_fixture.h"
+#include "unit/reading/reading_fixture.h"
+
+#include "blocs/books_and_chapters/volume_reading_state.h"
+#include "db/hive/hive_hadith.h"
+#include "ui/screens/books_and_chapters/bab_view.h"
+#include "ui/screens/books_and_chapters/books_and_chapters.h"
+#include "ui/screens/books_and_chapters/kitaab_list.h"
+#include "ui/screens/global_search/global_search_page.h"
+#include "ui/screens/home/about_app_dialog.h"
+#include "ui/screens/home/home_screen.h"
+#include "ui/widgets/accessibility.h"
+#include "ui/widgets/app_keyboard.h"
+#include "ui/widgets/focus_ring.h"
+#include "utils/interface_text.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+BookPayload volume() {
+    BookPayload book;
+    book.id = 236;
+    book.title = QStringLiteral("Саҳиҳул Сарвона");
+    return book;
+}
+
+HiveHadith indexed(std::int64_t id, const QString &uz) {
+    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حديث"),
+                      QStringLiteral("حديث"), uz, 236);
+}
+
+// What assistive tools call widget (its class when it has no name).
+QString nameOf(QWidget *widget) {
+    if (!widget)
+        return QStringLiteral("<none>");
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    const QString name = iface ? iface->text(QAccessible::Name) : QString();
+    return name.isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : name;
+}
+
+// Presses Tab count times from the focused widget and names where the focus went each time.
+QStringList tabWalk(int count) {
+    QStringList walk;
+    for (int i = 0; i < count; ++i) {
+        QWidget *from = QApplication::focusWidget();
+        if (!from)
+            break;
+        QTest::keyClick(from, Qt::Key_Tab);
+        walk << nameOf(QApplication::focusWidget());
+    }
+    return walk;
+}
+} // namespace
+
+class TestAppKeyboard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void ctrlFFocusesTheVolumeSearch();
+    void escapeClearsThenLeaves();
+    void escapeAndCtrlFOnTheGlobalSearch();
+    void altLeftGoesBackButNotFromTheFirstPage();
+    void dialogsKeepTheirKeys();
+    void keysOfOtherWindowsAreLeftAlone();
+    void tabWalksTheHomeScreenInReadingOrder();
+    void tabWalksBooksAndChaptersInReadingOrder();
+    void focusRingForKeyboardOnly_data();
+    void focusRingForKeyboardOnly();
+    void screenshots_data();
+    void screenshots();
+
+private:
+    BooksAndChapters *openVolume();
+
+    std::unique_ptr<HadithFixture> _ui;
+    std::unique_ptr<NavigatorHost> _host;
+    std::unique_ptr<AppKeyboard> _keyboard;
+};
+
+void TestAppKeyboard::initTestCase() {
+    _ui = std::make_unique<HadithFixture>();
+    a11y::install();
+    FocusRing::install();
+    reading_fixture::writeVolume(reading_fixture::documents() + "/236.db");
+}
+
+void TestAppKeyboard::init() {
+    _ui->setScript(Transliteration::latin);
+    _ui->setTheme(ThemeMode::light);
+    _host = std::make_unique<NavigatorHost>();
+    _keyboard = std::make_unique<AppKeyboard>(_host->navigator);
+    _host->show();
+    QVERIFY(QTest::qWaitForWindowActive(&_host->window));
+}
+
+void TestAppKeyboard::cleanup() {
+    _keyboard.reset();
+    _host.reset();
+    flushDeletes();
+}
+
+BooksAndChapters *TestAppKeyboard::openVolume() {
+    auto *screen = new BooksAndChapters(volume());
+    _host->navigator->push(screen);
+    [&] { QTRY_VERIFY(screen->state().selectedKitaab().has_value()); }();
+    return screen;
+}
+
+void TestAppKeyboard::ctrlFFocusesTheVolumeSearch() {
+    BooksAndChapters *screen = openVolume();
+    screen->kitaabList()->setFocus();
+    QVERIFY(!screen->searchEdit()->hasFocus());
+    QTest::keyClick(screen->kitaabList(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(screen->searchEdit()->hasFocus());
+    QCOMPARE(_keyboard->currentSearchField(), screen->searchEdit());
+    // Typed text after Ctrl+F replaces what the field held.
+    QTest::keyClicks(screen->searchEdit(), "abc");
+    screen->kitaabList()->setFocus();
+    QTest::keyClick(screen->kitaabList(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(screen->searchEdit()->selectedText(), QStringLiteral("abc"));
+    // A plain F is typed, not a shortcut.
+    QTest::keyClick(screen->searchEdit(), Qt::Key_F);
+    QCOMPARE(screen->searchEdit()->text(), QStringLiteral("f"));
+}
+
+void TestAppKeyboard::escapeClearsThenLeaves() {
+    BooksAndChapters *screen = openVolume();
+    QPointer<BooksAndChapters> guard(screen);
+    const int allKitaabs = screen->kitaabList()->rows().size();
+    screen->searchEdit()->setFocus();
+    QTest::keyClicks(screen->searchEdit(), "zzzz");
+    QTRY_VERIFY(screen->kitaabList()->rows().size() < allKitaabs);
+    QCOMPARE(_host->navigator->depth(), 2);
+
+    // First Esc: the search is cleared as the clear button does, the page stays.
+    QTest::keyClick(screen->searchEdit(), Qt::Key_Escape);
+    QCOMPARE(screen->searchEdit()->text(), QString());
+    QTRY_COMPARE(screen->kitaabList()->rows().size(), allKitaabs);
+    QCOMPARE(_host->navigator->depth(), 2);
+    QCOMPARE(_host->navigator->top(), screen);
+
+    // Second Esc: the page is left as by its back button.
+    QTest::keyClick(screen->searchEdit(), Qt::Key_Escape);
+    QCOMPARE(_host->navigator->depth(), 1);
+    QCOMPARE(_host->navigator->top(), _host->page);
+    flushDeletes();
+    QVERIFY(guard.isNull());
+
+    // On the first page Esc does nothing.
+    _host->page->setFocus();
+    QTest::keyClick(_host->page, Qt::Key_Escape);
+    QCOMPARE(_host->navigator->depth(), 1);
+}
+
+void TestAppKeyboard::escapeAndCtrlFOnTheGlobalSearch() {
+    auto *page = new GlobalSearchPage({indexed(1, QStringLiteral("<p>Намоз динининг устунидир.</p>")),
+                                       indexed(2, QStringLiteral("<p>Рўза қалқондир.</p>"))},
+                                      {}, {});
+    _host->navigator->push(page);
+    page->resultList()->setFocus();
+    QTest::keyClick(page->resultList(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(page->queryField()->hasFocus());
+    QTest::keyClicks(page->queryField(), "ustun");
+    QTRY_COMPARE(page->resultList()->count(), 1);
+    QVERIFY(page->clearButton()->isVisible());
+
+    QTest::keyClick(page->queryField(), Qt::Key_Escape);
+    QCOMPARE(page->queryField()->text(), QString());
+    QVERIFY(!page->clearButton()->isVisible());
+    QCOMPARE(_host->navigator->top(), page);
+
+    QTest::keyClick(page->queryField(), Qt::Key_Escape);
+    QCOMPARE(_host->navigator->top(), _host->page);
+}
+
+void TestAppKeyboard::altLeftGoesBackButNotFromTheFirstPage() {
+    // The home screen is the first page: Alt+Left does nothing there.
+    auto *home = new HomeScreen;
+    _host->navigator->pushAndRemoveAll(home);
+    flushDeletes();
+    home->setFocus();
+    QTest::keyClick(home, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(_host->navigator->depth(), 1);
+    QCOMPARE(_host->navigator->top(), home);
+
+    // From a pushed page it goes back, even while the focus is in the search field.
+    BooksAndChapters *screen = openVolume();
+    screen->searchEdit()->setFocus();
+    QTest::keyClicks(screen->searchEdit(), "abc");
+    QTest::keyClick(screen->searchEdit(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(_host->navigator->depth(), 1);
+    QCOMPARE(_host->navigator->top(), home);
+
+    // A held key leaves one page, not every page.
+    auto *second = new QWidget;
+    auto *third = new QWidget;
+    _host->navigator->push(second);
+    _host->navigator->push(third);
+    third->setFocus();
+    QTest::keyClick(third, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(_host->navigator->top(), second);
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier, QString(), true);
+    QApplication::sendEvent(second, &repeated);
+    QCOMPARE(_host->navigator->top(), second);
+}
+
+void TestAppKeyboard::dialogsKeepTheirKeys() {
+    BooksAndChapters *screen = openVolume();
+    auto *about = new AboutAppDialog(QStringLiteral("2.0.0"));
+    _host->navigator->showDialog(about);
+    about->setFocus();
+    // With a dialog on top the page's keys do nothing.
+    QTest::keyClick(about, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(about, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(_host->navigator->depth(), 3);
+    QVERIFY(!screen->searchEdit()->hasFocus());
+    QCOMPARE(_keyboard->currentSearchField(), nullptr);
+    // The dialog's close button runs from the keyboard.
+    QAbstractButton *none = nullptr;
+    Q_UNUSED(none);
+    QWidget *close = nullptr;
+    for (QWidget *child : about->findChildren<QWidget *>())
+        if (nameOf(child) == "Yopish")
+            close = child;
+    QVERIFY(close);
+    QCOMPARE(close->focusPolicy(), Qt::TabFocus);
+    QTest::keyClick(close, Qt::Key_Return);
+    QCOMPARE(_host->navigator->depth(), 2);
+    QCOMPARE(_host->navigator->top(), screen);
+}
+
+void TestAppKeyboard::keysOfOtherWindowsAreLeftAlone() {
+    BooksAndChapters *screen = openVolume();
+    QWidget other;
+    auto *field = new QLineEdit(&other);
+    other.show();
+    field->setText("x");
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTest::keyClick(field, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(_host->navigator->top(), screen);
+    QCOMPARE(field->text(), QStringLiteral("x"));
+}
+
+void TestAppKeyboard::tabWalksTheHomeScreenInReadingOrder() {
+    auto *home = new HomeScreen;
+    _host->navigator->pushAndRemoveAll(home);
+    flushDeletes();
+    QWidget *first = home->findChildren<QWidget *>().first();
+    Q_UNUSED(first);
+    // From the first menu entry: the entries top to bottom, About, then the app bar left to right.
+    QWidget *start = nullptr;
+    for (QWidget *widget : home->findChildren<QWidget *>())
+        if (nameOf(widget) == "Kitoblar" && (widget->focusPolicy() & Qt::TabFocus))
+            start = widget;
+    QVERIFY(start);
+    start->setFocus(Qt::TabFocusReason);
+    // The app bar's search button shows once the register of downloads has been read; it sits
+    // between About and the theme switch then.
+    QStringList walk = tabWalk(8);
+    if (walk.contains("Qidirish"))
+        QCOMPARE(walk.indexOf("Qidirish"), walk.indexOf("Dastur haqida") + 1);
+    walk.removeAll("Qidirish");
+    const QStringList expected{"Dusar kalvora o‘quvchilariga", "Xatcho‘p", "Dastur haqida",
+                               "Mavzu: Kun", "Yozuv: Lotin", "Kirish"};
+    QVERIFY2(walk.mid(0, expected.size()) == expected, qPrintable(walk.join(" → ")));
+    // Then into the page (the library), never back to the menu.
+    QVERIFY2(walk.size() > expected.size(), qPrintable(walk.join(" → ")));
+    const QString intoPage = walk.at(expected.size());
+    QVERIFY2(!expected.contains(intoPage) && intoPage != "Kitoblar", qPrintable(walk.join(" → ")));
+}
+
+void TestAppKeyboard::tabWalksBooksAndChaptersInReadingOrder() {
+    BooksAndChapters *screen = openVolume();
+    screen->searchEdit()->setFocus();
+    QTest::keyClicks(screen->searchEdit(), "a");
+    QWidget *back = screen->findChild<QWidget *>("backButton");
+    QVERIFY(back);
+    back->setFocus(Qt::TabFocusReason);
+    const QStringList walk = tabWalk(7);
+    // Left pane top to bottom (search, its clear button, the banner, the kitaabs), then the
+    // right pane (its switches, then the baabs).
+    const QStringList expected{"Qidirish",        "Tozalash",      "Muqaddima", "KitaabList",
+                               "Yozuv: Lotin", "Matn o‘lchami", "BabView"};
+    QCOMPARE(walk, expected);
+}
+
+void TestAppKeyboard::focusRingForKeyboardOnly_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestAppKeyboard::focusRingForKeyboardOnly() {
+    QFETCH(bool, dark);
+    _ui->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+    BooksAndChapters *screen = openVolume();
+    QWidget *back = screen->findChild<QWidget *>("backButton");
+    back->setFocus(Qt::TabFocusReason);
+    FocusRing *ring = FocusRing::instance();
+    QVERIFY(ring);
+
+    // Tab to the search field: the ring goes around the whole search box.
+    QTest::keyClick(back, Qt::Key_Tab);
+    QVERIFY(screen->searchEdit()->hasFocus());
+    QWidget *box = screen->searchEdit()->parentWidget();
+    QCOMPARE(ring->target(), box);
+    QWidget *shown = ring->ring();
+    QVERIFY(shown && shown->isVisible());
+    QVERIFY(shown->geometry().contains(box->geometry()));
+    // Drawn in the accent colour, at its edge, over whatever the theme paints below.
+    const QImage image = shown->grab().toImage();
+    const QColor edge = image.pixelColor(image.width() / 2, FocusRing::kWidth / 2);
+    QVERIFY2(qAbs(edge.red() - 0xFF) < 8 && qAbs(edge.green() - 0x98) < 24 && edge.blue() < 80,
+             qPrintable(edge.name()));
+    UiFixture::screenshot(&_host->window,
+                          QStringLiteral("focus_ring_search_%1").arg(dark ? "dark" : "light"));
+
+    // Tab on: the ring follows to the clear button.
+    QTest::keyClicks(screen->searchEdit(), "a");
+    QTest::keyClick(screen->searchEdit(), Qt::Key_Tab);
+    QCOMPARE(ring->target(), static_cast<QWidget *>(screen->clearButton()));
+
+    // A click hides it, and a focus that comes from a click shows none.
+    QTest::mouseClick(screen->searchEdit(), Qt::LeftButton);
+    QVERIFY(!ring->ring());
+    QVERIFY(!ring->keyboardMode());
+    // Back to the keyboard: Ctrl+F shows it again around the field.
+    QTest::keyClick(screen->searchEdit(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(screen->searchEdit(), Qt::Key_Tab);
+    QVERIFY(ring->ring());
+}
+
+void TestAppKeyboard::screenshots_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<Transliteration>("script");
+    QTest::newRow("light latin") << false << Transliteration::latin;
+    QTest::newRow("dark latin") << true << Transliteration::latin;
+    QTest::newRow("light cyrillic") << false << Transliteration::cyrillic;
+    QTest::newRow("dark cyrillic") << true << Transliteration::cyrillic;
+}
+
+void TestAppKeyboard::screenshots() {
+    // The ring on a menu entry, on an app-bar switch, on the search field, on the banner and on
+    // a button of the right pane; then the About dialog with its shortcuts.
+    QFETCH(bool, dark);
+    QFETCH(Transliteration, script);
+    _ui->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+    _ui->setScript(script);
+    const QString suffix = QStringLiteral("%1_%2").arg(dark ? "dark" : "light",
+                                                       script == Transliteration::latin ? "latin"
+                                                                                        : "cyrillic");
+    auto *home = new HomeScreen;
+    _host->navigator->pushAndRemoveAll(home);
+    flushDeletes();
+    QWidget *entry = nullptr;
+    for (QWidget *widget : home->findChildren<QWidget *>())
+        if (nameOf(widget) == t(QStringLiteral("Xatcho‘p")) && (widget->focusPolicy() & Qt::TabFocus))
+            entry = widget;
+    QVERIFY(entry);
+    entry->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(FocusRing::instance()->ring());
+    // Laid out as the reader sees it before a key is pressed.
+    QTest::qWait(100);
+    UiFixture::screenshot(&_host->window, "focus_ring_menu_" + suffix);
+    QTest::keyClick(entry, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    UiFixture::screenshot(&_host->window, "focus_ring_app_bar_" + suffix);
+
+    BooksAndChapters *screen = openVolume();
+    QWidget *back = screen->findChild<QWidget *>("backButton");
+    back->setFocus(Qt::TabFocusReason);
+    UiFixture::screenshot(&_host->window, "focus_ring_back_" + suffix);
+    QTest::keyClick(back, Qt::Key_Tab);
+    UiFixture::screenshot(&_host->window, "focus_ring_search_" + suffix);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    UiFixture::screenshot(&_host->window, "focus_ring_banner_" + suffix);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    UiFixture::screenshot(&_host->window, "focus_ring_right_pane_" + suffix);
+
+    auto *about = new AboutAppDialog(QStringLiteral("2.0.0"));
+    _host->navigator->showDialog(about);
+    QWidget *close = nullptr;
+    for (QWidget *child : about->findChildren<QWidget *>())
+        if (nameOf(child) == t(QStringLiteral("Yopish")))
+            close = child;
+    QVERIFY(close);
+    close->setFocus(Qt::TabFocusReason);
+    QTest::qWait(100);
+    // The whole panel fits the window, shortcuts included.
+    QVERIFY(about->panel()->height() < _host->window.height() - 24);
+    QVERIFY(about->panel()->layout()->totalHeightForWidth(about->panel()->width()) <=
+            about->panel()->height());
+    UiFixture::screenshot(&_host->window, "about_shortcuts_" + suffix);
+}
+
+DUSAR_TEST_MAIN(TestAppKeyboard, QApplication)
+#include "test_app_keyboard.moc"
