@@ -89,6 +89,9 @@ void FocusRing::hide() {
 
 void FocusRing::follow(QWidget *focused) {
     QWidget *frame = focused ? frameFor(focused) : nullptr;
+    // A control that draws its own focus (a list ringing its focused item) takes none here.
+    if (frame && frame->property("focusRingOwn").toBool())
+        frame = nullptr;
     // The application's event filter already sees the target's moves and resizes.
     _target = frame;
     place();

@@ -29,6 +29,8 @@ HadithViewKeys::HadithViewKeys(HadithView *view, HadithCardFocus *focus)
     : QObject(view), _view(view), _focus(focus) {
     HadithListArea *list = _view->listArea();
     list->setFocusPolicy(Qt::StrongFocus);
+    // The list rings its focused card itself; a ring around the whole list would double it.
+    list->setProperty("focusRingOwn", true);
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
     _view->installEventFilter(this);
