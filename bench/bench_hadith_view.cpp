@@ -133,7 +133,11 @@ public:
         const double cpuStart = threadCpuMs();
         const bool done = QApplication::notify(receiver, event);
         _longest = std::max(_longest, ms(Clock::now() - start));
-        _longestCpu = std::max(_longestCpu, threadCpuMs() - cpuStart);
+        const double cpu = threadCpuMs() - cpuStart;
+        _longestCpu = std::max(_longestCpu, cpu);
+        if (cpu > 6 && _verbose)
+            std::printf("  event %d to %s: %.2f ms processor\n", int(event->type()),
+                        receiver->metaObject()->className(), cpu);
         --_depth;
         return done;
     }
@@ -149,6 +153,7 @@ public:
 private:
     int _depth = 0;
     bool _timing = false;
+    bool _verbose = qEnvironmentVariableIsSet("DUSAR_BENCH_VERBOSE");
     double _longest = 0;
     double _longestCpu = 0;
 };

@@ -381,10 +381,17 @@ void LazyItemList::resizeEvent(QResizeEvent *event) {
     scheduleMeasuring();
 }
 
-void LazyItemList::scrollContentsBy(int, int) {
+void LazyItemList::scrollContentsBy(int, int dy) {
+    const int unmeasured = _unmeasured;
     if (!_adjustingScroll)
         prepareVisible();
-    viewport()->update();
+    // When nothing was laid out anew, what shows only moved: the pixels move with it and only the
+    // strip that came into view is painted, not every item on screen.
+    if (!_adjustingScroll && unmeasured == _unmeasured && dy != 0 &&
+        std::abs(dy) < viewport()->height())
+        viewport()->scroll(0, dy);
+    else
+        viewport()->update();
 }
 
 bool LazyItemList::viewportEvent(QEvent *event) {
