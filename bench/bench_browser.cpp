@@ -2,7 +2,10 @@
 // its search field costs on screen, and choosing another kitaab. A keystroke redraws at once
 // (the field's text) and again once the debounced filter has run; both redraws are timed with
 // the painting of the window that follows, as is the filter in between. The filter alone has
-// its own figures in bench_reading. Goal for the whole keystroke: within one frame (16 ms).
+// its own figures in bench_reading. Goal for the whole keystroke and for choosing a kitaab:
+// within one frame (16 ms), the first time (cold: nothing laid out yet) and again (warm).
+// Wall-clock time and the interface thread's processor time are both reported, with the
+// machine's load: on a shared machine the wall clock also counts time other programs ran.
 #include "bench_clock.h"
 #include "bench_volume.h"
 #include "support/test_env.h"
@@ -26,6 +29,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -57,6 +62,50 @@ double elapsedMs(const QElapsedTimer &timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Wall-clock and processor time of one timed step.
+struct Span {
+    QElapsedTimer wall;
+    double cpuStart = bench_clock::threadCpuMs();
+    Span() { wall.start(); }
+    double wallMs() const { return elapsedMs(wall); }
+    double cpuMs() const { return bench_clock::threadCpuMs() - cpuStart; }
+};
+
+// The figures printed against the goal at the end, by name.
+struct Figures {
+    std::vector<double> times;
+    double goalMs = 16;
+    QString load;
+};
+std::map<std::string, Figures> g_figures;
+
+void record(const std::string &name, const std::vector<double> &times, double goal) {
+    Figures &f = g_figures[name];
+    f.times.insert(f.times.end(), times.begin(), times.end());
+    f.goalMs = goal;
+    f.load = bench_clock::loadAverage();
+}
+
+void printFigures() {
+    std::printf("books-and-chapters screen on a full-size volume:\n");
+    for (auto &[name, f] : g_figures) {
+        std::vector<double> times = f.times;
+        if (times.empty())
+            continue;
+        std::sort(times.begin(), times.end());
+        double sum = 0;
+        for (double t : times)
+            sum += t;
+        const auto over = std::count_if(times.begin(), times.end(),
+                                        [&f](double t) { return t > f.goalMs; });
+        std::printf("  %-44s %5zu samples: mean %.3f ms, p99 %.3f ms, max %.3f ms, %td over "
+                    "(goal %.0f ms, load %s)%s\n",
+                    name.c_str(), times.size(), sum / double(times.size()),
+                    times[std::min(times.size() - 1, times.size() * 99 / 100)], times.back(),
+                    over, f.goalMs, qPrintable(f.load), over == 0 ? "" : " -- MISSED");
+    }
+}
+
 void report(benchmark::State &state, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     if (times.empty())
@@ -72,25 +121,37 @@ void report(benchmark::State &state, std::vector<double> times) {
         double(std::count_if(times.begin(), times.end(), [](double t) { return t > 16.0; }));
 }
 
+// The first pass over the keystrokes finds nothing laid out; the later ones find the texts of
+// the earlier passes.
 void BM_SearchKeystrokeOnScreen(benchmark::State &state) {
     VolumeReadingState &reading = g_screen->books->state();
     std::vector<double> times;
+    std::vector<double> wall[2];
+    std::vector<double> cpu[2];
+    int pass = 0;
     for (auto _ : state) {
         for (const QString &query : keystrokes()) {
-            QElapsedTimer timer;
-            timer.start();
+            const Span span;
             Q_EMIT reading.redrawRequested(); // the edit's own redraw
             g_screen->paint();
             reading.applyFilter(query); // what the debounced step runs
             Q_EMIT reading.redrawRequested();
             g_screen->paint();
-            times.push_back(elapsedMs(timer));
+            times.push_back(span.wallMs());
+            wall[pass > 0].push_back(times.back());
+            cpu[pass > 0].push_back(span.cpuMs());
         }
+        ++pass;
     }
+    reading.applyFilter(QString());
+    Q_EMIT reading.redrawRequested();
+    record("keystroke, cold, wall", wall[0], 16);
+    record("keystroke, cold, processor", cpu[0], 16);
+    record("keystroke, warm, wall", wall[1], 16);
+    record("keystroke, warm, processor", cpu[1], 16);
     report(state, std::move(times));
 }
 
-// The parts of a keystroke: the screen's redraw without painting, and painting alone.
 void BM_RedrawOnly(benchmark::State &state) {
     VolumeReadingState &reading = g_screen->books->state();
     std::vector<double> times;
@@ -117,29 +178,42 @@ void BM_PaintOnly(benchmark::State &state) {
     report(state, std::move(times));
 }
 
+// Every kitaab chosen in turn, each choice painted; the first pass lays each kitaab's entries
+// out for the first time.
 void BM_ChooseKitaab(benchmark::State &state) {
     VolumeReadingState &reading = g_screen->books->state();
     reading.applyFilter(QString());
+    Q_EMIT reading.redrawRequested();
     const QList<KitaabModel> kitaabs = reading.shownKitaabs();
     std::vector<double> times;
+    std::vector<double> wall[2];
+    std::vector<double> cpu[2];
+    int pass = 0;
     for (auto _ : state) {
         for (int i = 0; i < int(kitaabs.size()); ++i) {
-            QElapsedTimer timer;
-            timer.start();
+            const Span span;
             reading.selectKitaab(i, kitaabs[i]);
             g_screen->paint();
-            times.push_back(elapsedMs(timer));
+            times.push_back(span.wallMs());
+            wall[pass > 0].push_back(times.back());
+            cpu[pass > 0].push_back(span.cpuMs());
         }
+        ++pass;
     }
+    record("kitaab choice, cold, wall", wall[0], 16);
+    record("kitaab choice, cold, processor", cpu[0], 16);
+    record("kitaab choice, warm, wall", wall[1], 16);
+    record("kitaab choice, warm, processor", cpu[1], 16);
     report(state, std::move(times));
 }
 
 } // namespace
 
+// Choosing kitaabs first: its first pass is then the first time each kitaab is drawn.
+BENCHMARK(BM_ChooseKitaab)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SearchKeystrokeOnScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RedrawOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_ChooseKitaab)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv) {
     // A private home: the volume goes into its documents folder, as a download would put it.
@@ -179,6 +253,7 @@ int main(int argc, char **argv) {
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printFigures();
     navigationService().navigationKey = nullptr;
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include <time.h>
@@ -29,6 +30,18 @@ inline double threadCpuMs() {
 // Processor time of the whole process so far.
 inline double cpuMs() {
     return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes ("" where the system does not say): on a
+// shared machine the wall-clock figures only mean something beside them.
+inline QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = file.readLine().split(' ');
+    if (fields.size() < 3)
+        return {};
+    return QString::fromLatin1(fields[0] + ' ' + fields[1] + ' ' + fields[2]);
 }
 
 inline double median(std::vector<double> values) {

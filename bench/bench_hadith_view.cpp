@@ -93,6 +93,7 @@ struct Figures {
     double maxMs = 0;
     std::size_t samples = 0;
     double goalMs = 0;
+    QString load; // the machine's load averages when the figure was taken
 };
 std::map<std::string, Figures> g_figures;
 
@@ -107,6 +108,7 @@ void record(const std::string &name, const std::vector<double> &times, double go
     f.meanMs = sum / double(times.size());
     f.maxMs = *std::max_element(times.begin(), times.end());
     f.goalMs = goal;
+    f.load = loadAverage();
 }
 
 std::unique_ptr<HadithViewOverlay> makeOverlay() {
@@ -131,7 +133,11 @@ public:
         const double cpuStart = threadCpuMs();
         const bool done = QApplication::notify(receiver, event);
         _longest = std::max(_longest, ms(Clock::now() - start));
-        _longestCpu = std::max(_longestCpu, threadCpuMs() - cpuStart);
+        const double cpu = threadCpuMs() - cpuStart;
+        _longestCpu = std::max(_longestCpu, cpu);
+        if (cpu > 6 && _verbose)
+            std::printf("  event %d to %s: %.2f ms processor\n", int(event->type()),
+                        receiver->metaObject()->className(), cpu);
         --_depth;
         return done;
     }
@@ -147,6 +153,7 @@ public:
 private:
     int _depth = 0;
     bool _timing = false;
+    bool _verbose = qEnvironmentVariableIsSet("DUSAR_BENCH_VERBOSE");
     double _longest = 0;
     double _longestCpu = 0;
 };
@@ -192,6 +199,12 @@ void BM_ScrollEndToEnd(benchmark::State &state) {
     std::vector<double> framesCpu;
     std::vector<double> between;
     std::vector<double> betweenCpu;
+    // The first pass opens the view with nothing laid out and no glyph drawn yet (cold).
+    std::vector<double> coldFrames;
+    std::vector<double> coldFramesCpu;
+    std::vector<double> coldBetween;
+    std::vector<double> coldBetweenCpu;
+    bool cold = true;
     for (auto _ : state) {
         state.PauseTiming();
         auto overlay = makeOverlay();
@@ -217,16 +230,27 @@ void BM_ScrollEndToEnd(benchmark::State &state) {
             between.push_back(wall);
             betweenCpu.push_back(cpu);
             timedApp()->setTiming(false);
+            if (cold) {
+                coldFrames.push_back(frames.back());
+                coldFramesCpu.push_back(framesCpu.back());
+                coldBetween.push_back(wall);
+                coldBetweenCpu.push_back(cpu);
+            }
             if (qEnvironmentVariableIsSet("DUSAR_BENCH_VERBOSE") &&
                 (frames.back() > 6 || between.back() > 6))
                 std::printf("step %d at %d: frame %.2f ms, longest event %.2f ms\n", guard,
                             bar->value(), frames.back(), between.back());
         }
+        cold = false;
         state.PauseTiming();
         overlay.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    record("scroll frame, cold, wall", coldFrames, 10);
+    record("scroll frame, cold, processor", coldFramesCpu, 10);
+    record("longest event between frames, cold, wall", coldBetween, 10);
+    record("longest event between frames, cold, processor", coldBetweenCpu, 10);
     record("scroll frame, wall", frames, 10);
     record("scroll frame, processor", framesCpu, 10);
     record("longest event between frames, wall", between, 10);
@@ -346,8 +370,9 @@ int main(int argc, char **argv) {
         std::printf("hadith view on the largest baab of %s (%d hadiths):\n",
                     qPrintable(QDir::toNativeSeparators(volumePath())), b.hadithCount);
         for (const auto &[name, f] : g_figures)
-            std::printf("  %-40s %5zu samples: mean %.3f ms, max %.3f ms (goal %.0f ms)%s\n",
-                        name.c_str(), f.samples, f.meanMs, f.maxMs, f.goalMs,
+            std::printf("  %-48s %5zu samples: mean %.3f ms, max %.3f ms (goal %.0f ms, load "
+                        "%s)%s\n",
+                        name.c_str(), f.samples, f.meanMs, f.maxMs, f.goalMs, qPrintable(f.load),
                         f.maxMs <= f.goalMs ? "" : " -- MISSED");
     }
     return 0;

@@ -13,8 +13,13 @@
 #include <cmath>
 
 namespace {
-// How long one background pass may lay items out before it lets the next frame through.
-constexpr qint64 kMeasureBudgetNs = 1'500'000;
+// How long one background pass may lay items out before it lets the next frame through. A piece
+// started within the budget runs to its end, so a pass can last a piece longer.
+constexpr qint64 kMeasureBudgetNs = 2'000'000;
+// How far beyond the view the background pass looks first, in view heights: below, where
+// reading goes, and above.
+constexpr double kAheadBelow = 2.0;
+constexpr double kAheadAbove = 1.0;
 } // namespace
 
 LazyItemDelegate::~LazyItemDelegate() = default;
@@ -27,6 +32,10 @@ void LazyItemDelegate::tapped(int, QPointF, QSizeF) {}
 
 LazyItemDelegate::AccessibleItem LazyItemDelegate::accessibleItem(int) {
     return {};
+}
+
+bool LazyItemDelegate::prepareStep(int, double) {
+    return false;
 }
 
 LazyItemList::LazyItemList(QWidget *parent) : QAbstractScrollArea(parent) {
@@ -219,7 +228,10 @@ int LazyItemList::itemAt(QPoint viewportPos) const {
 }
 
 LazyItemList::Anchor LazyItemList::anchor() const {
-    const double top = verticalScrollBar()->value();
+    // Where the list last put the view, before rounding to the scroll bar's whole pixels, as long
+    // as nothing else moved it since: rounding anew at every refinement would let the view creep.
+    const int value = verticalScrollBar()->value();
+    const double top = std::lround(_exactTop) == value ? _exactTop : double(value);
     const int item = itemAtY(top);
     if (item < 0)
         return {};
@@ -231,11 +243,12 @@ void LazyItemList::restore(const Anchor &anchor) {
     if (anchor.item < 0 || size_t(anchor.item) >= _heights.size())
         return;
     const double into = std::min(anchor.into, _heights[size_t(anchor.item)] + _spacing.gap);
-    const int value = int(std::lround(_offsets[size_t(anchor.item)] + into));
+    const double exact = _offsets[size_t(anchor.item)] + into;
     const bool was = _adjustingScroll;
     _adjustingScroll = true;
-    verticalScrollBar()->setValue(value);
+    verticalScrollBar()->setValue(int(std::lround(exact)));
     _adjustingScroll = was;
+    _exactTop = exact;
 }
 
 void LazyItemList::prepareVisible() {
@@ -268,30 +281,63 @@ void LazyItemList::scheduleMeasuring() {
         _measureTimer.start();
 }
 
+int LazyItemList::nextToMeasure() {
+    const int count = int(_heights.size());
+    if (_unmeasured <= 0 || count == 0)
+        return -1;
+    const double viewTop = verticalScrollBar()->value();
+    const double viewHeight = std::max(1, viewport()->height());
+    const double viewBottom = viewTop + viewHeight;
+    // Below the view first, nearest first, then above it, nearest first.
+    const int last = std::max(0, itemAtY(viewBottom));
+    const double belowLimit = viewBottom + kAheadBelow * viewHeight;
+    for (int item = last; item < count && _offsets[size_t(item)] < belowLimit; ++item)
+        if (!_measured[size_t(item)])
+            return item;
+    const int first = std::max(0, itemAtY(viewTop));
+    const double aboveLimit = viewTop - kAheadAbove * viewHeight;
+    for (int item = std::min(first, count - 1);
+         item >= 0 && _offsets[size_t(item) + 1] > aboveLimit; --item)
+        if (!_measured[size_t(item)])
+            return item;
+    // Then everything else, in order.
+    for (int round = 0; round < 2; ++round) {
+        while (_measureCursor < count && _measured[size_t(_measureCursor)])
+            ++_measureCursor;
+        if (_measureCursor < count)
+            return _measureCursor;
+        _measureCursor = 0;
+    }
+    return -1;
+}
+
 void LazyItemList::measureSome() {
     if (_unmeasured <= 0 || !_delegate)
         return;
     QElapsedTimer clock;
     clock.start();
     const Anchor top = anchor();
-    const int count = int(_heights.size());
+    const double width = itemWidth();
+    bool measuredAny = false;
     bool visibleChanged = false;
     const double viewTop = verticalScrollBar()->value();
     const double viewBottom = viewTop + viewport()->height();
     while (_unmeasured > 0 && clock.nsecsElapsed() < kMeasureBudgetNs) {
-        while (_measureCursor < count && _measured[size_t(_measureCursor)])
-            ++_measureCursor;
-        if (_measureCursor >= count) {
-            _measureCursor = 0;
+        const int item = nextToMeasure();
+        if (item < 0)
+            break;
+        // A costly item is prepared a piece at a time; measuring it then only reads the result.
+        if (_delegate->prepareStep(item, width))
             continue;
-        }
-        const int item = _measureCursor;
         if (_offsets[size_t(item) + 1] > viewTop && _offsets[size_t(item)] < viewBottom)
             visibleChanged = true;
         layOut(item);
+        measuredAny = true;
     }
-    recomputeOffsets();
-    restore(top);
+    if (measuredAny) {
+        recomputeOffsets();
+        restore(top);
+    }
     // Items above the top one moved the scroll position with them; what shows stays the same
     // unless a visible item itself changed.
     if (visibleChanged) {
@@ -345,10 +391,17 @@ void LazyItemList::resizeEvent(QResizeEvent *event) {
     scheduleMeasuring();
 }
 
-void LazyItemList::scrollContentsBy(int, int) {
+void LazyItemList::scrollContentsBy(int, int dy) {
+    const int unmeasured = _unmeasured;
     if (!_adjustingScroll)
         prepareVisible();
-    viewport()->update();
+    // When nothing was laid out anew, what shows only moved: the pixels move with it and only the
+    // strip that came into view is painted, not every item on screen.
+    if (!_adjustingScroll && unmeasured == _unmeasured && dy != 0 &&
+        std::abs(dy) < viewport()->height())
+        viewport()->scroll(0, dy);
+    else
+        viewport()->update();
 }
 
 bool LazyItemList::viewportEvent(QEvent *event) {

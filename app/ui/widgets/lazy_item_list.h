@@ -14,7 +14,8 @@ class QPainter;
 
 // What a LazyItemList shows: a number of painted items of varying height. The list asks for a
 // cheap estimate of every item, lays out (measures) only the items it is about to show, and
-// replaces the remaining estimates a few items per turn of the event loop.
+// replaces the remaining estimates a few items per turn of the event loop, the items next to
+// the view first, so that an item is usually laid out before it scrolls into view.
 class LazyItemDelegate {
 public:
     virtual ~LazyItemDelegate();
@@ -24,6 +25,13 @@ public:
     virtual double estimateHeight(int index, double width) const = 0;
     // Lays the item out for this width (keeping what it needs to paint) and returns its height.
     virtual double measure(int index, double width) = 0;
+    // For items that are costly to lay out: does one piece of what measure() needs for this
+    // width and returns whether anything is left to do. The list's background passes call it a
+    // piece at a time, starting no piece once a turn's small time budget is spent, until it
+    // returns false, then call measure(), which finds the work done. Whatever changes before
+    // measure() (width, text size) is measure()'s to check: a piece made for other settings must
+    // not be used. The default has nothing to prepare.
+    virtual bool prepareStep(int index, double width);
     // Paints a measured item. rect is the item in viewport coordinates; clip is the part of the
     // viewport being painted.
     virtual void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) = 0;
@@ -48,9 +56,11 @@ public:
 // search results).
 //
 // Only the items in the viewport are laid out before a frame; the rest keep estimated heights
-// that a background pass refines within a small time budget per turn. Whenever heights change
-// (refined, or everything invalidated by a new width, text size or script) the item at the top
-// of the viewport stays where it is on screen.
+// that a background pass refines within a small time budget per turn: first the items just
+// below and just above the view (where scrolling goes next), then the rest in order. A costly
+// item is laid out in pieces (LazyItemDelegate::prepareStep), one per turn. Whenever heights
+// change (refined, or everything invalidated by a new width, text size or script) the item at
+// the top of the viewport stays where it is on screen.
 class LazyItemList : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -132,6 +142,9 @@ private:
     QRectF rectOf(int item) const;
     void prepareVisible();
     void measureSome();
+    // The next item for the background pass: an unmeasured one near the view, else the first
+    // unmeasured one from the cursor on; -1 when none is left.
+    int nextToMeasure();
     void scheduleMeasuring();
     int tapTargetAt(QPoint viewportPos) const;
 
@@ -144,6 +157,8 @@ private:
     int _measureCursor = 0;
     double _lastWidth = -1;
     bool _adjustingScroll = false;
+    // The view's top as restore() worked it out, before rounding to the scroll bar's pixels.
+    double _exactTop = -1;
     int _scrollStep = 0;
     QTimer _measureTimer;
 };

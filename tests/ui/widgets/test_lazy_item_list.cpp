@@ -6,6 +6,7 @@
 #include "ui/widgets/lazy_item_list.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
@@ -20,15 +21,22 @@ public:
     QSet<int> measured;
     QList<int> taps;
     int extra = 0; // added to every real height, to change the look of all items
+    bool exactEstimates = false; // estimates that are the real heights
 
     static double realHeight(int index) { return 60 + (index * 37) % 121; }
+    // Heights that are not whole pixels, as laid-out text has.
+    static double fractionalHeight(int index) { return realHeight(index) + 0.37 * (index % 3); }
+    bool fractional = false;
 
     int count() const override { return items; }
-    double estimateHeight(int, double) const override { return 50; }
+    double estimateHeight(int index, double) const override {
+        return exactEstimates ? realHeight(index) + extra : 50;
+    }
     double measure(int index, double width) override {
         widths << width;
         measured.insert(index);
-        return realHeight(index) + extra;
+        order << index;
+        return (fractional ? fractionalHeight(index) : realHeight(index)) + extra;
     }
     void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &) override {
         painted << index;
@@ -41,6 +49,32 @@ public:
 
     QList<double> widths;
     QList<int> painted;
+    QList<int> order; // of measure() calls
+};
+
+// Items that take three pieces of preparation each before measuring them is quick.
+class StagedItems : public FakeItems {
+public:
+    static constexpr int kPieces = 3;
+    QHash<int, int> prepared;
+    QHash<int, int> preparedWhenMeasured;
+    QList<int> preparedAfterMeasuring;
+    int measuredTwice = 0;
+
+    bool prepareStep(int index, double) override {
+        if (measured.contains(index))
+            preparedAfterMeasuring << index;
+        if (prepared.value(index) >= kPieces)
+            return false;
+        ++prepared[index];
+        return true;
+    }
+    double measure(int index, double width) override {
+        measuredTwice += preparedWhenMeasured.contains(index) ? 1 : 0;
+        preparedWhenMeasured.insert(index, prepared.value(index));
+        prepared[index] = kPieces; // what was not prepared is done now
+        return FakeItems::measure(index, width);
+    }
 };
 
 } // namespace
@@ -58,6 +92,9 @@ private Q_SLOTS:
     void reloadKeepsTheTopItemAndResetGoesToTheTop();
     void invalidateAllMeasuresAgainAtTheSamePlace();
     void scrollToItemPutsItsTopAtTheTopMargin();
+    void backgroundPassGoesNextToTheViewFirst();
+    void costlyItemsArePreparedInPiecesAhead();
+    void viewDoesNotCreepWithFractionalHeights();
 
 private:
     std::unique_ptr<UiFixture> _ui;
@@ -205,6 +242,80 @@ void TestLazyItemList::scrollToItemPutsItsTopAtTheTopMargin() {
     QCOMPARE(list.itemRect(120).top(), 12);
     list.scrollToItem(0);
     QCOMPARE(list.itemRect(0).top(), 12);
+}
+
+void TestLazyItemList::backgroundPassGoesNextToTheViewFirst() {
+    FakeItems items;
+    items.exactEstimates = true; // so that what shows is known before anything is measured
+    LazyItemList list;
+    list.resize(400, 300);
+    list.setDelegate(&items);
+    list.show();
+    // Into the middle before any background pass ran: only the items on screen are laid out.
+    list.verticalScrollBar()->setValue(8000);
+    const int top = list.itemAt(QPoint(10, 1));
+    const int last = list.itemAt(QPoint(10, 299));
+    QVERIFY(top > 40);
+    QVERIFY(last >= top && last < 150);
+    QVERIFY(!list.isMeasured(top - 1));
+    QVERIFY(!list.isMeasured(last + 1));
+    const int measuredBefore = int(items.measured.size());
+    items.order.clear();
+    QTRY_VERIFY(list.allMeasured());
+    QCOMPARE(items.order.size(), 200 - measuredBefore);
+    QCOMPARE(QSet<int>(items.order.begin(), items.order.end()).size(), items.order.size());
+    // First what scrolling down reaches next, nearest first, then what is just above, then the
+    // rest in order.
+    QCOMPARE(items.order.mid(0, 3), (QList<int>{last + 1, last + 2, last + 3}));
+    QVERIFY(items.order.indexOf(top - 1) < items.order.indexOf(top - 2));
+    QVERIFY(items.order.indexOf(top - 1) < items.order.indexOf(20));
+    QVERIFY(items.order.indexOf(last + 3) < items.order.indexOf(top - 1));
+    QVERIFY(items.order.indexOf(top - 20) < items.order.indexOf(last + 40));
+    QVERIFY(items.order.indexOf(20) < items.order.indexOf(top - 20));
+}
+
+void TestLazyItemList::costlyItemsArePreparedInPiecesAhead() {
+    StagedItems items;
+    LazyItemList list;
+    list.resize(400, 300);
+    list.setDelegate(&items);
+    list.show();
+    // What shows first is laid out at once, with nothing prepared.
+    const QList<int> onScreen = items.order;
+    QVERIFY(!onScreen.isEmpty());
+    for (int item : onScreen)
+        QCOMPARE(items.preparedWhenMeasured.value(item, -1), 0);
+    QTRY_VERIFY(list.allMeasured());
+    QCOMPARE(items.preparedWhenMeasured.size(), 200);
+    QCOMPARE(items.measuredTwice, 0);
+    // Everything else by the background pass, each item after all of its pieces, and no piece
+    // made for an item already measured.
+    for (auto it = items.preparedWhenMeasured.cbegin(); it != items.preparedWhenMeasured.cend();
+         ++it)
+        if (!onScreen.contains(it.key()))
+            QVERIFY2(it.value() == StagedItems::kPieces,
+                     qPrintable(QStringLiteral("item %1 measured after %2 pieces")
+                                    .arg(it.key())
+                                    .arg(it.value())));
+    QVERIFY(items.preparedAfterMeasuring.isEmpty());
+}
+
+void TestLazyItemList::viewDoesNotCreepWithFractionalHeights() {
+    // Every background pass keeps the top item in place on a scroll bar of whole pixels: the
+    // rounding must not add up over the passes.
+    FakeItems items;
+    items.fractional = true;
+    items.items = 400;
+    LazyItemList list;
+    list.resize(400, 300);
+    list.setDelegate(&items);
+    list.show();
+    list.verticalScrollBar()->setValue(15000);
+    const int top = list.itemAt(QPoint(10, 1));
+    QVERIFY(top > 100);
+    const QRectF before = list.itemRect(top);
+    QTRY_VERIFY(list.allMeasured());
+    QVERIFY(qAbs(list.itemRect(top).top() - before.top()) <= 1);
 }
 
 DUSAR_TEST_MAIN(TestLazyItemList, QApplication)

@@ -96,11 +96,14 @@ void setBlockLayout(QTextDocument &document, double rtlPercent, double otherPerc
     }
 }
 
+// The block's document, filled but not laid out: the caller finishes its formats first and then
+// lays it out once (layOutBlock), instead of Qt shaping the text again after every change.
 TextBlock makeBlock(const QFont &font, const QString &styleSheet, const QString &html,
                     const QColor &color, double width) {
     TextBlock block;
     block.color = color;
     block.document = std::make_shared<ContentDocument>();
+    block.document->setLayoutEnabled(false);
     block.document->setUndoRedoEnabled(false);
     block.document->setDocumentMargin(0);
     block.document->setDefaultFont(font);
@@ -108,6 +111,11 @@ TextBlock makeBlock(const QFont &font, const QString &styleSheet, const QString 
     block.document->setHtml(html);
     block.document->setTextWidth(width);
     return block;
+}
+
+void layOutBlock(TextBlock &block) {
+    block.document->setLayoutEnabled(true);
+    block.document->size(); // the whole text now
 }
 
 QString px(double value) {
@@ -290,6 +298,7 @@ private:
         setBlockLayout(*block.document, rtlPercent, otherPercent, rightToLeft);
         if (rightToLeft)
             centreTallLines(block, font, rtlPercent);
+        layOutBlock(block);
         if (_cache.size() >= 3000)
             _cache.clear();
         _cache.insert(key, block);

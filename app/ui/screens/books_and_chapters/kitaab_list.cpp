@@ -73,11 +73,14 @@ private:
         if (found != _cache.constEnd())
             return *found;
         auto doc = std::make_shared<ContentDocument>();
+        // Laid out once, for its width, when everything is set.
+        doc->setLayoutEnabled(false);
         doc->setDocumentMargin(0);
         doc->setUndoRedoEnabled(false);
         doc->setDefaultFont(font());
         doc->setHtml(html);
         doc->setTextWidth(width);
+        doc->setLayoutEnabled(true);
         if (_cache.size() > 4000)
             _cache.clear();
         _cache.insert(key, doc);

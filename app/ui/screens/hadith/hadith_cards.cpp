@@ -97,14 +97,22 @@ void applyRightToLeft(QTextDocument *document, int lineHeight, bool everyBlock) 
     }
 }
 
-void prepareDocument(QTextDocument *document, const QFont &font, const QString &styleSheet,
-                     const QString &html, double width) {
+// Fills document with html, laying nothing out: the text is shaped once, when the document is
+// laid out for its width (layOutDocument), not again after every change made while it is built.
+void buildDocument(QTextDocument *document, const QFont &font, const QString &styleSheet,
+                   const QString &html) {
+    document->setLayoutEnabled(false);
     document->setUndoRedoEnabled(false);
     document->setDocumentMargin(0);
     document->setDefaultFont(font);
     document->setDefaultStyleSheet(styleSheet);
     document->setHtml(html);
+}
+
+void layOutDocument(QTextDocument *document, double width) {
     document->setTextWidth(std::max(1.0, width));
+    document->setLayoutEnabled(true);
+    document->size(); // the whole text now, not a part of it later
 }
 
 void drawDocument(QPainter &painter, QTextDocument *document, QPointF at, const QColor &color,
@@ -134,16 +142,24 @@ HadithCards::Metrics HadithCards::Metrics::current() {
             du::h(80)};
 }
 
-// The settings a laid-out document depends on.
+// One of a card's texts and what it was made for: built for a text size (and script), laid
+// out for a width. A new width only wraps the text again; a new size or script builds it anew.
+struct HadithCards::Text {
+    std::unique_ptr<QTextDocument> document;
+    double size = 0; // 0: not built
+    bool latin = false;
+    double width = -1; // -1: not laid out since it was built
+};
+
 struct HadithCards::Card {
     HadithModel hadith;
     // Cards: the Arabic HTML as shown. Preface: the preface HTML.
     QString source;
     QString uzbekHtml;
     std::optional<bool> uzbekLatin;
-    std::unique_ptr<QTextDocument> arabic;
-    std::unique_ptr<QTextDocument> uzbek;
-    // What the documents were laid out for: text width, sizes, script.
+    Text arabic;
+    Text uzbek;
+    // What the card was last measured for: text width, sizes, script.
     double width = -1;
     double arabicSize = 0;
     double uzbekSize = 0;
@@ -235,15 +251,15 @@ QString HadithCards::bookmarkLabel(int index) const {
 }
 
 QTextDocument *HadithCards::arabicDocument(int card) const {
-    return _cards.at(size_t(card))->arabic.get();
+    return _cards.at(size_t(card))->arabic.document.get();
 }
 
 QTextDocument *HadithCards::uzbekDocument(int card) const {
-    return _cards.at(size_t(card))->uzbek.get();
+    return _cards.at(size_t(card))->uzbek.document.get();
 }
 
 QTextDocument *HadithCards::prefaceDocument() const {
-    return _preface ? _preface->arabic.get() : nullptr;
+    return _preface ? _preface->arabic.document.get() : nullptr;
 }
 
 double HadithCards::estimateHeight(int item, double width) const {
@@ -268,59 +284,91 @@ double HadithCards::estimateHeight(int item, double width) const {
     return 2 * m.padding + arHeight + m.textGap + uzHeight + m.textGap + m.buttonHeight;
 }
 
+HadithCards::Settings HadithCards::currentSettings(double width) {
+    const Metrics m = Metrics::current();
+    return {std::max(50.0, width - 2 * m.padding), arabicSize(), uzbekSize(), latinScript()};
+}
+
+bool HadithCards::cardStep(int card, const Settings &s) {
+    Card &c = *_cards[size_t(card)];
+    if (!c.arabic.document || c.arabic.size != s.arabic) {
+        if (!c.arabic.document)
+            c.arabic.document = std::make_unique<ContentDocument>();
+        buildDocument(c.arabic.document.get(), fonts::arabicFont(SliderValue::bodyPixels(s.arabic)),
+                      arabicStyleSheet(s.arabic), c.source);
+        applyRightToLeft(c.arabic.document.get(), 3 * SliderValue::bodyPixels(s.arabic), true);
+        c.arabic.size = s.arabic;
+        c.arabic.width = -1;
+        return true;
+    }
+    if (c.arabic.width != s.width) {
+        layOutDocument(c.arabic.document.get(), s.width);
+        c.arabic.width = s.width;
+        return true;
+    }
+    if (!c.uzbek.document || c.uzbek.size != s.uzbek || c.uzbek.latin != s.latin) {
+        if (!c.uzbek.document)
+            c.uzbek.document = std::make_unique<ContentDocument>();
+        buildDocument(c.uzbek.document.get(), fonts::interfaceFont(SliderValue::bodyPixels(s.uzbek)),
+                      uzbekStyleSheet(s.uzbek), uzbekHtml(card));
+        c.uzbek.size = s.uzbek;
+        c.uzbek.latin = s.latin;
+        c.uzbek.width = -1;
+        return true;
+    }
+    if (c.uzbek.width != s.width) {
+        layOutDocument(c.uzbek.document.get(), s.width);
+        c.uzbek.width = s.width;
+        return true;
+    }
+    return false;
+}
+
+bool HadithCards::prepareStep(int item, double width) {
+    const int card = cardOfItem(item);
+    // The preface and the message are laid out in one go by measure().
+    return card >= 0 && cardStep(card, currentSettings(width));
+}
+
 double HadithCards::measure(int item, double width) {
     const Metrics m = Metrics::current();
-    const double textWidth = std::max(50.0, width - 2 * m.padding);
-    const double ar = arabicSize();
-    const double uz = uzbekSize();
+    const Settings s = currentSettings(width);
+    const double textWidth = s.width;
+    const double ar = s.arabic;
+    const double uz = s.uzbek;
     const int card = cardOfItem(item);
     if (_preface && item == 0) {
         Card &preface = *_preface;
-        if (!preface.arabic || preface.width != textWidth || preface.arabicSize != ar ||
+        if (!preface.arabic.document || preface.width != textWidth || preface.arabicSize != ar ||
             preface.uzbekSize != uz) {
-            if (!preface.arabic)
-                preface.arabic = std::make_unique<ContentDocument>();
-            prepareDocument(preface.arabic.get(),
-                            fonts::interfaceFont(SliderValue::bodyPixels(uz)),
-                            prefaceStyleSheet(ar, uz), preface.source, textWidth);
-            applyRightToLeft(preface.arabic.get(), 3 * SliderValue::bodyPixels(ar), false);
+            if (!preface.arabic.document)
+                preface.arabic.document = std::make_unique<ContentDocument>();
+            QTextDocument *document = preface.arabic.document.get();
+            buildDocument(document, fonts::interfaceFont(SliderValue::bodyPixels(uz)),
+                          prefaceStyleSheet(ar, uz), preface.source);
+            applyRightToLeft(document, 3 * SliderValue::bodyPixels(ar), false);
+            layOutDocument(document, textWidth);
             preface.width = textWidth;
             preface.arabicSize = ar;
             preface.uzbekSize = uz;
         }
-        return 2 * m.padding + preface.arabic->size().height();
+        return 2 * m.padding + preface.arabic.document->size().height();
     }
     if (card < 0)
         return m.emptyHeight;
 
+    // Whatever the background pass has not prepared yet, or prepared for other settings.
+    while (cardStep(card, s)) {
+    }
     Card &c = *_cards[size_t(card)];
-    const bool latin = latinScript();
-    // A new width only wraps the texts again; a new size or script makes them anew.
-    if (!c.arabic || c.arabicSize != ar) {
-        if (!c.arabic)
-            c.arabic = std::make_unique<ContentDocument>();
-        prepareDocument(c.arabic.get(), fonts::arabicFont(SliderValue::bodyPixels(ar)),
-                        arabicStyleSheet(ar), c.source, textWidth);
-        applyRightToLeft(c.arabic.get(), 3 * SliderValue::bodyPixels(ar), true);
-    } else if (c.width != textWidth) {
-        c.arabic->setTextWidth(textWidth);
-    }
-    if (!c.uzbek || c.uzbekSize != uz || c.latin != latin) {
-        if (!c.uzbek)
-            c.uzbek = std::make_unique<ContentDocument>();
-        prepareDocument(c.uzbek.get(), fonts::interfaceFont(SliderValue::bodyPixels(uz)),
-                        uzbekStyleSheet(uz), uzbekHtml(card), textWidth);
-    } else if (c.width != textWidth) {
-        c.uzbek->setTextWidth(textWidth);
-    }
     const bool fresh = c.width != textWidth || c.arabicSize != ar || c.uzbekSize != uz ||
-                       c.latin != latin;
+                       c.latin != s.latin;
     c.width = textWidth;
     c.arabicSize = ar;
     c.uzbekSize = uz;
-    c.latin = latin;
-    const double arHeight = c.arabic->size().height();
-    const double uzHeight = c.uzbek->size().height();
+    c.latin = s.latin;
+    const double arHeight = c.arabic.document->size().height();
+    const double uzHeight = c.uzbek.document->size().height();
 
     if (fresh) {
         // Learn how tall text runs per character, for the estimates of cards not laid out yet.
@@ -371,13 +419,13 @@ void HadithCards::paint(QPainter &painter, int item, const QRectF &box, const QR
     painter.fillPath(path, theme.scaffoldBackground);
     const QPointF textAt(box.left() + m.padding, box.top() + m.padding);
     if (card < 0) {
-        drawDocument(painter, _preface->arabic.get(), textAt, textColor, clip);
+        drawDocument(painter, _preface->arabic.document.get(), textAt, textColor, clip);
         return;
     }
     Card &c = *_cards[size_t(card)];
-    drawDocument(painter, c.arabic.get(), textAt, textColor, clip);
-    const double uzTop = textAt.y() + c.arabic->size().height() + m.textGap;
-    drawDocument(painter, c.uzbek.get(), QPointF(textAt.x(), uzTop), textColor, clip);
+    drawDocument(painter, c.arabic.document.get(), textAt, textColor, clip);
+    const double uzTop = textAt.y() + c.arabic.document->size().height() + m.textGap;
+    drawDocument(painter, c.uzbek.document.get(), QPointF(textAt.x(), uzTop), textColor, clip);
 
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int iconSide = int(std::lround(m.iconSide));

@@ -19,7 +19,8 @@ class QTextDocument;
 //
 // Each card's texts are documents laid out for the current width, text sizes and script and kept
 // until one of those changes; a card not laid out yet is estimated from how tall text has run
-// per character in the cards measured so far.
+// per character in the cards measured so far. A card is laid out in pieces when the list asks
+// ahead of need (prepareStep), whole when it is about to show.
 class HadithCards : public LazyItemDelegate {
 public:
     HadithCards();
@@ -57,6 +58,9 @@ public:
     int count() const override;
     double estimateHeight(int index, double width) const override;
     double measure(int index, double width) override;
+    // A card is laid out in four pieces: its Arabic text built, then wrapped to the width, then
+    // the same for its Uzbek text.
+    bool prepareStep(int index, double width) override;
     void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override;
     bool isTapTarget(int index, QPointF pos, QSizeF size) const override;
     // A card: its number and Uzbek text (interface script), its Arabic text, and whether it is
@@ -65,7 +69,18 @@ public:
     void tapped(int index, QPointF pos, QSizeF size) override;
 
 private:
+    struct Text;
     struct Card;
+    // What a card is laid out for: the texts' width, the two text sizes and the script.
+    struct Settings {
+        double width;
+        double arabic;
+        double uzbek;
+        bool latin;
+    };
+    static Settings currentSettings(double width);
+    // Does the next piece of bringing the card to s; false when it was already there.
+    bool cardStep(int card, const Settings &s);
     struct Density {
         double value = 0;
         double samples = 0;
