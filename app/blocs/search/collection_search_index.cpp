@@ -113,7 +113,7 @@ struct CollectionSearchIndex::Builder {
         const auto decoded = [](const Snapshot::Text &text) {
             return text.utf8.isEmpty() ? text.text : QString::fromUtf8(text.utf8);
         };
-        const QString first = SearchFold::arabicFold(decoded(vowelled));
+        QString first = SearchFold::arabicFold(decoded(vowelled));
         QString second = SearchFold::arabicFold(decoded(plain));
         if (second == first)
             second.clear();

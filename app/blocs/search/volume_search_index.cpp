@@ -158,6 +158,7 @@ struct IdSlots {
 struct CachedAnswer {
     QString query;
     QString needle;
+    QString arabic;
     std::shared_ptr<const std::vector<int>> hadiths;
 };
 
@@ -249,14 +250,19 @@ std::shared_ptr<const std::vector<int>> VolumeSearchIndex::matchingHadiths(const
     }
 
     const QString needle = uzbekNeedle(query);
+    const QString arabicNeedle = SearchFold::arabicFold(query);
     std::shared_ptr<const std::vector<int>> base = d.allHadiths;
     for (const CachedAnswer &answer : d.cache) {
-        if (answer.hadiths->size() < base->size() && query.contains(answer.query) &&
+        // An earlier answer holds every hadith of this one when both of its needles are in this
+        // query's. A query of marks alone reaches no Arabic text, so its answer limits only
+        // another such query.
+        const bool arabicNarrows = answer.arabic.isEmpty() ? arabicNeedle.isEmpty()
+                                                           : arabicNeedle.contains(answer.arabic);
+        if (answer.hadiths->size() < base->size() && arabicNarrows &&
             needle.contains(answer.needle))
             base = answer.hadiths;
     }
 
-    const QString arabicNeedle = SearchFold::arabicFold(query);
     Probe arabic(arabicNeedle, d.arSlices);
     // A query of marks alone holds nothing the Arabic texts are compared by.
     if (arabicNeedle.isEmpty())
@@ -286,7 +292,7 @@ std::shared_ptr<const std::vector<int>> VolumeSearchIndex::matchingHadiths(const
         }
     }
 
-    d.cache.push_front({query, needle, found});
+    d.cache.push_front({query, needle, arabicNeedle, found});
     if (d.cache.size() > kCachedAnswers)
         d.cache.pop_back();
     return found;
