@@ -109,6 +109,14 @@ std::size_t keystroke(GlobalSearch &search, const QString &query) {
     return seen;
 }
 
+// Queries in Arabic letters, with and without vowel signs, and one mixed with an Uzbek word.
+const std::vector<QString> &arabicQueries() {
+    static const std::vector<QString> queries{
+        QStringLiteral("قال رسول الله"), QStringLiteral("حَدَّثَنَا"), QStringLiteral("الصلاة"),
+        QStringLiteral("عَنْ أَبِي هُرَيْرَةَ"), QStringLiteral("الصلاة namoz")};
+    return queries;
+}
+
 const std::vector<QString> &queries(bool latin) {
     static const std::vector<QString> latinQueries{
         QStringLiteral("rasululloh"), QStringLiteral("namoz"), QStringLiteral("dedilar"),
@@ -155,8 +163,23 @@ int main(int argc, char **argv) {
     const int pendingAfterAtOnce = pendingTexts(loaded);
     const qint64 heapAfter = heapInUse();
     std::size_t indexBytes = 0;
-    for (const QList<HiveHadith> &list : loaded.lists)
+    std::size_t arabicIndexBytes = 0;
+    for (const QList<HiveHadith> &list : loaded.lists) {
         indexBytes += SearchIndexCache::indexFor(list)->memoryBytes();
+        arabicIndexBytes +=
+            SearchIndexCache::indexFor(list, CollectionSearchIndex::Texts::arabic)->memoryBytes();
+    }
+    // The Arabic texts the Arabic index covers (both fields), as UTF-8.
+    std::size_t arUtf8 = 0;
+    for (const QList<HiveHadith> &list : loaded.lists) {
+        for (const HiveHadith &hadith : list) {
+            for (const HiveText *field : {&hadith.arContent, &hadith.arContentHarakatsiz}) {
+                std::shared_ptr<const QByteArray> keep;
+                const QByteArrayView bytes = field->pendingUtf8(keep);
+                arUtf8 += std::size_t(bytes.isEmpty() ? field->text().toUtf8().size() : bytes.size());
+            }
+        }
+    }
 
     // Start-up again, the first search once the preparation is done.
     loaded = {};
@@ -176,12 +199,22 @@ int main(int argc, char **argv) {
 
     // Typing and deleting, in both scripts, on a fresh page each.
     std::size_t sink = 0;
-    std::array<Timing, 2> typing;
+    std::array<Timing, 3> typing;
     std::vector<QString> literalKeys;
     std::vector<double> oursOnLiteralKeys;
-    for (int script = 0; script < 2; ++script) {
+    // The first Arabic query builds nothing on the interface thread: the Arabic indexes were
+    // prepared with the Uzbek ones.
+    double firstArabicMs = 0;
+    {
         GlobalSearch page(loaded.lists[0], loaded.lists[1], loaded.lists[2]);
-        for (const QString &key : keystrokes(queries(script == 0))) {
+        const auto wall = Clock::now();
+        sink += keystroke(page, QStringLiteral("ق"));
+        firstArabicMs = ms(Clock::now() - wall);
+    }
+    for (int script = 0; script < 3; ++script) {
+        GlobalSearch page(loaded.lists[0], loaded.lists[1], loaded.lists[2]);
+        for (const QString &key :
+             keystrokes(script == 2 ? arabicQueries() : queries(script == 0))) {
             const double cpu = threadCpuMs();
             const auto wall = Clock::now();
             sink += keystroke(page, key);
@@ -219,14 +252,15 @@ int main(int argc, char **argv) {
     }
 
     // The page: each keystroke from the key press to the next frame painted.
-    std::array<Timing, 2> frames;
-    for (int script = 0; script < 2; ++script) {
+    std::array<Timing, 3> frames;
+    for (int script = 0; script < 3; ++script) {
         GlobalSearchPage page(loaded.lists[0], loaded.lists[1], loaded.lists[2]);
         page.resize(1200, 760);
         page.show();
         QImage frame(page.size() * page.devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
         page.render(&frame);
-        for (const std::vector<QString> &list : {queries(script == 0)}) {
+        for (const std::vector<QString> &list :
+             {script == 2 ? arabicQueries() : queries(script == 0)}) {
             for (const QString &query : list) {
                 auto press = [&](auto &&keyAction) {
                     const double cpu = threadCpuMs();
@@ -252,24 +286,26 @@ int main(int argc, char **argv) {
     std::printf("global search on %zu hadiths (Uzbek text %.1f MB UTF-8, %.1f MB as UTF-16):\n",
                 records, double(uzUtf8) / 1e6, double(uzUnits) * 2 / 1e6);
     bool met = true;
-    for (int script = 0; script < 2; ++script) {
+    const char *scriptNames[] = {"Latin", "Cyrillic", "Arabic"};
+    for (int script = 0; script < 3; ++script) {
         const Timing &t = typing[size_t(script)];
         const bool ok = mean(t.wall) <= 3.0 && maxOf(t.wall) <= 10.0;
         met = met && ok;
         std::printf("  per keystroke, %-8s %4zu keystrokes: mean %.3f ms, p99 %.3f ms, max %.3f ms "
                     "(processor: mean %.3f ms, max %.3f ms)%s\n",
-                    script == 0 ? "Latin" : "Cyrillic", t.wall.size(), mean(t.wall), p99(t.wall),
+                    scriptNames[script], t.wall.size(), mean(t.wall), p99(t.wall),
                     maxOf(t.wall), mean(t.cpu), maxOf(t.cpu), ok ? "" : " -- MISSED");
     }
-    for (int script = 0; script < 2; ++script) {
+    for (int script = 0; script < 3; ++script) {
         const Timing &t = frames[size_t(script)];
         const bool ok = mean(t.wall) <= 3.0 && maxOf(t.wall) <= 10.0;
         met = met && ok;
         std::printf("  page, key to next frame, %-8s %4zu keystrokes: mean %.3f ms, p99 %.3f ms, max "
                     "%.3f ms (processor: mean %.3f ms, max %.3f ms)%s\n",
-                    script == 0 ? "Latin" : "Cyrillic", t.wall.size(), mean(t.wall), p99(t.wall),
+                    scriptNames[script], t.wall.size(), mean(t.wall), p99(t.wall),
                     maxOf(t.wall), mean(t.cpu), maxOf(t.cpu), ok ? "" : " -- MISSED");
     }
+    std::printf("  first Arabic query (indexes prepared at start-up): %.3f ms\n", firstArabicMs);
     std::printf("  goal: mean at most 3 ms, worst at most 10 ms%s\n", met ? " -- met" : " -- MISSED");
     const double ratio = mean(literal) / std::max(1e-6, mean(oursOnLiteralKeys));
     std::printf("  literal rule on %zu keystrokes: mean %.1f ms; the search on the same: mean %.3f "
@@ -290,6 +326,14 @@ int main(int argc, char **argv) {
                 double(indexBytes) / 1e6, double(heapAfter - heapBefore) / 1e6,
                 double(indexBytes) / double(uzUtf8), double(indexBytes) / double(uzUnits * 2),
                 double(indexBytes) <= double(uzUtf8) ? " -- met" : " -- MISSED");
+    std::printf("  memory of the Arabic part: index %.1f MB for %.1f MB of UTF-8 Arabic text "
+                "(vowelled and plain fields), %.2f of it; the whole index %.1f MB for %.1f MB of "
+                "texts covered, %.2f (goal: at most 1)%s\n",
+                double(arabicIndexBytes) / 1e6, double(arUtf8) / 1e6,
+                double(arabicIndexBytes) / double(arUtf8),
+                double(indexBytes + arabicIndexBytes) / 1e6, double(uzUtf8 + arUtf8) / 1e6,
+                double(indexBytes + arabicIndexBytes) / double(uzUtf8 + arUtf8),
+                indexBytes + arabicIndexBytes <= uzUtf8 + arUtf8 ? " -- met" : " -- MISSED");
     std::printf("  (%zu)\n", sink % 10);
     return 0;
 }

@@ -27,11 +27,19 @@ inline constexpr QStringView kSearchCloseTag = u"</span>";
 // never cut or wrapped, and no occurrence spans one. An empty needle changes nothing.
 QString wrap(const QString &html, const QString &needle, QStringView open, QStringView close);
 
+// The same for Arabic text: every occurrence of needle (Arabic letters without marks, as
+// ArabicFold::fold gives them) in html, its vowel signs and the other marks and tatweel of the
+// text left out when comparing (a needle with marks is folded first). An occurrence begins at a
+// letter and takes the marks that follow its last letter, so the wrapped text draws whole.
+QString wrapArabic(const QString &html, const QString &needle, QStringView open, QStringView close);
+
 // wrap with kOpenTag and kCloseTag (the hadith view).
 QString underline(const QString &html, const QString &needle);
 
 // wrap with kSearchOpenTag and kSearchCloseTag (the global search).
 QString emphasise(const QString &html, const QString &needle);
+// wrapArabic with kSearchOpenTag and kSearchCloseTag (the global search's Arabic text).
+QString emphasiseArabic(const QString &html, const QString &needle);
 
 // The card's rule: when highlight is present and at least 2 characters long, underline its
 // converted form, toShown(*highlight) (the interface-text function in the reading screens; the

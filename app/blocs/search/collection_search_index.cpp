@@ -33,7 +33,10 @@ struct CollectionSearchIndex::Snapshot {
         QByteArrayView utf8;
         QString text;
     };
+    // Per record one text; for the Arabic texts two (the second one empty when it reads like
+    // the first once the marks are left out).
     std::vector<Text> texts;
+    Texts kind = Texts::uzbek;
     // Keeps the bytes that utf8 points into (usually one buffer per box file).
     std::vector<std::shared_ptr<const QByteArray>> keep;
 };
@@ -104,6 +107,53 @@ struct CollectionSearchIndex::Builder {
         return true;
     }
 
+    // The Arabic texts of a record, without their marks, one after the other, each ended.
+    void addArabic(int record, const Snapshot::Text &vowelled, const Snapshot::Text &plain) {
+        const std::size_t start = index._codes.size();
+        const auto decoded = [](const Snapshot::Text &text) {
+            return text.utf8.isEmpty() ? text.text : QString::fromUtf8(text.utf8);
+        };
+        QString first = SearchFold::arabicFold(decoded(vowelled));
+        QString second = SearchFold::arabicFold(decoded(plain));
+        if (second == first)
+            second.clear();
+        bool shared = false;
+        for (const QString *text : {&first, &second}) {
+            if (text->isEmpty())
+                continue;
+            if (index._codes.size() > start)
+                index._codes.push_back(kEnd);
+            for (QChar c : *text) {
+                const std::uint8_t code = codeOf(c.unicode());
+                shared = shared || code == kSharedCode;
+                index._codes.push_back(code);
+            }
+        }
+        mark(record, start);
+        if (shared) {
+            QString both = first;
+            if (!second.isEmpty())
+                both += QChar(u'\0') + second;
+            index._exact.emplace_back(record, std::move(both));
+        }
+        index._codes.push_back(kEnd);
+        index._starts.push_back(std::uint32_t(index._codes.size()));
+    }
+
+    // The record's letters and neighbouring pairs, from its codes after start.
+    void mark(int record, std::size_t start) {
+        const std::uint8_t *codes = index._codes.data() + start;
+        const std::size_t n = index._codes.size() - start;
+        std::uint64_t *present = index._present.data() + std::size_t(record) * 4;
+        std::uint64_t *pairs = index._pairs.data() + std::size_t(record / 64) * kPairBuckets;
+        const std::uint64_t bit = std::uint64_t(1) << (record % 64);
+        for (std::size_t i = 0; i < n; ++i) {
+            present[codes[i] >> 6] |= std::uint64_t(1) << (codes[i] & 63);
+            if (i + 1 < n)
+                pairs[pairBucket(codes[i], codes[i + 1])] |= bit;
+        }
+    }
+
     void add(int record, const Snapshot::Text &text) {
         const std::size_t start = index._codes.size();
         const bool simple = text.utf8.isEmpty() ? appendUnits(text.text) : appendUtf8(text.utf8);
@@ -137,41 +187,56 @@ struct CollectionSearchIndex::Builder {
 };
 
 std::shared_ptr<CollectionSearchIndex::Snapshot>
-CollectionSearchIndex::snapshot(const QList<HiveHadith> &records) {
+CollectionSearchIndex::snapshot(const QList<HiveHadith> &records, Texts texts) {
     auto snapshot = std::make_shared<Snapshot>();
-    snapshot->texts.reserve(std::size_t(records.size()));
-    for (const HiveHadith &record : records) {
+    snapshot->kind = texts;
+    const auto take = [&snapshot](const HiveText &field) {
         std::shared_ptr<const QByteArray> keep;
         Snapshot::Text text;
-        text.utf8 = record.uzContent.pendingUtf8(keep);
+        text.utf8 = field.pendingUtf8(keep);
         if (keep) {
             if (snapshot->keep.empty() || snapshot->keep.back() != keep)
                 snapshot->keep.push_back(std::move(keep));
         } else {
-            text.text = record.uzContent.text();
+            text.text = field.text();
         }
         snapshot->texts.push_back(std::move(text));
+    };
+    snapshot->texts.reserve(std::size_t(records.size()) * (texts == Texts::arabic ? 2 : 1));
+    for (const HiveHadith &record : records) {
+        if (texts == Texts::arabic) {
+            take(record.arContent);
+            take(record.arContentHarakatsiz);
+        } else {
+            take(record.uzContent);
+        }
     }
     return snapshot;
 }
 
 std::shared_ptr<const CollectionSearchIndex> CollectionSearchIndex::build(const Snapshot &snapshot) {
     std::shared_ptr<CollectionSearchIndex> index(new CollectionSearchIndex);
-    const std::size_t n = snapshot.texts.size();
+    const bool arabic = snapshot.kind == Texts::arabic;
+    const std::size_t n = snapshot.texts.size() / (arabic ? 2 : 1);
     index->_count = int(n);
     index->_codeOfUnit.assign(65536, 0);
     std::size_t units = 0;
     for (const Snapshot::Text &text : snapshot.texts)
         units += std::size_t(text.utf8.isEmpty() ? text.text.size() : text.utf8.size()) + 1;
-    // UTF-8 has at least one byte per unit, so this is enough for every text.
-    index->_codes.reserve(units);
+    // UTF-8 has at least one byte per unit, so this is enough for every text. (The Arabic texts
+    // take about half of it: two bytes per letter, the marks left out, often one text alone.)
+    index->_codes.reserve(arabic ? units / 2 : units);
     index->_starts.reserve(n + 1);
     index->_starts.push_back(0);
     index->_present.assign(n * 4, 0);
     index->_pairs.assign(((n + 63) / 64) * kPairBuckets, 0);
     Builder builder{*index};
-    for (std::size_t r = 0; r < n; ++r)
-        builder.add(int(r), snapshot.texts[r]);
+    for (std::size_t r = 0; r < n; ++r) {
+        if (arabic)
+            builder.addArabic(int(r), snapshot.texts[2 * r], snapshot.texts[2 * r + 1]);
+        else
+            builder.add(int(r), snapshot.texts[r]);
+    }
     index->_codes.shrink_to_fit();
     if (index->_codes.size() > std::numeric_limits<std::uint32_t>::max())
         qFatal("search index: the texts of one collection exceed 4 GB");
@@ -179,8 +244,8 @@ std::shared_ptr<const CollectionSearchIndex> CollectionSearchIndex::build(const 
 }
 
 std::shared_ptr<const CollectionSearchIndex>
-CollectionSearchIndex::build(const QList<HiveHadith> &records) {
-    return build(*snapshot(records));
+CollectionSearchIndex::build(const QList<HiveHadith> &records, Texts texts) {
+    return build(*snapshot(records, texts));
 }
 
 CollectionSearchIndex::~CollectionSearchIndex() = default;

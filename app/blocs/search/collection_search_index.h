@@ -25,15 +25,23 @@
 // The texts are read straight from their UTF-8 bytes when a record's text has not been decoded
 // yet (HiveText::pendingUtf8): building the index decodes nothing, so the records' texts stay as
 // compact as the box file holds them until a result card shows one.
+//
+// The same is built for the Arabic texts (Texts::arabic): a record's arContent and, when it reads
+// differently, its arContentHarakatsiz, both without their marks (SearchFold::arabicFold), so
+// find(SearchFold::arabicNeedle(query)) gives the records whose Arabic text, with or without
+// vowel signs, holds the query's Arabic words.
 class CollectionSearchIndex {
 public:
+    enum class Texts { uzbek, arabic };
     // What is read from the records, on the thread that owns them; build() may then run on any
     // thread.
     struct Snapshot;
-    static std::shared_ptr<Snapshot> snapshot(const QList<HiveHadith> &records);
+    static std::shared_ptr<Snapshot> snapshot(const QList<HiveHadith> &records,
+                                              Texts texts = Texts::uzbek);
     static std::shared_ptr<const CollectionSearchIndex> build(const Snapshot &snapshot);
     // Both steps at once.
-    static std::shared_ptr<const CollectionSearchIndex> build(const QList<HiveHadith> &records);
+    static std::shared_ptr<const CollectionSearchIndex> build(const QList<HiveHadith> &records,
+                                                              Texts texts = Texts::uzbek);
 
     ~CollectionSearchIndex();
 

@@ -37,16 +37,18 @@ bool GlobalSearch::nothingIndexed() const {
                        [](const QList<HiveHadith> &list) { return list.isEmpty(); });
 }
 
-const CollectionSearchIndex &GlobalSearch::index(int collection) {
-    auto &index = _indexes[size_t(collection)];
+const CollectionSearchIndex &GlobalSearch::index(int collection,
+                                                 CollectionSearchIndex::Texts texts) {
+    auto &index = texts == CollectionSearchIndex::Texts::arabic ? _arabicIndexes[size_t(collection)]
+                                                                 : _indexes[size_t(collection)];
     if (!index)
-        index = SearchIndexCache::indexFor(_lists[size_t(collection)]);
+        index = SearchIndexCache::indexFor(_lists[size_t(collection)], texts);
     return *index;
 }
 
-GlobalSearch::Answer GlobalSearch::search(const QString &needle) {
+GlobalSearch::Answer GlobalSearch::search(const QString &arabic, const QString &needle) {
     for (auto it = _answers.begin(); it != _answers.end(); ++it) {
-        if (it->needle == needle) {
+        if (it->arabic == arabic && it->needle == needle) {
             _answers.splice(_answers.begin(), _answers, it);
             return _answers.front().answer;
         }
@@ -55,7 +57,9 @@ GlobalSearch::Answer GlobalSearch::search(const QString &needle) {
     const Answer *narrowest = nullptr;
     std::size_t narrowestSize = 0;
     for (const CachedAnswer &cached : _answers) {
-        if (!needle.contains(cached.needle))
+        // A record that holds both needles holds both of the cached ones (the empty Arabic
+        // needle of an Uzbek query included).
+        if (!arabic.contains(cached.arabic) || !needle.contains(cached.needle))
             continue;
         std::size_t size = 0;
         for (const auto &results : cached.answer)
@@ -72,10 +76,17 @@ GlobalSearch::Answer GlobalSearch::search(const QString &needle) {
             continue;
         }
         const std::vector<int> *within = narrowest ? (*narrowest)[size_t(c)].get() : nullptr;
-        answer[size_t(c)] =
-            std::make_shared<const std::vector<int>>(index(c).find(needle, within));
+        if (arabic.isEmpty()) {
+            answer[size_t(c)] =
+                std::make_shared<const std::vector<int>>(index(c).find(needle, within));
+            continue;
+        }
+        std::vector<int> found = index(c, CollectionSearchIndex::Texts::arabic).find(arabic, within);
+        if (!needle.isEmpty())
+            found = index(c).find(needle, &found);
+        answer[size_t(c)] = std::make_shared<const std::vector<int>>(std::move(found));
     }
-    _answers.push_front({needle, answer});
+    _answers.push_front({arabic, needle, answer});
     if (_answers.size() > kCachedAnswers)
         _answers.pop_back();
     return answer;
@@ -83,10 +94,19 @@ GlobalSearch::Answer GlobalSearch::search(const QString &needle) {
 
 void GlobalSearch::updateResults(const QString &query) {
     _query = query;
-    if (query.isEmpty())
+    _uzbekHighlight = query;
+    _arabicNeedle.clear();
+    if (query.isEmpty()) {
         _searchResults.fill(noResults());
-    else
-        _searchResults = search(SearchFold::globalNeedle(query));
+    } else if (SearchFold::hasArabicLetters(query)) {
+        _arabicNeedle = SearchFold::arabicNeedle(query);
+        _uzbekHighlight = SearchFold::nonArabicPart(query);
+        const QString rest = _uzbekHighlight;
+        _searchResults =
+            search(_arabicNeedle, rest.isEmpty() ? QString() : SearchFold::globalNeedle(rest));
+    } else {
+        _searchResults = search(QString(), SearchFold::globalNeedle(query));
+    }
     updateCurrentResults();
 }
 

@@ -19,6 +19,11 @@
 // A record of a collection matches a non-empty query when its uzContent, folded (lower case,
 // "э" as "е"), contains SearchFold::globalNeedle(query): the query in lower case, converted to
 // Cyrillic, folded. Matches are listed in list order (ascending hadith id).
+//
+// A query holding Arabic letters also searches the Arabic texts: a record matches when its
+// arContent or arContentHarakatsiz, without vowel signs and the other Arabic marks, contains the
+// query's Arabic words (SearchFold::arabicNeedle) and, when the query has other words too, its
+// Uzbek text contains those (SearchFold::nonArabicPart, as a query of their own would).
 class GlobalSearch : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +46,11 @@ public:
     // results under the chosen filter.
     void updateResults(const QString &query);
     QString query() const { return _query; }
+    // What the result cards mark: in the Uzbek text, the query (for a query holding Arabic
+    // letters, its other words); in the Arabic text, the Arabic words without their marks (empty
+    // when the query has none, and the cards then show no Arabic text).
+    QString uzbekHighlight() const { return _uzbekHighlight; }
+    QString arabicNeedle() const { return _arabicNeedle; }
 
     // The number of results of a collection.
     int resultCount(int collection) const;
@@ -64,16 +74,24 @@ Q_SIGNALS:
 private:
     using Answer = std::array<std::shared_ptr<const std::vector<int>>, kCollections>;
     struct CachedAnswer {
+        QString arabic;
         QString needle;
         Answer answer;
     };
 
-    const CollectionSearchIndex &index(int collection);
-    Answer search(const QString &needle);
+    const CollectionSearchIndex &index(int collection,
+                                       CollectionSearchIndex::Texts texts =
+                                           CollectionSearchIndex::Texts::uzbek);
+    // The records whose Arabic texts hold arabic (skipped when empty) and whose Uzbek text holds
+    // needle.
+    Answer search(const QString &arabic, const QString &needle);
     void updateCurrentResults();
 
     std::array<QList<HiveHadith>, kCollections> _lists;
     std::array<std::shared_ptr<const CollectionSearchIndex>, kCollections> _indexes;
+    std::array<std::shared_ptr<const CollectionSearchIndex>, kCollections> _arabicIndexes;
+    QString _uzbekHighlight;
+    QString _arabicNeedle;
     bool _dark = false;
     QString _query;
     Answer _searchResults;

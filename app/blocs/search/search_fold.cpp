@@ -1,6 +1,10 @@
 #include "blocs/search/search_fold.h"
 
+#include "utils/arabic_fold.h"
 #include "utils/transliteration/transleyt.h"
+
+#include <QChar>
+#include <QStringList>
 
 #include <array>
 
@@ -47,4 +51,36 @@ QString SearchFold::globalNeedle(const QString &query) {
 
 QString SearchFold::volumeNeedle(const QString &query) {
     return foldText(Transleyt::toCyrilic(query));
+}
+
+bool SearchFold::isArabicMark(char16_t unit) {
+    return ArabicFold::isMark(unit);
+}
+
+bool SearchFold::hasArabicLetters(QStringView text) {
+    return ArabicFold::hasLetters(text);
+}
+
+QString SearchFold::arabicFold(QStringView text) {
+    return ArabicFold::fold(text);
+}
+
+namespace {
+QStringList queryWords(const QString &query, bool arabic) {
+    QStringList words;
+    for (const QString &word : query.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (SearchFold::hasArabicLetters(word) == arabic)
+            words.append(word);
+    return words;
+}
+} // namespace
+
+QString SearchFold::arabicNeedle(const QString &query) {
+    if (!hasArabicLetters(query))
+        return {};
+    return arabicFold(queryWords(query, true).join(QLatin1Char(' ')));
+}
+
+QString SearchFold::nonArabicPart(const QString &query) {
+    return queryWords(query, false).join(QLatin1Char(' '));
 }

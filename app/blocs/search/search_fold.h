@@ -25,4 +25,23 @@ QString globalNeedle(const QString &query);
 // script, then folded.
 QString volumeNeedle(const QString &query);
 
+// The Arabic comparison, shared by the in-volume and the global search: the texts and the query
+// are compared without their vowel signs and other Arabic combining marks (harakat, shadda,
+// sukun, the dagger alif, Quranic annotation signs) and without tatweel, so a query matches a text
+// with or without vowel signs, typed with or without them.
+//
+// Whether unit is such a mark (or tatweel): left out of both sides.
+bool isArabicMark(char16_t unit);
+// Whether text holds a letter of the Arabic script (marks alone do not count).
+bool hasArabicLetters(QStringView text);
+// text without its Arabic marks and tatweel; everything else unchanged.
+QString arabicFold(QStringView text);
+// What the global search looks for in the Arabic texts: the Arabic words of the query (those
+// holding an Arabic letter), in order, joined by single spaces, without their marks. Empty when
+// the query holds no Arabic letter.
+QString arabicNeedle(const QString &query);
+// The rest of the query (its words without an Arabic letter, in order, joined by single spaces):
+// what a query holding Arabic letters looks for in the Uzbek texts, as the query does.
+QString nonArabicPart(const QString &query);
+
 } // namespace SearchFold

@@ -1,5 +1,6 @@
 #include "blocs/search/search_index_cache.h"
 
+#include <chrono>
 #include <deque>
 #include <future>
 
@@ -10,9 +11,14 @@ namespace {
 // still open on older lists holds them itself.
 constexpr std::size_t kKept = 3;
 
+using Texts = CollectionSearchIndex::Texts;
+using Future = std::shared_future<std::shared_ptr<const CollectionSearchIndex>>;
+
 struct Entry {
     QList<HiveHadith> list;
-    std::shared_future<std::shared_ptr<const CollectionSearchIndex>> index;
+    Future uzbek;
+    Future arabic;
+    Future &index(Texts texts) { return texts == Texts::arabic ? arabic : uzbek; }
 };
 
 std::deque<Entry> &entries() {
@@ -28,21 +34,31 @@ Entry *find(const QList<HiveHadith> &list) {
     return nullptr;
 }
 
-Entry &add(const QList<HiveHadith> &list, bool background) {
-    Entry entry{list, {}};
+Future start(const QList<HiveHadith> &list, Texts texts, bool background) {
     if (background && !list.isEmpty()) {
         // The snapshot reads the records here, on their thread; only the folding runs on the
         // other one.
         std::shared_ptr<CollectionSearchIndex::Snapshot> snapshot =
-            CollectionSearchIndex::snapshot(list);
-        entry.index = std::async(std::launch::async, [snapshot] {
-                          return CollectionSearchIndex::build(*snapshot);
-                      }).share();
-    } else {
-        std::promise<std::shared_ptr<const CollectionSearchIndex>> built;
-        built.set_value(CollectionSearchIndex::build(list));
-        entry.index = built.get_future().share();
+            CollectionSearchIndex::snapshot(list, texts);
+        return std::async(std::launch::async, [snapshot] {
+                   return CollectionSearchIndex::build(*snapshot);
+               }).share();
     }
+    if (texts == Texts::arabic) {
+        // Built at the first Arabic query, on the thread that asks.
+        return std::async(std::launch::deferred, [list] {
+                   return CollectionSearchIndex::build(list, Texts::arabic);
+               }).share();
+    }
+    std::promise<std::shared_ptr<const CollectionSearchIndex>> built;
+    built.set_value(CollectionSearchIndex::build(list, texts));
+    return built.get_future().share();
+}
+
+Entry &add(const QList<HiveHadith> &list, bool background) {
+    Entry entry{list, {}, {}};
+    entry.uzbek = start(list, Texts::uzbek, background);
+    entry.arabic = start(list, Texts::arabic, background);
     entries().push_back(std::move(entry));
     if (entries().size() > kKept)
         entries().pop_front();
@@ -57,15 +73,18 @@ void SearchIndexCache::prepare(const QList<HiveHadith> &list) {
 }
 
 std::shared_ptr<const CollectionSearchIndex>
-SearchIndexCache::indexFor(const QList<HiveHadith> &list) {
+SearchIndexCache::indexFor(const QList<HiveHadith> &list, Texts texts) {
     Entry *entry = find(list);
     if (!entry)
         entry = &add(list, false);
-    return entry->index.get();
+    return entry->index(texts).get();
 }
 
 void SearchIndexCache::clear() {
-    for (Entry &entry : entries())
-        entry.index.wait();
+    for (Entry &entry : entries()) {
+        entry.uzbek.wait();
+        if (entry.arabic.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+            entry.arabic.wait();
+    }
     entries().clear();
 }

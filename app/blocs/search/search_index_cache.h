@@ -13,11 +13,14 @@
 // list it knows, so that the data cannot be freed and another list take its place.
 namespace SearchIndexCache {
 
-// Starts building the index of list on another thread unless it is known already.
+// Starts building the indexes of list (its Uzbek and its Arabic texts) on other threads unless it
+// is known already.
 void prepare(const QList<HiveHadith> &list);
-// The index of list: the prepared one (waiting for it if it is still being built), or one built
-// now.
-std::shared_ptr<const CollectionSearchIndex> indexFor(const QList<HiveHadith> &list);
+// The index of list's texts of that kind: the prepared one (waiting for it if it is still being
+// built), or one built now.
+std::shared_ptr<const CollectionSearchIndex>
+indexFor(const QList<HiveHadith> &list,
+         CollectionSearchIndex::Texts texts = CollectionSearchIndex::Texts::uzbek);
 // Forgets every list (tests, benchmarks).
 void clear();
 

@@ -158,6 +158,7 @@ struct IdSlots {
 struct CachedAnswer {
     QString query;
     QString needle;
+    QString arabic;
     std::shared_ptr<const std::vector<int>> hadiths;
 };
 
@@ -196,10 +197,14 @@ VolumeSearchIndex::VolumeSearchIndex(const QList<KitaabModel> &kitaabs,
     d.uzSlices = PieceSlices(n);
     for (std::size_t h = 0; h < n; ++h) {
         const HadithModel &hadith = hadiths[qsizetype(h)];
-        d.arPlain.push_back(hadith.arContentHarakatsiz);
-        d.arVowelled.push_back(hadith.arContent);
+        // The Arabic texts without their marks; the second only when it reads differently.
+        d.arPlain.push_back(SearchFold::arabicFold(hadith.arContentHarakatsiz));
+        QString vowelled = SearchFold::arabicFold(hadith.arContent);
+        if (vowelled == d.arPlain.back())
+            vowelled.clear();
+        d.arVowelled.push_back(std::move(vowelled));
         d.uzLower.push_back(SearchFold::foldText(hadith.uzContent));
-        d.arSlices.add(h, hadith.arContentHarakatsiz, hadith.arContent);
+        d.arSlices.add(h, d.arPlain.back(), d.arVowelled.back());
         d.uzSlices.add(h, d.uzLower.back());
     }
 
@@ -245,14 +250,23 @@ std::shared_ptr<const std::vector<int>> VolumeSearchIndex::matchingHadiths(const
     }
 
     const QString needle = uzbekNeedle(query);
+    const QString arabicNeedle = SearchFold::arabicFold(query);
     std::shared_ptr<const std::vector<int>> base = d.allHadiths;
     for (const CachedAnswer &answer : d.cache) {
-        if (answer.hadiths->size() < base->size() && query.contains(answer.query) &&
+        // An earlier answer holds every hadith of this one when both of its needles are in this
+        // query's. A query of marks alone reaches no Arabic text, so its answer limits only
+        // another such query.
+        const bool arabicNarrows = answer.arabic.isEmpty() ? arabicNeedle.isEmpty()
+                                                           : arabicNeedle.contains(answer.arabic);
+        if (answer.hadiths->size() < base->size() && arabicNarrows &&
             needle.contains(answer.needle))
             base = answer.hadiths;
     }
 
-    const Probe arabic(query, d.arSlices);
+    Probe arabic(arabicNeedle, d.arSlices);
+    // A query of marks alone holds nothing the Arabic texts are compared by.
+    if (arabicNeedle.isEmpty())
+        arabic.possible = false;
     const Probe uzbek(needle, d.uzSlices);
     auto found = std::make_shared<std::vector<int>>();
     if (arabic.possible || uzbek.possible) {
@@ -270,14 +284,15 @@ std::shared_ptr<const std::vector<int>> VolumeSearchIndex::matchingHadiths(const
                 const std::uint64_t mask = std::uint64_t(1) << bit;
                 const std::size_t i = block * 64 + std::size_t(bit);
                 if (((arabicMay & mask) &&
-                     (arabic.foundIn(d.arPlain[i]) || arabic.foundIn(d.arVowelled[i]))) ||
+                     (arabic.foundIn(d.arPlain[i]) ||
+                      (!d.arVowelled[i].isEmpty() && arabic.foundIn(d.arVowelled[i])))) ||
                     ((uzbekMay & mask) && uzbek.foundIn(d.uzLower[i])))
                     found->push_back(int(i));
             }
         }
     }
 
-    d.cache.push_front({query, needle, found});
+    d.cache.push_front({query, needle, arabicNeedle, found});
     if (d.cache.size() > kCachedAnswers)
         d.cache.pop_back();
     return found;

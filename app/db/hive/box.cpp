@@ -10,9 +10,15 @@
 #include "utils/files/atomic_file.h"
 #include "core/logging.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
+
+#include <QCoro/QCoroThread>
 
 #include <algorithm>
+#include <coroutine>
+#include <exception>
 
 
 namespace {
@@ -117,6 +123,7 @@ void Box::_openNow() {
         _entries = std::move(contents.entries);
         _superseded = contents.superseded;
         _writeOffset = contents.validBytes;
+        _fileEnd = contents.validBytes;
         _open = true;
         _attachAll();
     } catch (...) {
@@ -129,8 +136,7 @@ void Box::_openNow() {
 QCoro::Task<> Box::put(BoxKey key, BoxValue value) {
     std::vector<Change> changes;
     changes.push_back(Change{std::move(key), std::move(value)});
-    _writeNow(std::move(changes));
-    co_return;
+    co_await _write(std::move(changes));
 }
 
 QCoro::Task<> Box::putAll(QList<std::pair<BoxKey, BoxValue>> entries) {
@@ -139,8 +145,7 @@ QCoro::Task<> Box::putAll(QList<std::pair<BoxKey, BoxValue>> entries) {
     for (auto &[key, value] : entries)
         changes.push_back(Change{std::move(key), std::move(value)});
     entries.clear();
-    _writeNow(std::move(changes));
-    co_return;
+    co_await _write(std::move(changes));
 }
 
 QCoro::Task<> Box::remove(BoxKey key) {
@@ -154,49 +159,106 @@ QCoro::Task<> Box::removeAll(QList<BoxKey> keys) {
     for (BoxKey &key : keys)
         if (containsKey(key))
             changes.push_back(Change{std::move(key), std::nullopt});
-    _writeNow(std::move(changes));
-    co_return;
+    co_await _write(std::move(changes));
 }
 
 QCoro::Task<> Box::clear() {
+    _ensureOpen();
+    co_await _writesDone();
     _clearNow();
-    co_return;
 }
 
 QCoro::Task<> Box::compact() {
+    _ensureOpen();
+    co_await _writesDone();
     _compactNow();
-    co_return;
 }
 
 QCoro::Task<> Box::close() {
+    co_await _writesDone();
     _closeNow();
-    co_return;
 }
 
-void Box::_writeNow(std::vector<Change> changes) {
+// What a write hands its worker, and what the worker hands back.
+struct Box::FileWork {
+    std::vector<std::pair<BoxKey, std::optional<BoxValue>>> frames;
+    std::shared_ptr<const TypeRegistry> registry;
+    QString path;
+    // The worker of the write before, which this one waits for.
+    std::shared_ptr<QThread> previous;
+    // Where the first frame went, each frame's length and the end of the valid file after it.
+    qint64 start = 0;
+    std::vector<quint32> lengths;
+    qint64 end = 0;
+    std::exception_ptr failure;
+};
+
+namespace {
+// Wakes the coroutines waiting for a box's writes to end, from the event loop (not from inside
+// the write that ended).
+void wake(std::vector<std::coroutine_handle<>> waiting) {
+    for (const std::coroutine_handle<> handle : waiting)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+} // namespace
+
+void Box::_fileWork(FileWork &work) {
+    if (work.previous)
+        work.previous->wait();
+    work.start = _fileEnd;
+    work.end = _fileEnd;
+    try {
+        // Every frame into one buffer first: a key or value that cannot be written writes
+        // nothing.
+        BinaryWriter writer(work.registry.get());
+        work.lengths.reserve(work.frames.size());
+        for (const auto &[key, value] : work.frames)
+            work.lengths.push_back(Frame::write(writer, key, value ? &*value : nullptr));
+        const QByteArray bytes = writer.takeBuffer();
+        // The frames count once they are on the disk, not when the system has them in memory.
+        QString why;
+        const bool written = _file.seek(work.start) && _file.write(bytes) == bytes.size() &&
+                             dusar::files::syncToDisk(_file, &why);
+        if (!written) {
+            if (why.isEmpty())
+                why = _file.errorString();
+            // Whatever part of the buffer reached the file must not survive as valid frames.
+            _file.resize(work.start);
+            _file.seek(work.start);
+            throw HiveError(
+                QStringLiteral("Could not write to the box file %1: %2").arg(work.path, why));
+        }
+        _fileEnd = work.start + bytes.size();
+        work.end = _fileEnd;
+    } catch (...) {
+        work.failure = std::current_exception();
+    }
+}
+
+QCoro::Task<> Box::_write(std::vector<Change> changes) {
     _ensureOpen();
     if (changes.empty())
-        return;
+        co_return;
+    // The box stays alive until the write has ended, whoever drops it meanwhile.
+    const std::shared_ptr<Box> self = shared_from_this();
+    const quint64 write = ++_lastWrite;
 
-    // Every frame into one buffer first: a key or value that cannot be written changes nothing.
-    BinaryWriter writer(_registry.get());
-    std::vector<quint32> lengths;
-    lengths.reserve(changes.size());
-    for (const Change &change : changes)
-        lengths.push_back(
-            Frame::write(writer, change.key, change.value ? &*change.value : nullptr));
-    const QByteArray bytes = writer.takeBuffer();
-
+    // The entries change now, so that what follows (a read, the next write's emptiness test)
+    // sees them; the file work follows on the worker.
+    auto work = std::make_shared<FileWork>();
+    work->registry = _registry;
+    work->path = _path;
+    work->frames.reserve(changes.size());
     struct Undo {
         BoxKey key;
         std::optional<BoxEntry> previous;
     };
     std::vector<Undo> undo;
     undo.reserve(changes.size());
-    const qint64 supersededBefore = _superseded;
-    qint64 offset = _writeOffset;
-    for (size_t i = 0; i < changes.size(); ++i) {
-        Change &change = changes[i];
+    qint64 supersededAdded = 0;
+    for (Change &change : changes) {
+        work->frames.emplace_back(change.key, change.value);
         const auto found = _entries.find(change.key);
         undo.push_back(Undo{change.key, found != _entries.end()
                                             ? std::optional<BoxEntry>(found->second)
@@ -205,38 +267,69 @@ void Box::_writeNow(std::vector<Change> changes) {
             if (HiveObject *old = recordOf(found->second.value))
                 old->_detach();
             ++_superseded;
+            ++supersededAdded;
         }
         if (!change.value) {
-            if (found != _entries.end())
+            if (found != _entries.end()) {
                 _entries.erase(found);
+                _deletedBy[change.key] = write;
+            }
         } else {
+            _deletedBy.erase(change.key);
             if (HiveObject *record = recordOf(*change.value))
                 record->_attach(_name, change.key);
-            BoxEntry entry{std::move(*change.value), offset, lengths[i]};
+            BoxEntry entry{std::move(*change.value), 0, 0, write};
             if (found != _entries.end())
                 found->second = std::move(entry);
             else
                 _entries.emplace(change.key, std::move(entry));
         }
-        offset += lengths[i];
     }
+    changes.clear();
 
-    // The frames count once they are on the disk, not when the system has them in memory.
-    QString why;
-    const bool written = _file.seek(_writeOffset) && _file.write(bytes) == bytes.size() &&
-                         dusar::files::syncToDisk(_file, &why);
-    if (!written) {
-        if (why.isEmpty())
-            why = _file.errorString();
-        // Whatever part of the buffer reached the file must not survive as valid frames.
-        _file.resize(_writeOffset);
-        _file.seek(_writeOffset);
+    work->previous = _lastWorker;
+    std::shared_ptr<QThread> worker(QThread::create([this, work] { _fileWork(*work); }));
+    _lastWorker = worker;
+    ++_writesUnderWay;
+    worker->start();
+    co_await qCoro(worker.get()).waitForFinished();
+    work->previous.reset();
+    if (_lastWorker == worker)
+        _lastWorker.reset();
+
+    // Counted down last, whatever happens below, waking those who wait for the writes to end.
+    struct Ended {
+        Box *box;
+        ~Ended() {
+            if (--box->_writesUnderWay == 0) {
+                box->_deletedBy.clear();
+                wake(std::exchange(box->_waitingForWrites, {}));
+            }
+        }
+    } ended{this};
+
+    // Closed meanwhile (only a destruction closes without waiting): nothing is left to update.
+    if (!_open) {
+        if (work->failure)
+            std::rethrow_exception(work->failure);
+        co_return;
+    }
+    _writeOffset = work->end;
+    if (work->failure) {
         for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
             const auto found = _entries.find(step->key);
+            // An entry that a later write has replaced or deleted stays as that write left it.
             if (found != _entries.end()) {
+                if (found->second.write != write)
+                    continue;
                 if (HiveObject *record = recordOf(found->second.value))
                     record->_detach();
                 _entries.erase(found);
+            } else {
+                const auto deleted = _deletedBy.find(step->key);
+                if (deleted == _deletedBy.end() || deleted->second != write)
+                    continue;
+                _deletedBy.erase(deleted);
             }
             if (step->previous) {
                 if (HiveObject *record = recordOf(step->previous->value))
@@ -244,11 +337,41 @@ void Box::_writeNow(std::vector<Change> changes) {
                 _entries.emplace(step->key, std::move(*step->previous));
             }
         }
-        _superseded = supersededBefore;
-        throw HiveError(QStringLiteral("Could not write to the box file %1: %2").arg(_path, why));
+        _superseded -= supersededAdded;
+        std::rethrow_exception(work->failure);
     }
-    _writeOffset = offset;
-    _compactIfNeeded();
+    qint64 offset = work->start;
+    for (size_t i = 0; i < undo.size(); ++i) {
+        const auto found = _entries.find(undo[i].key);
+        if (found != _entries.end() && found->second.write == write) {
+            found->second.offset = offset;
+            found->second.length = work->lengths[i];
+        }
+        offset += work->lengths[i];
+    }
+    if (_writesUnderWay == 1)
+        _compactIfNeeded();
+}
+
+namespace {
+struct WritesDone {
+    bool ready;
+    std::vector<std::coroutine_handle<>> *waiting;
+    bool await_ready() const noexcept { return ready; }
+    void await_suspend(std::coroutine_handle<> handle) { waiting->push_back(handle); }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
+QCoro::Task<> Box::_writesDone() {
+    const std::shared_ptr<Box> self = shared_from_this();
+    while (_writesUnderWay > 0)
+        co_await WritesDone{false, &_waitingForWrites};
+}
+
+void Box::_waitForWrites() {
+    if (_lastWorker)
+        _lastWorker->wait();
 }
 
 void Box::_compactIfNeeded() {
@@ -326,11 +449,13 @@ void Box::_compactNow() {
         offset += entry->length;
     }
     _writeOffset = offset;
+    _fileEnd = offset;
     _superseded = 0;
 }
 
 void Box::_clearNow() {
     _ensureOpen();
+    _waitForWrites();
     if (!_file.resize(0))
         throw HiveError(QStringLiteral("Could not clear the box file %1: %2")
                             .arg(_path, _file.errorString()));
@@ -339,11 +464,14 @@ void Box::_clearNow() {
     _entries.clear();
     _superseded = 0;
     _writeOffset = 0;
+    _fileEnd = 0;
 }
 
 void Box::_closeNow() {
     if (!_open)
         return;
+    // The file is the worker's until its write has ended.
+    _waitForWrites();
     _file.close();
     _lock.reset();
     _open = false;

@@ -8,23 +8,28 @@
 
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class BoxLock;
+class QThread;
 class BoxStore;
 class TypeRegistry;
 
 // One open box: every live entry in memory, in key order, and the box file that receives each
 // change as appended frames. Obtained from BoxStore::openBox.
 //
-// File work runs to completion inside each call, on the calling thread, so the operations on a
-// box take effect in the order they are called: a write follows every earlier write, and a
-// clear, a compaction or a close follows every earlier operation. The in-memory entries change
-// when a write starts; a failed write puts them back.
-class Box {
+// The in-memory entries change when a write is called, on the calling thread; the write's file
+// work (encoding the frames, the append, the flush to disk) runs on a worker thread, so a large
+// fill does not hold up the interface thread. The file work of a box takes effect in the order
+// the operations are called: a write follows every earlier write, and a clear, a compaction or
+// a close first waits for every earlier write. A write's task ends once its frames are on the
+// disk; a failed write puts back the entries it changed (those no later write has replaced).
+class Box : public std::enable_shared_from_this<Box> {
 public:
     // Compaction runs after a write when more than this many frames are superseded...
     static constexpr qint64 CompactionMinSuperseded = 60;
@@ -53,8 +58,11 @@ public:
     const BoxEntries &entries() const { return _entries; }
     // Frames in the file that replaced or deleted a live entry since the last compaction.
     qint64 supersededCount() const { return _superseded; }
-    // Where the next frame goes: the length of the valid part of the file.
+    // Where the next frame goes: the length of the valid part of the file, once the writes
+    // under way have ended.
     qint64 writeOffset() const { return _writeOffset; }
+    // True while the file work of a write is under way.
+    bool isWriting() const { return _writesUnderWay > 0; }
 
     // Stores one entry.
     QCoro::Task<> put(BoxKey key, BoxValue value);
@@ -78,11 +86,19 @@ private:
         BoxKey key;
         std::optional<BoxValue> value;
     };
+    struct FileWork;
 
     Box(BoxStore *store, QString name, QString folder, std::shared_ptr<const TypeRegistry> registry);
     void _openNow();
     void _ensureOpen() const;
-    void _writeNow(std::vector<Change> changes);
+    QCoro::Task<> _write(std::vector<Change> changes);
+    // A write's file work, on its worker: encodes the frames, appends them in one write and
+    // flushes them to the disk; a failed write leaves the file as it was.
+    void _fileWork(FileWork &work);
+    // Waits, without blocking, until the file work of every earlier write has ended.
+    QCoro::Task<> _writesDone();
+    // The same, blocking (for the steps that cannot wait: closing at destruction).
+    void _waitForWrites();
     void _compactIfNeeded();
     void _compactNow();
     void _clearNow();
@@ -100,5 +116,15 @@ private:
     BoxEntries _entries;
     qint64 _superseded = 0;
     qint64 _writeOffset = 0;
+    // The end of the valid part of the file as the file work sees it; only the write's worker
+    // touches it (and the file) while a write is under way.
+    qint64 _fileEnd = 0;
+    quint64 _lastWrite = 0;
+    int _writesUnderWay = 0;
+    // The worker of the latest write; the next write's worker waits for it.
+    std::shared_ptr<QThread> _lastWorker;
+    // Keys that a write under way has deleted, with the write (to put them back if it fails).
+    std::map<BoxKey, quint64> _deletedBy;
+    std::vector<std::coroutine_handle<>> _waitingForWrites;
     bool _open = false;
 };

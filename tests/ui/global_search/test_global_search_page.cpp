@@ -8,6 +8,7 @@
 #include "ui/screens/global_search/global_search_page.h"
 #include "ui/screens/home/custom_app_bar.h"
 #include "ui/widgets/lazy_item_list.h"
+#include "utils/extensions/string_extensions.h"
 #include "utils/highlight.h"
 #include "utils/interface_text.h"
 
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void onlyVisibleCardsAreLaidOut();
     void chipsNeverOverlap_data();
     void chipsNeverOverlap();
+    void arabicQueryShowsTheMarkedArabicText_data();
+    void arabicQueryShowsTheMarkedArabicText();
 
 private:
     std::unique_ptr<UiFixture> _ui;
@@ -63,6 +66,23 @@ QList<HiveHadith> collection(std::int64_t bookId, int count, int firstId) {
     for (int i = 0; i < count; ++i)
         list.append(hadith(firstId + i, texts[i % texts.size()], bookId));
     return list;
+}
+
+// Hadiths with Arabic texts: vowelled and plain, vowelled only, plain only.
+QList<HiveHadith> arabicCollection(std::int64_t bookId, int firstId) {
+    return {HiveHadith(firstId, 1, 1, QString::number(firstId),
+                       u"عَنْ أَبِي هُرَيْرَةَ قَالَ: الصَّلَاةُ عِمَادُ الدِّينِ، وَالصَّوْمُ جُنَّةٌ."_qs,
+                       u"عن أبي هريرة قال: الصلاة عماد الدين، والصوم جنة."_qs,
+                       u"<p>Абу Ҳурайрадан: «Намоз динининг устунидир, рўза қалқондир.»</p>"_qs,
+                       bookId),
+            HiveHadith(firstId + 1, 1, 1, QString::number(firstId + 1),
+                       u"إِنَّ الصَّلَاةَ كَانَتْ عَلَى الْمُؤْمِنِينَ كِتَابًا مَوْقُوتًا"_qs, QString(),
+                       u"<p>Намоз мўминларга вақтида фарз қилинди.</p>"_qs, bookId),
+            HiveHadith(firstId + 2, 1, 1, QString::number(firstId + 2),
+                       u"الصلاة نور والصدقة برهان 12"_qs, u"الصلاة نور والصدقة برهان 12"_qs,
+                       u"<p>Садақа — далилдир.</p>"_qs, bookId),
+            HiveHadith(firstId + 3, 1, 1, QString::number(firstId + 3), u"حَدَّثَنَا مَالِكٌ"_qs,
+                       u"حدثنا مالك"_qs, u"<p>Молик айтди.</p>"_qs, bookId)};
 }
 
 // Types text into widget one key at a time, whatever its script (QTest::keyClicks takes Latin-1).
@@ -193,6 +213,56 @@ void TestGlobalSearchPage::typingUpdatesChipsAndCards() {
     QTest::qWait(20);
     UiFixture::screenshot(&page,
                           QStringLiteral("global_search_results_%1_chip%2").arg(lookName(look)).arg(filter));
+}
+
+void TestGlobalSearchPage::arabicQueryShowsTheMarkedArabicText_data() {
+    QTest::addColumn<int>("look");
+    for (int look = 0; look < 4; ++look)
+        QTest::newRow(qPrintable(lookName(look))) << look;
+}
+
+// A query in Arabic letters, typed with vowel signs, finds the texts with and without them; each
+// card shows the Arabic text with the match marked above the Uzbek text. A mixed query marks its
+// Uzbek word in the Uzbek text too; an Uzbek query shows no Arabic text.
+void TestGlobalSearchPage::arabicQueryShowsTheMarkedArabicText() {
+    QFETCH(int, look);
+    _ui->setTheme(kLooks[size_t(look)].first);
+    _ui->setScript(kLooks[size_t(look)].second);
+    GlobalSearchPage page(arabicCollection(236, 1), arabicCollection(365, 100),
+                          arabicCollection(366, 200));
+    page.resize(1200, 760);
+    page.show();
+    typeText(page.queryField(), u"الصَّلَاةُ"_qs);
+    for (int c = 0; c < GlobalSearch::kCollections; ++c)
+        QCOMPARE(page.search()->resultCount(c), 3);
+    const QString open = Highlight::kSearchOpenTag.toString();
+    const QString close = Highlight::kSearchCloseTag.toString();
+    QCOMPARE(page.cardArabicHtml(0),
+             StringExtensions::arabicCardText(page.search()->currentAt(0).arContent)
+                 .replace(u"الصَّلَاةُ"_qs, open + u"الصَّلَاةُ"_qs + close));
+    // Found in the text without vowel signs, marked in the text with them.
+    QVERIFY2(page.cardArabicHtml(1).contains(open + u"الصَّلَاةَ"_qs + close),
+             qPrintable(page.cardArabicHtml(1)));
+    QVERIFY2(page.cardArabicHtml(2).contains(open + u"الصلاة"_qs + close),
+             qPrintable(page.cardArabicHtml(2)));
+    // Digits as every card shows them, the match still marked.
+    QVERIFY(page.cardArabicHtml(2).contains(u"<span class=\"numbers\">١٢</span>"_qs));
+    QVERIFY(!page.cardHtml(0).contains(open));
+    QTest::qWait(20);
+    UiFixture::screenshot(&page, QStringLiteral("global_search_arabic_%1").arg(lookName(look)));
+
+    page.queryField()->clear();
+    typeText(page.queryField(), u"الصلاة namoz"_qs);
+    QCOMPARE(page.search()->resultCount(GlobalSearch::Sarvona), 2);
+    QVERIFY(page.cardArabicHtml(0).contains(open + u"الصَّلَاةُ"_qs + close));
+    QVERIFY2(page.cardHtml(0).contains(open + t(u"Намоз"_qs) + close), qPrintable(page.cardHtml(0)));
+    QTest::qWait(20);
+    UiFixture::screenshot(&page, QStringLiteral("global_search_arabic_mixed_%1").arg(lookName(look)));
+
+    page.queryField()->clear();
+    typeText(page.queryField(), u"namoz"_qs);
+    QCOMPARE(page.search()->resultCount(GlobalSearch::Sarvona), 2);
+    QCOMPARE(page.cardArabicHtml(0), QString());
 }
 
 void TestGlobalSearchPage::clearButtonEmptiesEveryCount() {

@@ -149,6 +149,9 @@ private Q_SLOTS:
     void closeReleasesTheBox();
     void failedWriteChangesNothing();
     void unwritableValueChangesNothing();
+    void writesUnderWayKeepTheirOrder();
+    void clearAndCloseWaitForTheWriteUnderWay_data();
+    void clearAndCloseWaitForTheWriteUnderWay();
 
 private:
     // The box written by several kinds of frames, and the model after each frame.
@@ -758,6 +761,83 @@ void TestBox::unwritableValueChangesNothing() {
         HiveError, dusar::waitFor(box->put(BoxKey(QString(300, QLatin1Char('k'))), BoxValue())));
     QCOMPARE(box->length(), 1);
     QCOMPARE(readAll(box->path()), content);
+}
+
+// Writes issued one after another without waiting (their file work runs on workers) show at once
+// in memory and leave the same file, byte for byte, as the same writes awaited one by one.
+void TestBox::writesUnderWayKeepTheirOrder() {
+    QList<std::pair<BoxKey, BoxValue>> first, second;
+    for (quint32 id = 1; id <= 200; ++id)
+        first.append({BoxKey(id), hadithValue(int(id))});
+    for (quint32 id = 150; id <= 250; ++id)
+        second.append({BoxKey(id), hadithValue(int(id), 366)});
+
+    StoreFixture awaited;
+    const auto reference = awaited.open();
+    dusar::waitFor(reference->putAll(first));
+    dusar::waitFor(reference->putAll(second));
+    dusar::waitFor(reference->remove(BoxKey(5u)));
+
+    StoreFixture f;
+    const auto box = f.open();
+    QCoro::Task<> a = box->putAll(first);
+    QCOMPARE(box->length(), 200);
+    QCoro::Task<> b = box->putAll(second);
+    QCoro::Task<> c = box->remove(BoxKey(5u));
+    QCOMPARE(box->length(), 249);
+    QCOMPARE(asHadith(*box->get(BoxKey(150u)))->bookId, 366);
+    dusar::waitFor(std::move(a));
+    dusar::waitFor(std::move(b));
+    dusar::waitFor(std::move(c));
+    QVERIFY(!box->isWriting());
+
+    QCOMPARE(readAll(box->path()), readAll(reference->path()));
+    QCOMPARE(box->writeOffset(), fileSize(box->path()));
+    QCOMPARE(box->supersededCount(), 52); // 51 replaced, 1 deleted
+    QCOMPARE(signature(*box), signature(*reference));
+    const QStringList written = signature(*box);
+    dusar::waitFor(box->close());
+    f.reset();
+    QCOMPARE(signature(*f.open()), written);
+}
+
+void TestBox::clearAndCloseWaitForTheWriteUnderWay_data() {
+    QTest::addColumn<bool>("close");
+    QTest::newRow("clear") << false;
+    QTest::newRow("close") << true;
+}
+
+// A clear or a close issued while a fill's file work is under way takes effect after it: the
+// fill's frames never land after the clear, and a close keeps them.
+void TestBox::clearAndCloseWaitForTheWriteUnderWay() {
+    QFETCH(bool, close);
+    StoreFixture f;
+    const auto box = f.open();
+    QList<std::pair<BoxKey, BoxValue>> entries;
+    for (quint32 id = 1; id <= 500; ++id)
+        entries.append({BoxKey(id), hadithValue(int(id))});
+    QCoro::Task<> fill = box->putAll(entries);
+    QVERIFY(box->isWriting());
+    if (close) {
+        dusar::waitFor(box->close());
+        QVERIFY(fill.isReady());
+        dusar::waitFor(std::move(fill));
+        f.reset();
+        const auto reopened = f.open();
+        QCOMPARE(reopened->length(), 500);
+        QVERIFY(framesTileTheFile(*reopened));
+    } else {
+        dusar::waitFor(box->clear());
+        QVERIFY(fill.isReady());
+        dusar::waitFor(std::move(fill));
+        QVERIFY(box->isEmpty());
+        QCOMPARE(fileSize(box->path()), 0);
+        QCOMPARE(box->writeOffset(), 0);
+        dusar::waitFor(box->put(BoxKey(7u), hadithValue(7)));
+        QVERIFY(framesTileTheFile(*box));
+        f.reset();
+        QCOMPARE(f.open()->keys(), QList<BoxKey>{BoxKey(7u)});
+    }
 }
 
 DUSAR_TEST_MAIN(TestBox, QCoreApplication)

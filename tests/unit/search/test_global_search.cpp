@@ -1,6 +1,7 @@
 #include "support/test_env.h"
 
 #include "blocs/search/global_search.h"
+#include "blocs/search/search_fold.h"
 #include "blocs/search/search_index_cache.h"
 #include "utils/highlight.h"
 
@@ -28,6 +29,13 @@ private Q_SLOTS:
     void preparedIndexIsShared();
     void highlight_data();
     void highlight();
+    void arabicQuery_data();
+    void arabicQuery();
+    void arabicTypingAgreesWithFreshSearches();
+    void arabicHighlight_data();
+    void arabicHighlight();
+    void arabicFold_data();
+    void arabicFold();
 };
 
 namespace {
@@ -51,6 +59,30 @@ QList<HiveHadith> kamrabod() {
 }
 
 using Ids = QList<qint64>;
+
+HiveHadith arabic(std::int64_t id, const QString &ar, const QString &arPlain, const QString &uz,
+                  std::int64_t bookId) {
+    return HiveHadith(id, 1, 1, QString::number(id), ar, arPlain, uz, bookId);
+}
+
+// Arabic texts with vowel signs in both fields, in the vowelled field only, and in neither.
+QList<HiveHadith> arabicSarvona() {
+    return {arabic(30, u"قَالَ رَسُولُ اللَّهِ صَلَّى اللَّهُ عَلَيْهِ وَسَلَّمَ"_qs,
+                   u"قال رسول الله صلى الله عليه وسلم"_qs, u"Расулуллоҳ айтдилар."_qs, 236),
+            arabic(31, u"حَدَّثَنَا أَبُو بَكْرٍ"_qs, u"حدثنا أبو بكر"_qs, u"Абу Бакр айтди."_qs, 236)};
+}
+QList<HiveHadith> arabicTolmir() {
+    // The unvowelled field left empty: only the vowelled text holds the words.
+    return {arabic(40, u"إِنَّمَا الأَعْمَالُ بِالنِّيَّاتِ"_qs, QString(),
+                   u"Амаллар ниятга боғлиқдир."_qs, 365)};
+}
+QList<HiveHadith> arabicKamrabod() {
+    return {arabic(50, u"الصلاة عماد الدين"_qs, u"الصلاة عماد الدين"_qs,
+                   u"Дин устуни."_qs, 366),
+            arabic(51, u"الصَّلَاةُ نُورٌ"_qs, u"الصلاة نور"_qs, u"Намоз нурдир."_qs, 366),
+            // Tatweel stretching the letters of the text.
+            arabic(52, u"الصـــلاة خير"_qs, u"الصـــلاة خير"_qs, u"Намоз яхшидир."_qs, 366)};
+}
 
 Ids ids(const QList<HiveHadith> &records) {
     Ids out;
@@ -232,6 +264,131 @@ void TestGlobalSearch::highlight() {
     QFETCH(QString, query);
     QFETCH(QString, expected);
     QCOMPARE(Highlight::emphasise(html, query), expected);
+}
+
+void TestGlobalSearch::arabicQuery_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<Ids>("expected");
+    QTest::addColumn<QString>("arabicNeedle");
+    QTest::addColumn<QString>("uzbekHighlight");
+    QTest::newRow("plain query, vowelled and plain texts")
+        << u"رسول الله"_qs << Ids{30} << u"رسول الله"_qs << QString();
+    QTest::newRow("vowelled query, vowelled and plain texts")
+        << u"رَسُولُ اللَّهِ"_qs << Ids{30} << u"رسول الله"_qs << QString();
+    QTest::newRow("plain query, text only vowelled")
+        << u"الأعمال"_qs << Ids{40} << u"الأعمال"_qs << QString();
+    QTest::newRow("vowelled query, text only vowelled")
+        << u"الأَعْمَالُ"_qs << Ids{40} << u"الأعمال"_qs << QString();
+    QTest::newRow("plain query, texts with and without vowel signs")
+        << u"الصلاة"_qs << Ids{50, 51, 52} << u"الصلاة"_qs << QString();
+    QTest::newRow("vowelled query, text without vowel signs")
+        << u"الصَّلَاةُ"_qs << Ids{50, 51, 52} << u"الصلاة"_qs << QString();
+    QTest::newRow("tatweel in the query") << u"الصـلاة"_qs << Ids{50, 51, 52} << u"الصلاة"_qs
+                                          << QString();
+    QTest::newRow("two words") << u"الصلاة نور"_qs << Ids{51} << u"الصلاة نور"_qs << QString();
+    QTest::newRow("spaces around") << u"  نور  "_qs << Ids{51} << u"نور"_qs << QString();
+    QTest::newRow("part of a word") << u"حدث"_qs << Ids{31} << u"حدث"_qs << QString();
+    QTest::newRow("nowhere") << u"زكاة"_qs << Ids{} << u"زكاة"_qs << QString();
+    QTest::newRow("mixed, Latin word") << u"الصلاة namoz"_qs << Ids{51, 52} << u"الصلاة"_qs
+                                       << u"namoz"_qs;
+    QTest::newRow("mixed, Cyrillic word first") << u"нурдир الصَّلَاةُ"_qs << Ids{51}
+                                                << u"الصلاة"_qs << u"нурдир"_qs;
+    QTest::newRow("mixed, Uzbek word nowhere") << u"الصلاة ilm"_qs << Ids{} << u"الصلاة"_qs
+                                               << u"ilm"_qs;
+    // Marks alone hold no Arabic letter: an Uzbek query as before, which finds nothing.
+    QTest::newRow("vowel signs alone") << u"َُ"_qs << Ids{} << QString() << u"َُ"_qs;
+    // Uzbek queries as before: never the Arabic texts.
+    QTest::newRow("Uzbek query") << u"namoz"_qs << Ids{51, 52} << QString() << u"namoz"_qs;
+}
+
+void TestGlobalSearch::arabicQuery() {
+    QFETCH(QString, query);
+    QFETCH(Ids, expected);
+    QFETCH(QString, arabicNeedle);
+    QFETCH(QString, uzbekHighlight);
+    GlobalSearch search(arabicSarvona(), arabicTolmir(), arabicKamrabod());
+    search.updateResults(query);
+    QCOMPARE(ids(search.currentResults()), expected);
+    QCOMPARE(search.arabicNeedle(), arabicNeedle);
+    QCOMPARE(search.uzbekHighlight(), uzbekHighlight);
+    // The chip counts follow the results of each collection.
+    int total = 0;
+    for (int c = 0; c < GlobalSearch::kCollections; ++c)
+        total += search.resultCount(c);
+    QCOMPARE(total, expected.size());
+    QCOMPARE(search.query(), query);
+}
+
+void TestGlobalSearch::arabicTypingAgreesWithFreshSearches() {
+    // Answers reused between Arabic, mixed and Uzbek queries must agree with fresh searches.
+    const QStringList queries{u"ا"_qs,          u"ال"_qs,         u"الص"_qs,        u"الصَّ"_qs,
+                              u"الصَّلَاةُ"_qs, u"الصلاة n"_qs,   u"الصلاة na"_qs,  u"الصلاة nam"_qs,
+                              u"na"_qs,         u"nam"_qs,        u"nam الصلاة"_qs, u"الصلاة"_qs,
+                              u"الصلاة ن"_qs,   u"الصلاة نور"_qs, u"ر"_qs,          u"رسول"_qs,
+                              u""_qs,           u"رسول"_qs};
+    GlobalSearch typing(arabicSarvona(), arabicTolmir(), arabicKamrabod());
+    for (const QString &query : queries) {
+        typing.updateResults(query);
+        GlobalSearch fresh(arabicSarvona(), arabicTolmir(), arabicKamrabod());
+        fresh.updateResults(query);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(ids(typing.searchResults(c)), ids(fresh.searchResults(c)));
+    }
+}
+
+void TestGlobalSearch::arabicHighlight_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<QString>("expected");
+    const QString open = Highlight::kSearchOpenTag.toString();
+    const QString close = Highlight::kSearchCloseTag.toString();
+    QTest::newRow("plain needle in vowelled text, marks after the last letter taken")
+        << u"قَالَ رَسُولُ اللَّهِ"_qs << u"رسول"_qs
+        << u"قَالَ "_qs + open + u"رَسُولُ"_qs + close + u" اللَّهِ"_qs;
+    QTest::newRow("vowelled needle in plain text")
+        << u"قال رسول الله"_qs << u"رَسُولُ"_qs << u"قال "_qs + open + u"رسول"_qs + close + u" الله"_qs;
+    QTest::newRow("every occurrence") << u"اللَّهُ وَاللَّهِ"_qs << u"الله"_qs
+                                      << open + u"اللَّهُ"_qs + close + u" وَ"_qs + open +
+                                             u"اللَّهِ"_qs + close;
+    QTest::newRow("tatweel inside the match") << u"الصـــلاة خير"_qs << u"الصلاة"_qs
+                                              << open + u"الصـــلاة"_qs + close + u" خير"_qs;
+    QTest::newRow("two words") << u"الصَّلَاةُ نُورٌ"_qs << u"الصلاة نور"_qs
+                               << open + u"الصَّلَاةُ نُورٌ"_qs + close;
+    QTest::newRow("markup untouched")
+        << u"<span class=\"numbers\">١</span> نُورٌ"_qs << u"نور"_qs
+        << u"<span class=\"numbers\">١</span> "_qs + open + u"نُورٌ"_qs + close;
+    QTest::newRow("no match") << u"نُورٌ"_qs << u"زكاة"_qs << u"نُورٌ"_qs;
+    QTest::newRow("empty needle") << u"نُورٌ"_qs << QString() << u"نُورٌ"_qs;
+    QTest::newRow("needle of marks alone") << u"نُورٌ"_qs << u"ُ"_qs << u"نُورٌ"_qs;
+}
+
+void TestGlobalSearch::arabicHighlight() {
+    QFETCH(QString, html);
+    QFETCH(QString, needle);
+    QFETCH(QString, expected);
+    QCOMPARE(Highlight::emphasiseArabic(html, needle), expected);
+}
+
+void TestGlobalSearch::arabicFold_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+    QTest::addColumn<bool>("letters");
+    QTest::newRow("harakat, tanwin, shadda, sukun") << u"بِسْمِ اللَّهِ نُورٌ"_qs << u"بسم الله نور"_qs
+                                                   << true;
+    QTest::newRow("dagger alif") << u"هٰذَا"_qs << u"هذا"_qs << true;
+    QTest::newRow("tatweel") << u"رســول"_qs << u"رسول"_qs << true;
+    QTest::newRow("Quranic sign") << u"عَلِيمٌۖ"_qs << u"عليم"_qs << true;
+    QTest::newRow("marks alone") << u"َُِّ"_qs << QString() << false;
+    QTest::newRow("Cyrillic and Latin untouched") << u"Намоз namoz"_qs << u"Намоз namoz"_qs << false;
+    QTest::newRow("Arabic-Indic digits are no letters") << u"١٢٣"_qs << u"١٢٣"_qs << false;
+}
+
+void TestGlobalSearch::arabicFold() {
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QFETCH(bool, letters);
+    QCOMPARE(SearchFold::arabicFold(text), folded);
+    QCOMPARE(SearchFold::hasArabicLetters(text), letters);
 }
 
 DUSAR_TEST_MAIN(TestGlobalSearch, QCoreApplication)

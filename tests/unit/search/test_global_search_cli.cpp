@@ -49,9 +49,11 @@ Run run(const QStringList &arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-BoxValue hadith(std::int64_t id, const QString &uz, std::int64_t bookId) {
-    return BoxValue(std::make_shared<HiveHadith>(id, 1, 1, QString::number(id), QStringLiteral("حديث"),
-                                                 QStringLiteral("حديث"), uz, bookId));
+BoxValue hadith(std::int64_t id, const QString &uz, std::int64_t bookId,
+               const QString &ar = QStringLiteral("حديث"),
+               const QString &arPlain = QStringLiteral("حديث")) {
+    return BoxValue(
+        std::make_shared<HiveHadith>(id, 1, 1, QString::number(id), ar, arPlain, uz, bookId));
 }
 
 // Fills the boxes of folder; the kamrabod box is left without a file.
@@ -64,10 +66,14 @@ void writeBoxes(const QString &folder) {
     // Stored out of order: listed by id.
     dusar::waitFor(sarvona->putAll({{BoxKey(quint32(30)), hadith(30, u"Намоз вақти келди."_qs, 236)},
                                     {BoxKey(quint32(4)), hadith(4, u"НАМОЗ ҳақида дедилар."_qs, 236)},
-                                    {BoxKey(quint32(9)), hadith(9, u"Рўза ва закот."_qs, 236)}}));
+                                    {BoxKey(quint32(9)), hadith(9, u"Рўза ва закот."_qs, 236,
+                                                                        u"الصَّوْمُ وَالصَّلَاةُ"_qs,
+                                                                        u"الصوم والصلاة"_qs)}}));
     const auto tolmir = dusar::waitFor(store.openBox(HiveService::tolmirBox));
     dusar::waitFor(tolmir->putAll({{BoxKey(quint32(1021)), hadith(1021, u"Ким намоз ўқиса."_qs, 365)},
-                                   {BoxKey(quint32(1022)), hadith(1022, u"Эрта турди."_qs, 365)}}));
+                                   {BoxKey(quint32(1022)), hadith(1022, u"Эрта турди."_qs, 365,
+                                                                        u"الصلاة عماد الدين"_qs,
+                                                                        u"الصلاة عماد الدين"_qs)}}));
     dusar::waitFor(store.closeAll());
     // Fresh boxes: opened without recovery, filled without failure.
     QCOMPARE(log.lines(), QStringList());
@@ -91,6 +97,12 @@ void TestGlobalSearchCli::answers_data() {
     QTest::newRow("full stop") << u"."_qs << u"sarvona: 4 9 30\ntolmir: 1021 1022\nkamrabod:\n"_qs;
     QTest::newRow("nothing") << u"kompyuter"_qs << u"sarvona:\ntolmir:\nkamrabod:\n"_qs;
     QTest::newRow("empty query") << QString() << u"sarvona:\ntolmir:\nkamrabod:\n"_qs;
+    QTest::newRow("Arabic without vowel signs")
+        << u"الصلاة"_qs << u"sarvona: 9\ntolmir: 1022\nkamrabod:\n"_qs;
+    QTest::newRow("Arabic with vowel signs")
+        << u"الصَّلَاةُ"_qs << u"sarvona: 9\ntolmir: 1022\nkamrabod:\n"_qs;
+    QTest::newRow("Arabic in every text") << u"حديث"_qs << u"sarvona: 4 30\ntolmir: 1021\nkamrabod:\n"_qs;
+    QTest::newRow("Arabic and Uzbek") << u"الصلاة ro'za"_qs << u"sarvona: 9\ntolmir:\nkamrabod:\n"_qs;
 }
 
 void TestGlobalSearchCli::answers() {

@@ -8,6 +8,7 @@
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
+#include "utils/extensions/string_extensions.h"
 #include "utils/highlight.h"
 #include "utils/interface_text.h"
 #include "utils/navigation/my_navigator.h"
@@ -24,7 +25,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QUrl>
 #include <QVariant>
 #include <QToolButton>
@@ -80,10 +84,13 @@ struct CardMetrics {
     double badge;
     double rowGap;
     double textTop;
+    // The Arabic text (shown for a query in Arabic letters): its size and the gap below it.
+    double arabicSize;
+    double arabicGap;
 };
 
 CardMetrics cardMetrics() {
-    return {du::w(24), du::h(16), du::w(32), du::w(8), du::h(12)};
+    return {du::w(24), du::h(16), du::w(32), du::w(8), du::h(12), du::sp(20), du::h(12)};
 }
 
 // The result column lies on the page's rounded box, so it is painted in the box's colour.
@@ -191,7 +198,7 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     connect(&myTheme(), &CustomTheme::changed, this, &GlobalSearchPage::restyle);
     onInterfaceTextChanged(this, [this] {
         retranslate();
-        _documents.clear();
+        forgetDocuments();
         _results->invalidateAll();
     });
 
@@ -229,7 +236,7 @@ void GlobalSearchPage::queryChanged(const QString &query) {
 }
 
 void GlobalSearchPage::resultsChanged() {
-    _documents.clear();
+    forgetDocuments();
     retranslate();
     _results->reset();
 }
@@ -291,7 +298,7 @@ void GlobalSearchPage::restyle() {
     auto *chipScroll = qobject_cast<QScrollArea *>(_chipRow->parentWidget()->parentWidget());
     chipScroll->setFixedHeight(chipHeight + chipScroll->horizontalScrollBar()->sizeHint().height());
     _results->setSpacing({0, 0, 0, cardMetrics().gapBelow});
-    _documents.clear();
+    forgetDocuments();
     _results->invalidateAll();
     update();
 }
@@ -330,12 +337,69 @@ LazyItemDelegate::AccessibleItem GlobalSearchPage::accessibleItem(int index) {
 
 QString GlobalSearchPage::cardHtml(int index) const {
     const HiveHadith &hadith = _search->currentAt(index);
-    return Highlight::emphasise(t(hadith.uzContent), t(_search->query()));
+    return Highlight::emphasise(t(hadith.uzContent), t(_search->uzbekHighlight()));
+}
+
+QString GlobalSearchPage::cardArabicHtml(int index) const {
+    if (_search->arabicNeedle().isEmpty())
+        return {};
+    const HiveHadith &hadith = _search->currentAt(index);
+    // The text with its vowel signs; the match is marked whichever text it was found in.
+    return Highlight::emphasiseArabic(StringExtensions::arabicCardText(hadith.arContent),
+                                      _search->arabicNeedle());
+}
+
+void GlobalSearchPage::forgetDocuments() {
+    _documents.clear();
+    _arabicDocuments.clear();
+}
+
+QTextDocument *GlobalSearchPage::arabicDocument(int index, int width) {
+    if (_search->arabicNeedle().isEmpty())
+        return nullptr;
+    if (width != _documentWidth) {
+        forgetDocuments();
+        _documentWidth = width;
+    }
+    auto it = _arabicDocuments.find(index);
+    if (it != _arabicDocuments.end())
+        return it->second.get();
+    if (_arabicDocuments.size() >= kKeptDocuments)
+        _arabicDocuments.clear();
+    const CardMetrics m = cardMetrics();
+    const AppTheme &th = theme();
+    auto document = std::make_unique<TextOnlyDocument>();
+    document->setDocumentMargin(0);
+    document->setDefaultFont(fonts::arabicFont(m.arabicSize));
+    document->setDefaultStyleSheet(
+        QStringLiteral("body { color: %1; } .numbers { font-family: Poppins; font-size: %2px; "
+                       "font-weight: 600; }")
+            .arg(th.text.titleMedium.color.name())
+            .arg(du::sp(18)));
+    QTextOption rtl;
+    rtl.setTextDirection(Qt::RightToLeft);
+    rtl.setAlignment(Qt::AlignRight);
+    rtl.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(rtl);
+    document->setHtml(cardArabicHtml(index));
+    {
+        QTextCursor cursor(document.get());
+        cursor.select(QTextCursor::Document);
+        QTextBlockFormat format;
+        format.setLayoutDirection(Qt::RightToLeft);
+        // Absolute: in a right-to-left block a plain AlignRight would mean the leading edge.
+        format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        cursor.mergeBlockFormat(format);
+    }
+    document->setTextWidth(std::max(10.0, width - 2 * m.padding));
+    QTextDocument *raw = document.get();
+    _arabicDocuments.emplace(index, std::move(document));
+    return raw;
 }
 
 QTextDocument *GlobalSearchPage::document(int index, int width) {
     if (width != _documentWidth) {
-        _documents.clear();
+        forgetDocuments();
         _documentWidth = width;
     }
     auto it = _documents.find(index);
@@ -366,13 +430,25 @@ double GlobalSearchPage::estimateHeight(int index, double width) const {
     const double textWidth = std::max(10.0, width - 2 * m.padding);
     const double lines =
         std::ceil(characters * metrics.averageCharWidth() / textWidth);
-    return std::ceil(m.padding + m.badge + m.textTop + lines * metrics.lineSpacing() + m.padding);
+    double arabic = 0;
+    if (!_search->arabicNeedle().isEmpty()) {
+        const QFontMetricsF arabicMetrics(fonts::arabicFont(m.arabicSize));
+        const QString &ar = _search->currentAt(index).arContent;
+        const double arabicLines = std::ceil(double(std::max<qsizetype>(1, ar.size())) *
+                                             arabicMetrics.averageCharWidth() / textWidth);
+        arabic = arabicLines * arabicMetrics.lineSpacing() + m.arabicGap;
+    }
+    return std::ceil(m.padding + m.badge + m.textTop + arabic + lines * metrics.lineSpacing() +
+                     m.padding);
 }
 
 double GlobalSearchPage::measure(int index, double width) {
     const CardMetrics m = cardMetrics();
+    double arabic = 0;
+    if (QTextDocument *ar = arabicDocument(index, int(width)))
+        arabic = ar->size().height() + m.arabicGap;
     const double text = document(index, int(width))->size().height();
-    return std::ceil(m.padding + m.badge + m.textTop + text + m.padding);
+    return std::ceil(m.padding + m.badge + m.textTop + arabic + text + m.padding);
 }
 
 void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect, const QRectF &) {
@@ -399,10 +475,18 @@ void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect, c
 
     QTextDocument *text = document(index, int(rect.width()));
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.save();
-    painter.translate(card.left() + m.padding, badge.bottom() + m.textTop);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, th.text.titleMedium.color);
+    double top = badge.bottom() + m.textTop;
+    if (QTextDocument *arabic = arabicDocument(index, int(rect.width()))) {
+        painter.save();
+        painter.translate(card.left() + m.padding, top);
+        arabic->documentLayout()->draw(&painter, context);
+        painter.restore();
+        top += arabic->size().height() + m.arabicGap;
+    }
+    painter.save();
+    painter.translate(card.left() + m.padding, top);
     text->documentLayout()->draw(&painter, context);
     painter.restore();
 }

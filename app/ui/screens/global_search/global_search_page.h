@@ -44,6 +44,9 @@ public:
     QLabel *downloadHint() const { return _hint; }
     // The Uzbek HTML that result card index renders.
     QString cardHtml(int index) const;
+    // The Arabic HTML that result card index renders above the Uzbek text, the query's Arabic
+    // words marked; empty (no Arabic text shown) when the query has no Arabic letters.
+    QString cardArabicHtml(int index) const;
     // The badge letter and colour of result card index.
     static QChar badgeLetter(std::int64_t bookId);
     static QColor badgeColour(std::int64_t bookId);
@@ -60,6 +63,9 @@ private:
     AccessibleItem accessibleItem(int index) override;
 
     QTextDocument *document(int index, int width);
+    // The card's Arabic text; null when the query has no Arabic letters.
+    QTextDocument *arabicDocument(int index, int width);
+    void forgetDocuments();
     void queryChanged(const QString &query);
     void resultsChanged();
     void restyle();
@@ -81,5 +87,6 @@ private:
     std::array<QPushButton *, 4> _chips{};
     LazyItemList *_results;
     std::unordered_map<int, std::unique_ptr<QTextDocument>> _documents;
+    std::unordered_map<int, std::unique_ptr<QTextDocument>> _arabicDocuments;
     int _documentWidth = -1;
 };
