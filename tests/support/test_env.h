@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -51,8 +52,11 @@ private:
         TestObject test;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         const int result = QTest::qExec(&test, argc, argv);                                        \
-        /* Work still in flight when the last case ends (a refused request, a secret-store */     \
-        /* read) finishes here, so its coroutine frames are freed before leak detection. */       \
-        QTest::qWait(500);                                                                         \
+        /* The event loop quits as the program's does: work still in flight (a request, a */       \
+        /* secret-store read) is ended and finishes, so its coroutine frames are freed before */   \
+        /* leak detection. */                                                                      \
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);                                      \
+        app.exec();                                                                                \
+        QTest::qWait(100);                                                                         \
         return result;                                                                             \
     }

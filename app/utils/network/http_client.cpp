@@ -1,5 +1,6 @@
 #include "utils/network/http_client.h"
 
+#include "core/shutdown.h"
 #include "utils/files/atomic_file.h"
 
 #include "utils/network/http_error.h"
@@ -158,6 +159,10 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
                               QStringLiteral("not an http(s) address: ") + request.path);
     if (request.cancelToken.isCancelled())
         throw HttpClientError(Kind::Cancel, QStringLiteral("the token was already cancelled"));
+    // At the end of the run no request starts, and one in flight is aborted (below).
+    const Shutdown::InFlight inFlight;
+    if (Shutdown::isEnding())
+        throw HttpClientError(Kind::Cancel, QStringLiteral("the program is closing"));
 
     const RequestOptions options = request.options.value_or(RequestOptions{});
     QNetworkRequest networkRequest(url);
@@ -290,6 +295,8 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
             });
     const auto cancelSubscription = request.cancelToken.onCancel(
         [abortWith] { abortWith(Kind::Cancel, QStringLiteral("cancelled through the token")); });
+    connect(&Shutdown::instance(), &Shutdown::ending, reply.get(),
+            [abortWith] { abortWith(Kind::Cancel, QStringLiteral("the program is closing")); });
 
     co_await qCoro(reply.get()).waitForFinished();
     if (connectTimer)

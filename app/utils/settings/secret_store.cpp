@@ -1,6 +1,7 @@
 #include "utils/settings/secret_store.h"
 
 #include "core/logging.h"
+#include "core/shutdown.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -18,6 +19,23 @@ QHash<QString, QString> &memorySecrets() {
 }
 bool g_fellBack = false;
 bool g_noticeTaken = false;
+
+// Waits until job has finished or the run is ending, whichever comes first. False when the run
+// ended first: the job's answer will not come in this process.
+QCoro::Task<bool> finishedOrEnding(QKeychain::Job *job) {
+    const Shutdown::InFlight inFlight;
+    if (Shutdown::isEnding())
+        co_return false;
+    Wake wake;
+    bool finished = false;
+    QObject::connect(job, &QKeychain::Job::finished, &wake, [&] {
+        finished = true;
+        wake.fire();
+    });
+    QObject::connect(&Shutdown::instance(), &Shutdown::ending, &wake, [&] { wake.fire(); });
+    co_await qCoro(&wake, &Wake::woken);
+    co_return finished;
+}
 } // namespace
 
 SecretStoreNotices &SecretStore::notices() {
@@ -49,7 +67,11 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString key) {
     job->setAutoDelete(false);
     job->setKey(key);
     job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    if (!co_await finishedOrEnding(job.get())) {
+        // The job frees itself when its answer comes.
+        job.release()->setAutoDelete(true);
+        throw Error("secret store: the program is closing");
+    }
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
@@ -63,7 +85,11 @@ QCoro::Task<> SecretStore::write(QString key, QString value) {
     job->setKey(key);
     job->setTextData(value);
     job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    if (!co_await finishedOrEnding(job.get())) {
+        job.release()->setAutoDelete(true);
+        qCWarning(dusarLog).noquote() << "secret store: the program closed before a write ended";
+        co_return;
+    }
     if (job->error() == QKeychain::NoError) {
         memorySecrets().remove(key);
         co_return;
@@ -85,7 +111,11 @@ QCoro::Task<> SecretStore::remove(QString key) {
     job->setAutoDelete(false);
     job->setKey(key);
     job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    if (!co_await finishedOrEnding(job.get())) {
+        job.release()->setAutoDelete(true);
+        qCWarning(dusarLog).noquote() << "secret store: the program closed before a removal ended";
+        co_return;
+    }
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound &&
         !wasInMemory)
         throw Error("secret store: " + job->errorString().toStdString());

@@ -6,6 +6,9 @@
 #include "ui/screens/auth/account_messages.h"
 #include "ui/screens/auth/code_confirm/code_confirm_page.h"
 #include "ui/screens/auth/code_confirm/code_entry.h"
+#include "ui/screens/auth/delete_profile/delete_profile_widget.h"
+#include "ui/screens/auth/edit_login/edit_profile_page.h"
+#include "ui/widgets/app_fonts.h"
 #include "ui/screens/auth/forgot_password/forgot_password_page.h"
 #include "ui/screens/auth/login/login_bloc.h"
 #include "ui/screens/auth/login/login_page.h"
@@ -23,6 +26,8 @@
 #include <QClipboard>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QHash>
 
 namespace {
 QString key(const char *name) {
@@ -471,6 +476,90 @@ private Q_SLOTS:
         QTest::mouseClick(request->button(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), key("toast.wrong_user"));
         QCOMPARE(host.top<ForgotPasswordPage>(), request);
+    }
+
+    // An open dialog follows the window: a resize gives every size taken from design units the
+    // value of the new size, and the panel is placed again in the middle.
+    void dialogsFollowAWindowResize_data() {
+        QTest::addColumn<QString>("dialog");
+        for (const char *name : {"login", "register", "code", "forgot", "new_password",
+                                 "edit_profile", "edit_confirm", "delete_confirm"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void dialogsFollowAWindowResize() {
+        QFETCH(QString, dialog);
+        AppHost host;
+        AccountDialog *page = nullptr;
+        if (dialog == "login")
+            page = new LoginPage;
+        else if (dialog == "register")
+            page = new RegisterPage;
+        else if (dialog == "code")
+            page = new CodeConfirmPage("+998901234567", 0);
+        else if (dialog == "forgot")
+            page = new ForgotPasswordPage;
+        else if (dialog == "new_password")
+            page = new NewPasswordPage("+998901234567");
+        else if (dialog == "edit_profile")
+            page = new EditProfilePage;
+        else if (dialog == "edit_confirm")
+            page = new EditProfileConfirmDialog("a@b.uz", "+998901234567", "email");
+        else
+            page = new DeleteProfileConfirmDialog;
+        openAccountDialog(page, false);
+        QCOMPARE(host.top<AccountDialog>(), page);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+
+        const auto shot = [&](const QString &size) {
+            if (const QString dir = qEnvironmentVariable("DUSAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                QDir().mkpath(dir);
+                host.window.grab().save(dir + "/dialog_resize_" + dialog + "_" + size + ".png");
+            }
+        };
+        // At the design size a unit is a pixel: the widths now are the design widths.
+        QHash<QWidget *, int> units;
+        for (QWidget *part : page->content()->findChildren<QWidget *>())
+            if (qobject_cast<AppTextField *>(part) || qobject_cast<AppButton *>(part))
+                units.insert(part, part->width());
+        QVERIFY(!units.isEmpty());
+        const auto check = [&](const QSize &window) {
+            QCOMPARE(page->geometry(), QRect(QPoint(), window));
+            const QMargins margins = page->column()->contentsMargins();
+            QCOMPARE(margins.left(), du::wi(40));
+            QCOMPARE(margins.top(), du::hi(40));
+            QCOMPARE(margins.bottom(), du::hi(32));
+            int widest = 0;
+            for (auto it = units.cbegin(); it != units.cend(); ++it) {
+                QCOMPARE(it.key()->width(), du::wi(it.value()));
+                widest = std::max(widest, it.key()->width());
+            }
+            if (auto *code = qobject_cast<CodeDialog *>(page))
+                QCOMPARE(code->countdownLabel()->font(),
+                         fonts::interfaceFont(du::sp(32), fonts::semiBold));
+            const QRect panel = page->panel()->geometry();
+            QVERIFY(page->rect().contains(panel));
+            QVERIFY(std::abs(panel.center().x() - page->rect().center().x()) <= 1);
+            QVERIFY(std::abs(panel.center().y() - page->rect().center().y()) <= 1);
+            // The column fits in the panel, and the panel in the room the window leaves.
+            QVERIFY2(panel.width() >= std::min(widest + 2 * du::wi(40), page->rect().width() - 80),
+                     qPrintable(QString::number(panel.width())));
+            QVERIFY(panel.width() <= page->rect().width() - 80);
+        };
+        check(QSize(1440, 900));
+        shot("1440x900");
+        const int before = page->panel()->width();
+
+        // What the program's window does on a resize: the design size first, then the routes.
+        for (const QSize size : {QSize(1000, 640), QSize(1920, 1080)}) {
+            ScreenUtil::instance().setSize(QSizeF(size));
+            host.window.resize(size);
+            host.navigator->setGeometry(host.window.rect());
+            QCoreApplication::processEvents();
+            check(size);
+            shot(QString("%1x%2").arg(size.width()).arg(size.height()));
+        }
+        QVERIFY(page->panel()->width() > before);
+        ScreenUtil::instance().setSize(QSizeF(1440, 900));
     }
 
     void newPasswordCloseIconCloses() {

@@ -22,9 +22,12 @@ AccountLink::AccountLink(QWidget *parent) : QLabel(parent) {
     colours.setColor(QPalette::WindowText, kAccountLinkColor);
     setPalette(colours);
     setBold(false);
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this,
+            [this] { setBold(_medium); });
 }
 
 void AccountLink::setBold(bool medium) {
+    _medium = medium;
     setFont(fonts::interfaceFont(du::sp(14), medium ? fonts::medium : fonts::regular));
 }
 
@@ -83,7 +86,19 @@ void EyeButton::paintEvent(QPaintEvent *) {
 AccountDialog::AccountDialog(QWidget *parent) : AppDialog(new QWidget, parent) {
     _column = new QVBoxLayout(content());
     _column->setSpacing(0);
-    _column->setContentsMargins(du::wi(40), du::hi(40), du::wi(40), du::hi(32));
+    followDesignSize(
+        [this] { _column->setContentsMargins(du::wi(40), du::hi(40), du::wi(40), du::hi(32)); });
+}
+
+void AccountDialog::followDesignSize(std::function<void()> apply) {
+    apply();
+    _designSizeFollowers.push_back(std::move(apply));
+}
+
+void AccountDialog::restyle() {
+    AppDialog::restyle();
+    for (const auto &apply : _designSizeFollowers)
+        apply();
 }
 
 void AccountDialog::watchTexts() {
@@ -111,14 +126,14 @@ QLabel *AccountDialog::addTitle(const std::function<const TextStyle &()> &style)
 
 AppTextField *AccountDialog::addField(double widthUnits) {
     auto *field = new AppTextField(QString(), content());
-    field->setFixedWidth(du::wi(widthUnits));
+    followDesignSize([field, widthUnits] { field->setFixedWidth(du::wi(widthUnits)); });
     _column->addWidget(field, 0, Qt::AlignHCenter);
     return field;
 }
 
 AppButton *AccountDialog::addButton(double widthUnits) {
     auto *button = new AppButton(QString(), {}, content());
-    button->setFixedWidth(du::wi(widthUnits));
+    followDesignSize([button, widthUnits] { button->setFixedWidth(du::wi(widthUnits)); });
     _column->addWidget(button, 0, Qt::AlignHCenter);
     return button;
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <functional>
+#include <vector>
 
 class AppButton;
 class AppTextField;
@@ -28,6 +29,9 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool _medium = false;
 };
 
 // One "password visible" flag shared by the password fields of a form (starts false).
@@ -86,8 +90,14 @@ protected:
     void addGap(double heightUnits);
     void colourLabel(QLabel *label, const TextStyle &style);
 
+    // Runs apply now and again whenever the window's design size changes while the dialog is
+    // open, before the panel is placed again: for sizes taken from the design units.
+    void followDesignSize(std::function<void()> apply);
+    void restyle() override;
+
 private:
     QVBoxLayout *_column;
+    std::vector<std::function<void()>> _designSizeFollowers;
 };
 
 // Shows dialog on the app's navigator; a click outside closes it only when dismissible.

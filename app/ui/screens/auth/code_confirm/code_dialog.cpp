@@ -38,7 +38,8 @@ CodeDialog::CodeDialog(bool largeTitle, std::optional<QString> sentTo, QWidget *
     addGap(24);
     _countdown = new QLabel(content());
     _countdown->setAlignment(Qt::AlignCenter);
-    _countdown->setFont(fonts::interfaceFont(du::sp(32), fonts::semiBold));
+    followDesignSize(
+        [this] { _countdown->setFont(fonts::interfaceFont(du::sp(32), fonts::semiBold)); });
     QPalette colours = _countdown->palette();
     colours.setColor(QPalette::WindowText, kCountdownOrange);
     _countdown->setPalette(colours);
@@ -51,6 +52,8 @@ CodeDialog::CodeDialog(bool largeTitle, std::optional<QString> sentTo, QWidget *
     connect(_timer, &QTimer::timeout, this, &CodeDialog::tick);
     _timer->start();
     watchTexts();
+    // The line under the title carries its text size in its markup.
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] { retranslate(); });
 }
 
 QString CodeDialog::code() const {

@@ -52,9 +52,8 @@ NewPasswordPage::NewPasswordPage(QString login, QWidget *parent)
     titleRow->addSpacing(28);
     titleRow->addStretch(1);
     auto *title = new QLabel(QStringLiteral("Паролни тиклаш"), content());
-    title->setFont(fonts::interfaceFont(du::sp(25), fonts::medium));
     colourLabel(title, myTheme().theme().text.headlineLarge);
-    title->setFont(fonts::interfaceFont(du::sp(25), fonts::medium));
+    followDesignSize([title] { title->setFont(fonts::interfaceFont(du::sp(25), fonts::medium)); });
     titleRow->addWidget(title);
     titleRow->addStretch(1);
     _closeIcon = new TitleCloseIcon(content());

@@ -1,0 +1,87 @@
+// The end of the run ends the work still in flight: a request waiting on a silent server and a
+// secret-store read both finish (failing) once the event loop has quit, and nothing new starts.
+#include "support/test_env.h"
+
+#include "core/shutdown.h"
+#include "utils/network/http_client.h"
+#include "utils/network/http_error.h"
+#include "utils/settings/secret_store.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+struct Outcome {
+    bool done = false;
+    bool cancelled = false;
+    QString error;
+};
+
+QCoro::Task<> request(HttpClient *client, QString url, Outcome *outcome) {
+    try {
+        co_await client->get(url);
+    } catch (const HttpClientError &error) {
+        outcome->cancelled = error.kind() == HttpClientError::Kind::Cancel;
+        outcome->error = QString::fromStdString(error.what());
+    }
+    outcome->done = true;
+}
+
+QCoro::Task<> readSecret(Outcome *outcome) {
+    try {
+        co_await SecretStore::read(QStringLiteral("token"));
+    } catch (const std::exception &error) {
+        outcome->error = QString::fromStdString(error.what());
+    }
+    outcome->done = true;
+}
+} // namespace
+
+class TestShutdown : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void inFlightWorkEndsWhenTheLoopQuits() {
+        // A loopback server that takes the connection and never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> held;
+        connect(&silent, &QTcpServer::newConnection, this,
+                [&] { held << silent.nextPendingConnection(); });
+        const QString url = QStringLiteral("http://127.0.0.1:%1/slow").arg(silent.serverPort());
+
+        HttpClient client;
+        Outcome waiting;
+        request(&client, url, &waiting);
+        QTRY_COMPARE(held.size(), 1);
+        Outcome secret;
+        readSecret(&secret);
+        QCOMPARE(Shutdown::inFlight(), 2);
+        QVERIFY(!waiting.done);
+        QVERIFY(!secret.done);
+        QVERIFY(!Shutdown::isEnding());
+
+        // What the application's quit does.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        qApp->exec();
+        QVERIFY(Shutdown::isEnding());
+        QVERIFY(waiting.done);
+        QVERIFY(waiting.cancelled);
+        QVERIFY(waiting.error.contains("the program is closing"));
+        QVERIFY(secret.done);
+        QVERIFY(secret.error.contains("the program is closing"));
+        QCOMPARE(Shutdown::inFlight(), 0);
+
+        // Nothing new starts.
+        Outcome late;
+        request(&client, url, &late);
+        QTRY_VERIFY(late.done);
+        QVERIFY(late.cancelled);
+        QCOMPARE(held.size(), 1);
+    }
+};
+
+DUSAR_TEST_MAIN(TestShutdown, QCoreApplication)
+#include "test_shutdown.moc"
