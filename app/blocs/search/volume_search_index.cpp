@@ -158,7 +158,6 @@ struct IdSlots {
 struct CachedAnswer {
     QString query;
     QString needle;
-    QString arabic;
     std::shared_ptr<const std::vector<int>> hadiths;
 };
 
@@ -197,14 +196,10 @@ VolumeSearchIndex::VolumeSearchIndex(const QList<KitaabModel> &kitaabs,
     d.uzSlices = PieceSlices(n);
     for (std::size_t h = 0; h < n; ++h) {
         const HadithModel &hadith = hadiths[qsizetype(h)];
-        // The Arabic texts without their marks; the second only when it reads differently.
-        d.arPlain.push_back(SearchFold::arabicFold(hadith.arContentHarakatsiz));
-        QString vowelled = SearchFold::arabicFold(hadith.arContent);
-        if (vowelled == d.arPlain.back())
-            vowelled.clear();
-        d.arVowelled.push_back(std::move(vowelled));
+        d.arPlain.push_back(hadith.arContentHarakatsiz);
+        d.arVowelled.push_back(hadith.arContent);
         d.uzLower.push_back(SearchFold::foldText(hadith.uzContent));
-        d.arSlices.add(h, d.arPlain.back(), d.arVowelled.back());
+        d.arSlices.add(h, hadith.arContentHarakatsiz, hadith.arContent);
         d.uzSlices.add(h, d.uzLower.back());
     }
 
@@ -250,23 +245,14 @@ std::shared_ptr<const std::vector<int>> VolumeSearchIndex::matchingHadiths(const
     }
 
     const QString needle = uzbekNeedle(query);
-    const QString arabicNeedle = SearchFold::arabicFold(query);
     std::shared_ptr<const std::vector<int>> base = d.allHadiths;
     for (const CachedAnswer &answer : d.cache) {
-        // An earlier answer holds every hadith of this one when both of its needles are in this
-        // query's. A query of marks alone reaches no Arabic text, so its answer limits only
-        // another such query.
-        const bool arabicNarrows = answer.arabic.isEmpty() ? arabicNeedle.isEmpty()
-                                                           : arabicNeedle.contains(answer.arabic);
-        if (answer.hadiths->size() < base->size() && arabicNarrows &&
+        if (answer.hadiths->size() < base->size() && query.contains(answer.query) &&
             needle.contains(answer.needle))
             base = answer.hadiths;
     }
 
-    Probe arabic(arabicNeedle, d.arSlices);
-    // A query of marks alone holds nothing the Arabic texts are compared by.
-    if (arabicNeedle.isEmpty())
-        arabic.possible = false;
+    const Probe arabic(query, d.arSlices);
     const Probe uzbek(needle, d.uzSlices);
     auto found = std::make_shared<std::vector<int>>();
     if (arabic.possible || uzbek.possible) {
@@ -284,15 +270,14 @@ std::shared_ptr<const std::vector<int>> VolumeSearchIndex::matchingHadiths(const
                 const std::uint64_t mask = std::uint64_t(1) << bit;
                 const std::size_t i = block * 64 + std::size_t(bit);
                 if (((arabicMay & mask) &&
-                     (arabic.foundIn(d.arPlain[i]) ||
-                      (!d.arVowelled[i].isEmpty() && arabic.foundIn(d.arVowelled[i])))) ||
+                     (arabic.foundIn(d.arPlain[i]) || arabic.foundIn(d.arVowelled[i]))) ||
                     ((uzbekMay & mask) && uzbek.foundIn(d.uzLower[i])))
                     found->push_back(int(i));
             }
         }
     }
 
-    d.cache.push_front({query, needle, arabicNeedle, found});
+    d.cache.push_front({query, needle, found});
     if (d.cache.size() > kCachedAnswers)
         d.cache.pop_back();
     return found;

@@ -21,8 +21,7 @@ struct VolumeSearchResult {
 // The in-volume search over one volume's lists, prepared once when the volume is loaded.
 //
 // A hadith passes a non-empty query when its ar_content_harakatsiz or its ar_content contains the
-// query as typed, both compared without their Arabic vowel signs, other marks and tatweel
-// (SearchFold::arabicFold), or its uz_content folded (lower case, "э" as "е": SearchFold) contains
+// query as typed, or its uz_content folded (lower case, "э" as "е": SearchFold) contains
 // uzbekNeedle(query); a kitaab passes
 // when a passing hadith has its id as id_kitaab, a baab when a passing hadith has its id as
 // id_baab. The empty query lets everything through.

@@ -3,7 +3,6 @@
 #include "support/test_env.h"
 
 #include "blocs/search/volume_search_index.h"
-#include "utils/arabic_fold.h"
 #include "db/db_helper_desktop.h"
 #include "utils/transliteration/transleyt.h"
 #include "sample_volume.h"
@@ -25,14 +24,10 @@ struct Volume {
 VolumeSearchResult reference(const Volume &volume, const QString &query) {
     VolumeSearchResult result;
     const QString needle = Transleyt::toCyrilic(query).toLower().replace(u'э', u'е');
-    // The Arabic texts and the query compared without vowel signs, other marks and tatweel.
-    const QString arabic = ArabicFold::fold(query);
     for (int h = 0; h < volume.hadiths.size(); ++h) {
         const HadithModel &hadith = volume.hadiths[h];
-        if (query.isEmpty() ||
-            (!arabic.isEmpty() && (ArabicFold::fold(hadith.arContentHarakatsiz).contains(arabic) ||
-                                   ArabicFold::fold(hadith.arContent).contains(arabic))) ||
-            volume.uzLower[std::size_t(h)].contains(needle))
+        if (query.isEmpty() || hadith.arContentHarakatsiz.contains(query) ||
+            hadith.arContent.contains(query) || volume.uzLower[std::size_t(h)].contains(needle))
             result.hadiths.push_back(h);
     }
     for (int k = 0; k < volume.kitaabs.size(); ++k) {
