@@ -12,12 +12,11 @@
 #include "engine/screen_info.h"
 #include "engine/sqlite_library.h"
 #include "engine/window_service.h"
+#include "ui/widgets/app_fonts.h"
 #include "utils/app_localization.h"
 #include "core/logging.h"
 
 #include <QCoreApplication>
-#include <QFont>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QWidget>
 
@@ -27,24 +26,6 @@ namespace Startup {
 
 namespace {
 std::shared_ptr<AppDatabase> g_catalogueCache;
-
-// Fonts the screens name by family: Poppins and the Arabic face, registered as "MeQuran".
-void registerFonts() {
-    const QStringList fonts{"assets/fonts/Poppins-Regular.ttf", "assets/fonts/Poppins-Medium.ttf",
-                            "assets/fonts/Poppins-SemiBold.ttf", "assets/fonts/MeQuran.ttf"};
-    for (const QString &font : fonts) {
-        const QString path = dusar::engine::AssetLoader::path(font);
-        const int id = QFontDatabase::addApplicationFont(path);
-        if (id < 0) {
-            qCWarning(dusarLog).noquote() << "font not loaded:" << path;
-            continue;
-        }
-        // The Arabic face is known to the screens as "MeQuran", whatever its own name.
-        if (font.endsWith(QLatin1String("MeQuran.ttf")))
-            for (const QString &family : QFontDatabase::applicationFontFamilies(id))
-                QFont::insertSubstitution(QStringLiteral("MeQuran"), family);
-    }
-}
 } // namespace
 
 std::shared_ptr<AppDatabase> catalogueCache() {
@@ -91,7 +72,7 @@ QCoro::Task<> prepareServices(dusar::engine::WindowService *windowService) {
 }
 
 QWidget *buildRoot(dusar::engine::WindowService *windowService) {
-    registerFonts();
+    fonts::registerAssetFonts();
     return new AppRoot(windowService);
 }
 

@@ -42,3 +42,10 @@ sqlite3 -bail "$out/kalvora.muqaddima.encrypted.db" <"$src/muqaddima.sql"
 # The narrator database.
 rm -f "$out/sarvona_with_roviys.db"
 sqlite3 -bail "$out/sarvona_with_roviys.db" <"$src/roviy.sql"
+
+# The desktop icon of the Linux package: the logo in the icon theme's fixed sizes (the SVG itself
+# is installed as the scalable one).
+for size in 16 24 32 48 64 128 256 512; do
+    rsvg-convert -w "$size" -h "$size" -o "$src/../../host/linux/package/icons/${size}x${size}.png" \
+        "$out/svg/logo.svg"
+done

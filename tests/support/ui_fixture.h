@@ -5,6 +5,7 @@
 #include "core/bloc_registry.h"
 #include "core/wait_for.h"
 #include "engine/asset_loader.h"
+#include "ui/widgets/app_fonts.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/scale/screen_util.h"
 
@@ -20,13 +21,7 @@
 class UiFixture {
 public:
     UiFixture() {
-        const QDir fonts(dusar::engine::AssetLoader::path("assets/fonts"));
-        for (const QString &file : fonts.entryList({"*.ttf"})) {
-            const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
-            if (file == "MeQuran.ttf")
-                for (const QString &family : QFontDatabase::applicationFontFamilies(id))
-                    QFont::insertSubstitution("MeQuran", family);
-        }
+        fonts::registerAssetFonts();
         provideLongLivedBlocs(_registry);
         _registry.makeCurrent();
         ScreenUtil::instance().setSize(QSizeF(1440, 900));

@@ -2,6 +2,7 @@
 
 #include "app_root.h"
 #include "core/bloc_registry.h"
+#include "ui/widgets/app_fonts.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
 #include "utils/scale/screen_util.h"
@@ -53,10 +54,8 @@ inline void flushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The font files of the assets, so that texts are measured with the real faces.
+// The font files of the assets, registered as the program does, so that texts are measured with
+// the real faces.
 inline void registerAssetFonts() {
-    const QDir fonts(qEnvironmentVariable("DUSAR_ASSETS_ROOT") + "/assets/fonts");
-    const auto files = fonts.entryList({"*.ttf", "*.otf"}, QDir::Files);
-    for (const QString &file : files)
-        QFontDatabase::addApplicationFont(fonts.filePath(file));
+    fonts::registerAssetFonts();
 }

@@ -6,6 +6,7 @@
 #include "ui/screens/home/menu_bar_widget.h"
 #include "ui/screens/muqaddima/muqaddima_screen.h"
 #include "utils/constants/theme/custom_theme.h"
+#include "utils/startup_probe.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -25,6 +26,7 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent) {
     _page = makePage(0);
     _right->addWidget(_page, 1);
     connect(&myTheme(), &CustomTheme::changed, this, qOverload<>(&QWidget::update));
+    StartupProbe::watch(this, StartupProbe::Stage::Home);
 }
 
 QWidget *HomeScreen::makePage(int index) {

@@ -6,6 +6,7 @@
 #include "utils/interface_text.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/scale/screen_util.h"
+#include "utils/startup_probe.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -32,6 +33,7 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent) {
     connect(&myTheme(), &CustomTheme::changed, this, &SplashScreen::relayout);
     onInterfaceTextChanged(this, [this] { relayout(); });
     relayout();
+    StartupProbe::watch(this, StartupProbe::Stage::Splash);
 
     QTimer::singleShot(2000, this, [] { navigationService().navigateToReplacement(); });
 }
