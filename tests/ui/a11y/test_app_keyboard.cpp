@@ -289,11 +289,11 @@ void TestAppKeyboard::tabWalksBooksAndChaptersInReadingOrder() {
     QWidget *back = screen->findChild<QWidget *>("backButton");
     QVERIFY(back);
     back->setFocus(Qt::TabFocusReason);
-    const QStringList walk = tabWalk(7);
-    // Left pane top to bottom (search, its clear button, the banner, the kitaabs), then the
-    // right pane (its switches, then the baabs).
-    const QStringList expected{"Qidirish",        "Tozalash",      "Muqaddima", "KitaabList",
-                               "Yozuv: Lotin", "Matn o‘lchami", "BabView"};
+    const QStringList walk = tabWalk(8);
+    // Left pane top to bottom (search, its clear button, the hadith-number field beside them,
+    // the banner, the kitaabs), then the right pane (its switches, then the baabs).
+    const QStringList expected{"Qidirish",   "Tozalash",     "Hadis raqami",  "Muqaddima",
+                               "KitaabList", "Yozuv: Lotin", "Matn o‘lchami", "BabView"};
     QCOMPARE(walk, expected);
 }
 

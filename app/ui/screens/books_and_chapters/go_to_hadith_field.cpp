@@ -30,6 +30,8 @@ GoToHadithField::GoToHadithField(QWidget *parent) : QWidget(parent) {
     _edit->setFrame(false);
     _edit->setMaxLength(12);
     _edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    // The field draws its own orange border while it has the focus.
+    _edit->setProperty("focusRingOwn", true);
     _edit->installEventFilter(this);
     row->addWidget(_edit);
     column->addWidget(_box);
@@ -61,6 +63,7 @@ QString GoToHadithField::message() const {
 void GoToHadithField::retranslate() {
     _edit->setPlaceholderText(t(QStringLiteral("Hadis №")));
     _edit->setToolTip(t(QStringLiteral("Hadis raqami bo‘yicha o‘tish (Ctrl+G)")));
+    _edit->setAccessibleName(t(QStringLiteral("Hadis raqami")));
 }
 
 void GoToHadithField::restyle() {

@@ -5,6 +5,7 @@
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/scale/screen_util.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -91,7 +92,11 @@ void HadithCardFocus::paint(QPainter &painter, int card, const QRectF &box) cons
 }
 
 bool HadithCardFocus::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == _list && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        _list->viewport()->update();
+    if (watched == _list && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // The list gives up its focus while it is being destroyed, when only its QWidget part is
+        // left: the cast then finds no scroll area and nothing is touched.
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(watched))
+            area->viewport()->update();
+    }
     return QObject::eventFilter(watched, event);
 }
