@@ -6,12 +6,12 @@
 #include "db/hive/box_store.h"
 #include "db/hive/hive_service.h"
 #include "core/logging.h"
+#include "core/worker_thread.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QThread>
 
-#include <QCoro/QCoroThread>
 
 #include <exception>
 #include <memory>
@@ -44,8 +44,7 @@ QCoro::Task<QList<HadithModel>> readOffThread(QString path) {
             result->failure = std::current_exception();
         }
     }));
-    thread->start();
-    co_await qCoro(thread.get()).waitForFinished();
+    co_await dusar::startAndAwait{thread.get()};
     if (result->failure)
         std::rethrow_exception(result->failure);
     co_return std::move(result->hadiths);

@@ -1,5 +1,7 @@
 #include "db/hive/box.h"
 
+#include "core/worker_thread.h"
+
 #include "db/hive/binary_writer.h"
 #include "db/hive/box_file_reader.h"
 #include "db/hive/box_lock.h"
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QThread>
 
-#include <QCoro/QCoroThread>
 
 #include <algorithm>
 #include <coroutine>
@@ -291,8 +292,7 @@ QCoro::Task<> Box::_write(std::vector<Change> changes) {
     std::shared_ptr<QThread> worker(QThread::create([this, work] { _fileWork(*work); }));
     _lastWorker = worker;
     ++_writesUnderWay;
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
+    co_await dusar::startAndAwait{worker.get()};
     work->previous.reset();
     if (_lastWorker == worker)
         _lastWorker.reset();
