@@ -1,11 +1,16 @@
 #include "ui/widgets/content_document.h"
 
 #include "engine/asset_loader.h"
+#include "ui/widgets/app_fonts.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextOption>
 
 namespace content_resources {
 
@@ -83,4 +88,33 @@ ContentBrowser::ContentBrowser(QWidget *parent) : QTextBrowser(parent) {
 
 QVariant ContentBrowser::loadResource(int type, const QUrl &name) {
     return refusedAsNothing(type, name);
+}
+
+std::unique_ptr<QTextDocument> arabicCardDocument(const QString &html, double arabicPx,
+                                                  double numbersPx, const QColor &color,
+                                                  double lineHeight) {
+    auto document = std::make_unique<TextOnlyDocument>();
+    document->setDocumentMargin(0);
+    document->setDefaultFont(fonts::arabicFont(arabicPx));
+    document->setDefaultStyleSheet(
+        QStringLiteral("body { color: %1; } .numbers { font-family: Poppins; font-size: %2px; "
+                       "font-weight: 600; }")
+            .arg(color.name())
+            .arg(numbersPx));
+    QTextOption rtl;
+    rtl.setTextDirection(Qt::RightToLeft);
+    rtl.setAlignment(Qt::AlignRight);
+    rtl.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(rtl);
+    document->setHtml(html);
+    QTextCursor cursor(document.get());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    if (lineHeight > 0)
+        format.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
+    format.setLayoutDirection(Qt::RightToLeft);
+    // Absolute: in a right-to-left block a plain AlignRight would mean the leading edge.
+    format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    cursor.mergeBlockFormat(format);
+    return document;
 }

@@ -5,6 +5,10 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <memory>
+
+class QColor;
+
 // Book content is HTML written by others: it may name pictures, style sheets or backgrounds
 // anywhere (a local path, a network share, a data address). Only what the program ships may be
 // drawn: a Qt resource (":/..." or "qrc:") or a file below the installed assets folder named
@@ -37,3 +41,19 @@ public:
 
     QVariant loadResource(int type, const QUrl &name) override;
 };
+
+// The text of a card in a painted list: only text is drawn, nothing the text names is loaded.
+class TextOnlyDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+// A card's Arabic text laid out right to left and aligned right, in the Arabic face at arabicPx
+// and color; the hadith number (an element of class "numbers") in the interface face, semibold, at
+// numbersPx. A lineHeight above 0 fixes the height of every line.
+std::unique_ptr<QTextDocument> arabicCardDocument(const QString &html, double arabicPx,
+                                                  double numbersPx, const QColor &color,
+                                                  double lineHeight = 0);

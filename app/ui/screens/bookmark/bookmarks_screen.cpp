@@ -6,6 +6,7 @@
 
 #include "ui/screens/books_and_chapters/book_selection.h"
 #include "ui/widgets/app_fonts.h"
+#include "ui/widgets/content_document.h"
 #include "ui/widgets/lottie_view.h"
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/svg_icon.h"
@@ -31,16 +32,6 @@
 #include <cmath>
 
 namespace {
-
-// Book texts are HTML written by others: they may name pictures or style sheets anywhere. These
-// cards draw text only, so nothing named in them is loaded.
-class TextOnlyDocument : public QTextDocument {
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int, const QUrl &) override { return {}; }
-};
 
 const QColor kRemoveRed(0xE4, 0x2B, 0x2B);
 const QString kRemoveLabel = QStringLiteral("Ўчириш");
@@ -217,31 +208,9 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
     const BookmarkModel &bookmark = _all[_items[size_t(item)].bookmark];
     const AppTheme &th = theme();
     Card card;
-    card.arabic = std::make_unique<TextOnlyDocument>();
-    card.arabic->setDocumentMargin(0);
-    card.arabic->setDefaultFont(fonts::arabicFont(du::sp(20)));
-    card.arabic->setDefaultStyleSheet(
-        QStringLiteral("body { color: %1; } .numbers { font-family: Poppins; font-size: %2px; "
-                       "font-weight: 600; }")
-            .arg(th.text.titleMedium.color.name())
-            .arg(du::sp(18)));
-    QTextOption rtl;
-    rtl.setTextDirection(Qt::RightToLeft);
-    rtl.setAlignment(Qt::AlignRight);
-    rtl.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    card.arabic->setDefaultTextOption(rtl);
-    card.arabic->setHtml(arabicHtml(bookmark.arContent));
-    {
-        // Line height 3: three times the font size, in design heights.
-        QTextCursor cursor(card.arabic.get());
-        cursor.select(QTextCursor::Document);
-        QTextBlockFormat format;
-        format.setLineHeight(du::h(3 * 20), QTextBlockFormat::FixedHeight);
-        format.setLayoutDirection(Qt::RightToLeft);
-        // Absolute: in a right-to-left block a plain AlignRight would mean the leading edge.
-        format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-        cursor.mergeBlockFormat(format);
-    }
+    // Line height 3: three times the font size, in design heights.
+    card.arabic = arabicCardDocument(arabicHtml(bookmark.arContent), du::sp(20), du::sp(18),
+                                     th.text.titleMedium.color, du::h(3 * 20));
     card.arabic->setTextWidth(width);
 
     card.uzbek = std::make_unique<TextOnlyDocument>();

@@ -5,6 +5,7 @@
 
 #include "blocs/search/global_search.h"
 #include "ui/widgets/app_fonts.h"
+#include "ui/widgets/content_document.h"
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -37,16 +38,6 @@
 #include <cmath>
 
 namespace {
-
-// Book texts are HTML written by others: they may name pictures or style sheets anywhere. These
-// cards draw text only, so nothing named in them is loaded.
-class TextOnlyDocument : public QTextDocument {
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int, const QUrl &) override { return {}; }
-};
 
 const QColor kIconTint(0x44, 0x44, 0x44);
 const QColor kChipFill(0xFA, 0xA7, 0x4A);
@@ -368,29 +359,8 @@ QTextDocument *GlobalSearchPage::arabicDocument(int index, int width) {
         _arabicDocuments.clear();
     const CardMetrics m = cardMetrics();
     const AppTheme &th = theme();
-    auto document = std::make_unique<TextOnlyDocument>();
-    document->setDocumentMargin(0);
-    document->setDefaultFont(fonts::arabicFont(m.arabicSize));
-    document->setDefaultStyleSheet(
-        QStringLiteral("body { color: %1; } .numbers { font-family: Poppins; font-size: %2px; "
-                       "font-weight: 600; }")
-            .arg(th.text.titleMedium.color.name())
-            .arg(du::sp(18)));
-    QTextOption rtl;
-    rtl.setTextDirection(Qt::RightToLeft);
-    rtl.setAlignment(Qt::AlignRight);
-    rtl.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document->setDefaultTextOption(rtl);
-    document->setHtml(cardArabicHtml(index));
-    {
-        QTextCursor cursor(document.get());
-        cursor.select(QTextCursor::Document);
-        QTextBlockFormat format;
-        format.setLayoutDirection(Qt::RightToLeft);
-        // Absolute: in a right-to-left block a plain AlignRight would mean the leading edge.
-        format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-        cursor.mergeBlockFormat(format);
-    }
+    std::unique_ptr<QTextDocument> document = arabicCardDocument(
+        cardArabicHtml(index), m.arabicSize, du::sp(18), th.text.titleMedium.color);
     document->setTextWidth(std::max(10.0, width - 2 * m.padding));
     QTextDocument *raw = document.get();
     _arabicDocuments.emplace(index, std::move(document));
