@@ -38,12 +38,13 @@ inline Result run(const QString &program, const QStringList &arguments, int time
     return {code, QString::fromLocal8Bit(process.readAll())};
 }
 
-// The ids of the shown windows of process pid titled exactly title, through xdotool (Qt may
-// hold an unmapped window of the same title for a moment while it starts).
+// The ids of the shown windows of process pid titled exactly title, through xdotool.
 inline QStringList windowsTitled(qint64 pid, const QString &title) {
     const Result search = run(
         "xdotool",
-        {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^" + title + "$"},
+        // --all: xdotool's conditions otherwise match a window that meets any one of them.
+        {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",
+         "^" + title + "$"},
         5000);
     return search.output.split('\n', Qt::SkipEmptyParts);
 }
