@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "app.h"
 #include "app_root.h"
 #include "data/di/locator.h"
 #include "db/db_helper_desktop.h"
@@ -12,20 +13,68 @@
 #include "engine/screen_info.h"
 #include "engine/sqlite_library.h"
 #include "engine/window_service.h"
+#include "ui/screens/splash/splash_screen.h"
 #include "ui/widgets/app_fonts.h"
 #include "utils/app_localization.h"
+#include "utils/startup_probe.h"
 #include "core/logging.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
-#include "engine/asset_loader.h"
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
 
 namespace Startup {
 
 namespace {
 std::shared_ptr<AppDatabase> g_catalogueCache;
+
+// Lets the message loop take a turn: what is waiting (a paint, the window's own events, the
+// window preparation) runs before the next step.
+QCoro::Task<> nextTurn() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+// Tells, on the turn after the watched widget's first paint (the frame has gone out by then),
+// that it has been painted; a widget destroyed first counts as painted.
+class FirstPaint : public QObject {
+    Q_OBJECT
+public:
+    explicit FirstPaint(QWidget *widget) {
+        widget->installEventFilter(this);
+        connect(widget, &QObject::destroyed, this, &FirstPaint::painted);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint && !_seen) {
+            _seen = true;
+            QTimer::singleShot(0, this, &FirstPaint::painted);
+        }
+        return false;
+    }
+
+Q_SIGNALS:
+    void painted();
+
+private:
+    bool _seen = false;
+};
+
+// Waits until widget has painted its first frame, or limit has passed (a view that is never
+// shown paints nothing).
+QCoro::Task<> firstFrame(QWidget *widget, std::chrono::milliseconds limit) {
+    if (!widget)
+        co_return;
+    FirstPaint watch(widget);
+    co_await qCoro(&watch, &FirstPaint::painted, limit);
+}
 } // namespace
 
 std::shared_ptr<AppDatabase> catalogueCache() {
@@ -50,29 +99,44 @@ void prepareWindow(dusar::engine::WindowService *windowService) {
     });
 }
 
-QCoro::Task<> prepareServices(dusar::engine::WindowService *windowService) {
+void prepareInterface() {
     // 1. The engine binding is ready: the engine runs this routine on its message loop.
     if (QCoreApplication::organizationName().isEmpty())
         QCoreApplication::setOrganizationName(QStringLiteral("VorunNashr"));
     // 2. The localisation layer reads the saved locale.
     AppLocalization::instance().ensureInitialized();
+}
+
+QCoro::Task<> prepareServices(dusar::engine::WindowService *windowService) {
+    prepareInterface();
+    // Between the steps the message loop takes a turn, so that the splash stays drawn and the
+    // window answers while the stores open.
     // 3. The search index store; a box left incomplete by an earlier run is filled again.
     co_await HiveService::init();
+    StartupProbe::mark("boxes-opened");
+    co_await nextTurn();
     co_await SearchIndexRecovery::run();
+    StartupProbe::mark("boxes-checked");
+    co_await nextTurn();
     // 4. The service locator.
     co_await locatorSetUp();
     // 5-6. The window service; the window is prepared without waiting.
     prepareWindow(windowService);
     // 7. The SQLite library shipped with the program.
     dusar::engine::SqliteLibrary::select();
+    co_await nextTurn();
     // 8. The bookmark database.
     co_await DbHelperDesktop::openDbs();
+    StartupProbe::mark("bookmarks-opened");
+    co_await nextTurn();
     // 9. The catalogue cache.
     g_catalogueCache = co_await AppDatabase::open();
+    StartupProbe::mark("catalogue-cache-opened");
 }
 
 QWidget *buildRoot(dusar::engine::WindowService *windowService) {
     fonts::registerAssetFonts();
+    StartupProbe::mark("fonts-registered");
     return new AppRoot(windowService);
 }
 
@@ -80,7 +144,22 @@ QCoro::Task<> run() {
     auto *engine = dusar::engine::Engine::instance();
     auto *windowService = dusar::engine::PluginRegistry::current().service<dusar::engine::WindowService>(
         dusar::engine::kWindowManagerPlugin);
+    dusar::engine::EngineView *view = engine ? engine->view() : nullptr;
+    StartupProbe::mark("entry");
     try {
+        prepareInterface();
+        // The splash comes first: the root, whose first route it is, is built and its first
+        // frame drawn before the stores open. The root's state machines are made only when a
+        // screen asks for one, and the splash holds the home screen (which asks for the
+        // catalogue cache and the boxes) until every step below is done.
+        SplashScreen::hold();
+        if (view) {
+            auto *root = static_cast<AppRoot *>(buildRoot(windowService));
+            view->setRoot(root);
+            // MyApp fills the whole root and paints behind the splash in the same frame.
+            co_await firstFrame(root->app(), std::chrono::milliseconds(1000));
+        }
+        StartupProbe::mark("splash-shown");
         co_await prepareServices(windowService);
     } catch (const std::exception &error) {
         const QString message = QString::fromUtf8(error.what());
@@ -93,9 +172,10 @@ QCoro::Task<> run() {
         }
         co_return;
     }
-    // 10. The interface root.
-    if (engine && engine->view())
-        engine->view()->setRoot(buildRoot(windowService));
+    // Everything the home screen needs is open: the splash may give way to it.
+    SplashScreen::release();
 }
 
 } // namespace Startup
+
+#include "startup.moc"

@@ -103,4 +103,11 @@ void watch(QObject *screen, Stage stage) {
     screen->installEventFilter(new PaintWatcher(screen, stage));
 }
 
+void mark(const char *name) {
+    if (!enabled())
+        return;
+    std::fprintf(stderr, "startup-probe: mark %s %.1f\n", name, sinceStart());
+    std::fflush(stderr);
+}
+
 } // namespace StartupProbe

@@ -10,8 +10,31 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+bool g_held = false;
+// The splash whose 2 seconds passed while start-up held it.
+QPointer<SplashScreen> g_waiting;
+} // namespace
+
+void SplashScreen::hold() {
+    g_held = true;
+}
+
+void SplashScreen::release() {
+    g_held = false;
+    if (QPointer<SplashScreen> waiting = std::exchange(g_waiting, nullptr))
+        navigationService().navigateToReplacement();
+}
+
+bool SplashScreen::held() {
+    return g_held;
+}
 
 SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
@@ -35,7 +58,15 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent) {
     relayout();
     StartupProbe::watch(this, StartupProbe::Stage::Splash);
 
-    QTimer::singleShot(2000, this, [] { navigationService().navigateToReplacement(); });
+    QTimer::singleShot(2000, this, &SplashScreen::timeUp);
+}
+
+void SplashScreen::timeUp() {
+    if (g_held) {
+        g_waiting = this;
+        return;
+    }
+    navigationService().navigateToReplacement();
 }
 
 void SplashScreen::relayout() {
