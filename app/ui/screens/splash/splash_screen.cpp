@@ -76,10 +76,14 @@ void SplashScreen::relayout() {
     _title->setStyleSheet(QStringLiteral("color: %1;").arg(style.color.name()));
     _title->setText(t(QStringLiteral("Dusar kalvora")));
     const QSize partnerSize(du::wi(140), du::hi(140));
-    QPixmap partner;
-    partner.loadFromData(dusar::engine::AssetLoader::load(QStringLiteral("assets/images/logoTavrin.png")));
+    // Read once; the laying out runs again at every size, theme and script change.
+    if (_partnerSource.isNull())
+        _partnerSource.loadFromData(
+            dusar::engine::AssetLoader::load(QStringLiteral("assets/images/logoTavrin.png")));
     _partner->setFixedSize(partnerSize);
-    _partner->setPixmap(partner.scaled(partnerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (_partner->pixmap().size() != partnerSize)
+        _partner->setPixmap(
+            _partnerSource.scaled(partnerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void SplashScreen::paintEvent(QPaintEvent *) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -31,4 +32,5 @@ private:
     SvgIcon *_logo;
     QLabel *_title;
     QLabel *_partner;
+    QPixmap _partnerSource;
 };
