@@ -113,7 +113,9 @@ struct CollectionSearchIndex::Builder {
         const auto decoded = [](const Snapshot::Text &text) {
             return text.utf8.isEmpty() ? text.text : QString::fromUtf8(text.utf8);
         };
-        QString first = SearchFold::arabicFold(decoded(vowelled));
+        const QString shown = decoded(vowelled);
+        index._shownLengths.push_back(std::uint32_t(shown.size()));
+        QString first = SearchFold::arabicFold(shown);
         QString second = SearchFold::arabicFold(decoded(plain));
         if (second == first)
             second.clear();
@@ -170,12 +172,25 @@ struct CollectionSearchIndex::Builder {
         std::uint64_t *pairs = index._pairs.data() + std::size_t(record / 64) * kPairBuckets;
         const std::uint64_t bit = std::uint64_t(1) << (record % 64);
         bool shared = false;
+        // Markup is counted out as the rich-text view leaves it out: from "<" up to ">".
+        const std::uint8_t open = index._codeOfUnit[u'<'];
+        const std::uint8_t close = index._codeOfUnit[u'>'];
+        const bool markup = open != 0 && open != kSharedCode && close != 0 && close != kSharedCode;
+        bool inTag = false;
+        std::uint32_t shown = 0;
         for (std::size_t i = 0; i < n; ++i) {
             present[codes[i] >> 6] |= std::uint64_t(1) << (codes[i] & 63);
             shared = shared || codes[i] == kSharedCode;
             if (i + 1 < n)
                 pairs[pairBucket(codes[i], codes[i + 1])] |= bit;
+            if (markup && codes[i] == open)
+                inTag = true;
+            else if (!inTag)
+                ++shown;
+            else if (codes[i] == close)
+                inTag = false;
         }
+        index._shownLengths.push_back(shown);
         if (shared) {
             index._exact.emplace_back(record, SearchFold::foldText(
                                                   text.utf8.isEmpty() ? text.text
@@ -229,6 +244,7 @@ std::shared_ptr<const CollectionSearchIndex> CollectionSearchIndex::build(const 
     index->_starts.reserve(n + 1);
     index->_starts.push_back(0);
     index->_present.assign(n * 4, 0);
+    index->_shownLengths.reserve(n);
     index->_pairs.assign(((n + 63) / 64) * kPairBuckets, 0);
     Builder builder{*index};
     for (std::size_t r = 0; r < n; ++r) {
@@ -252,7 +268,7 @@ CollectionSearchIndex::~CollectionSearchIndex() = default;
 
 std::size_t CollectionSearchIndex::memoryBytes() const {
     std::size_t bytes = sizeof(*this) + _codeOfUnit.capacity() + _codes.capacity() +
-                        _starts.capacity() * sizeof(std::uint32_t) +
+                        (_starts.capacity() + _shownLengths.capacity()) * sizeof(std::uint32_t) +
                         (_present.capacity() + _pairs.capacity()) * sizeof(std::uint64_t) +
                         _exact.capacity() * sizeof(_exact[0]);
     for (const auto &[record, text] : _exact)
