@@ -1,6 +1,8 @@
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
 
+#include "global_search_test_data.h"
+
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
 #include "blocs/search/global_search.h"
 #include "blocs/search/search_index_cache.h"
@@ -42,126 +44,12 @@ private Q_SLOTS:
     void chipsNeverOverlap();
     void arabicQueryShowsTheMarkedArabicText_data();
     void arabicQueryShowsTheMarkedArabicText();
-    void keystrokesEndAsAFreshPage_data();
-    void keystrokesEndAsAFreshPage();
-    void keptCardsFollowScriptThemeAndWidth();
-    void shownLengthsLeaveMarkupOut();
 
 private:
     std::unique_ptr<UiFixture> _ui;
 };
 
-namespace {
-
-HiveHadith hadith(std::int64_t id, const QString &uz, std::int64_t bookId) {
-    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حديث"), QStringLiteral("حديث"),
-                      uz, bookId);
-}
-
-QList<HiveHadith> collection(std::int64_t bookId, int count, int firstId) {
-    static const QStringList texts{
-        u"<p>Расулуллоҳ соллаллоҳу алайҳи васаллам дедилар: «Намоз динининг устунидир. Ким "
-        u"намозни тарк қилса, динни бузибди.»</p>"_qs,
-        u"<p>Абу Ҳурайра розияллоҳу анҳудан ривоят қилинади: «Рўза — қалқондир.»</p>"_qs,
-        u"<p>Эрта турган киши намоз вақтида масжидга келди ва <b>жамоат</b> билан намоз "
-        u"ўқиди. Бу ҳадис узунроқ бўлиб, бир неча қаторга чўзилади, токи карточканинг баландлиги "
-        u"бошқаларникидан фарқ қилсин.</p>"_qs};
-    QList<HiveHadith> list;
-    for (int i = 0; i < count; ++i)
-        list.append(hadith(firstId + i, texts[i % texts.size()], bookId));
-    return list;
-}
-
-// Hadiths with Arabic texts: vowelled and plain, vowelled only, plain only.
-QList<HiveHadith> arabicCollection(std::int64_t bookId, int firstId) {
-    return {HiveHadith(firstId, 1, 1, QString::number(firstId),
-                       u"عَنْ أَبِي هُرَيْرَةَ قَالَ: الصَّلَاةُ عِمَادُ الدِّينِ، وَالصَّوْمُ جُنَّةٌ."_qs,
-                       u"عن أبي هريرة قال: الصلاة عماد الدين، والصوم جنة."_qs,
-                       u"<p>Абу Ҳурайрадан: «Намоз динининг устунидир, рўза қалқондир.»</p>"_qs,
-                       bookId),
-            HiveHadith(firstId + 1, 1, 1, QString::number(firstId + 1),
-                       u"إِنَّ الصَّلَاةَ كَانَتْ عَلَى الْمُؤْمِنِينَ كِتَابًا مَوْقُوتًا"_qs, QString(),
-                       u"<p>Намоз мўминларга вақтида фарз қилинди.</p>"_qs, bookId),
-            HiveHadith(firstId + 2, 1, 1, QString::number(firstId + 2),
-                       u"الصلاة نور والصدقة برهان 12"_qs, u"الصلاة نور والصدقة برهان 12"_qs,
-                       u"<p>Садақа — далилдир.</p>"_qs, bookId),
-            HiveHadith(firstId + 3, 1, 1, QString::number(firstId + 3), u"حَدَّثَنَا مَالِكٌ"_qs,
-                       u"حدثنا مالك"_qs, u"<p>Молик айтди.</p>"_qs, bookId)};
-}
-
-// Types text into widget one key at a time, whatever its script (QTest::keyClicks takes Latin-1).
-void typeText(QWidget *widget, const QString &text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
-void backspace(QWidget *widget, int times) {
-    for (int i = 0; i < times; ++i)
-        QTest::keyClick(widget, Qt::Key_Backspace);
-}
-
-// Lets the list lay out ahead of need for a while, as it does between keystrokes.
-void idle(int ms = 30) {
-    QTest::qWait(ms);
-}
-
-// What a page shows: the chips, the choice, the visible cards' texts and the list's pixels.
-struct Shown {
-    QStringList chips;
-    int selected = -1;
-    int count = -1;
-    QStringList cards;
-    QImage pixels;
-};
-
-Shown shown(GlobalSearchPage &page) {
-    Shown out;
-    for (int i = 0; i < 4; ++i)
-        out.chips << (page.chip(i)->isVisible() ? page.chip(i)->text() : QString());
-    out.selected = page.search()->selectedIndex();
-    out.count = page.search()->currentCount();
-    LazyItemList *list = page.resultList();
-    for (int i = 0; i < list->count() && i < 6; ++i)
-        out.cards << page.cardHtml(i) + u'|' + page.cardArabicHtml(i);
-    out.pixels = list->viewport()->grab().toImage();
-    return out;
-}
-
-void compareShown(const Shown &actual, const Shown &expected) {
-    QCOMPARE(actual.chips, expected.chips);
-    QCOMPARE(actual.selected, expected.selected);
-    QCOMPARE(actual.count, expected.count);
-    QCOMPARE(actual.cards, expected.cards);
-    QCOMPARE(actual.pixels.size(), expected.pixels.size());
-    QVERIFY2(actual.pixels == expected.pixels, "the visible cards are drawn differently");
-}
-
-// How many result cards have been laid out (the others count with estimated heights).
-int laidOut(const LazyItemList *list) {
-    int measured = 0;
-    for (int i = 0; i < list->count(); ++i)
-        measured += list->isMeasured(i) ? 1 : 0;
-    return measured;
-}
-
-const std::array<std::pair<ThemeMode, Transliteration>, 4> kLooks{
-    std::pair{ThemeMode::light, Transliteration::latin},
-    std::pair{ThemeMode::dark, Transliteration::cyrillic},
-    std::pair{ThemeMode::light, Transliteration::cyrillic},
-    std::pair{ThemeMode::dark, Transliteration::latin}};
-
-QString lookName(int look) {
-    return QStringLiteral("%1_%2").arg(kLooks[size_t(look)].first == ThemeMode::dark ? "dark" : "light",
-                                       kLooks[size_t(look)].second == Transliteration::latin
-                                           ? "latin"
-                                           : "cyrillic");
-}
-
-} // namespace
+using namespace global_search_test;
 
 void TestGlobalSearchPage::initTestCase() {
     _ui = std::make_unique<UiFixture>();
@@ -453,143 +341,6 @@ void TestGlobalSearchPage::chipsNeverOverlap() {
                                      .arg(lookName(look))
                                      .arg(perCollection)
                                      .arg(pageWidth));
-}
-
-void TestGlobalSearchPage::keystrokesEndAsAFreshPage_data() {
-    QTest::addColumn<int>("look");
-    QTest::addColumn<int>("filter");
-    QTest::addColumn<QStringList>("typed");
-    QTest::addColumn<QList<int>>("deleted");
-    QTest::addColumn<QString>("expected");
-    // Each step types typed[i], then deletes deleted[i] characters; the page must end as one
-    // made afresh with the final query.
-    QTest::newRow("typed on, Latin") << 0 << 0 << QStringList{u"n"_qs, u"amo"_qs, u"z"_qs}
-                                     << QList<int>{0, 0, 0} << u"namoz"_qs;
-    QTest::newRow("typed and deleted back") << 0 << 0 << QStringList{u"namoz"_qs, u"ro"_qs}
-                                            << QList<int>{3, 2} << u"na"_qs;
-    QTest::newRow("deleted to nothing, chip kept") << 1 << 2 << QStringList{u"ro'za"_qs}
-                                                   << QList<int>{5} << QString();
-    QTest::newRow("Cyrillic, then another word") << 2 << 3
-                                                 << QStringList{u"рўза"_qs, u"намоз"_qs}
-                                                 << QList<int>{4, 1} << u"намо"_qs;
-    QTest::newRow("Arabic, then Uzbek") << 3 << 0 << QStringList{u"الصلاة"_qs, u" namoz"_qs}
-                                        << QList<int>{0, 12} << QString();
-    QTest::newRow("Arabic, deleted back") << 0 << 1 << QStringList{u"الصَّلَاةُ"_qs, u"ab"_qs}
-                                          << QList<int>{0, 2} << u"الصَّلَاةُ"_qs;
-    QTest::newRow("a query again, under another chip")
-        << 1 << 0 << QStringList{u"namoz"_qs, u"x"_qs} << QList<int>{0, 1} << u"namoz"_qs;
-}
-
-// Cards kept from earlier keystrokes are used again; whatever the sequence, the page then shows
-// exactly what a page opened on the final query shows.
-void TestGlobalSearchPage::keystrokesEndAsAFreshPage() {
-    QFETCH(int, look);
-    QFETCH(int, filter);
-    QFETCH(QStringList, typed);
-    QFETCH(QList<int>, deleted);
-    QFETCH(QString, expected);
-    _ui->setTheme(kLooks[size_t(look)].first);
-    _ui->setScript(kLooks[size_t(look)].second);
-    const auto lists = [] {
-        QList<HiveHadith> first = collection(236, 30, 1);
-        first.append(arabicCollection(236, 500));
-        QList<HiveHadith> third = collection(366, 20, 200);
-        third.append(arabicCollection(366, 700));
-        return std::array<QList<HiveHadith>, 3>{first, collection(365, 25, 100), third};
-    }();
-    GlobalSearchPage page(lists[0], lists[1], lists[2]);
-    page.resize(1000, 700);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QTest::mouseClick(page.chip(filter), Qt::LeftButton);
-    for (qsizetype step = 0; step < typed.size(); ++step) {
-        typeText(page.queryField(), typed[step]);
-        idle();
-        backspace(page.queryField(), deleted[step]);
-        idle();
-    }
-    QCOMPARE(page.queryField()->text(), expected);
-    // The chip chosen again after the last query: the same as choosing it before typing.
-    QTest::mouseClick(page.chip(filter), Qt::LeftButton);
-    idle();
-
-    GlobalSearchPage fresh(lists[0], lists[1], lists[2]);
-    fresh.resize(1000, 700);
-    fresh.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
-    QTest::mouseClick(fresh.chip(filter), Qt::LeftButton);
-    typeText(fresh.queryField(), expected);
-    idle();
-    compareShown(shown(page), shown(fresh));
-    UiFixture::screenshot(&page, QStringLiteral("global_search_after_keys_%1_%2")
-                                     .arg(lookName(look))
-                                     .arg(QString::fromLatin1(QTest::currentDataTag())
-                                              .replace(u' ', u'_')
-                                              .remove(u',')));
-}
-
-// A card laid out for one query, script, theme or width is never shown for another: each change
-// ends as a page opened in that look.
-void TestGlobalSearchPage::keptCardsFollowScriptThemeAndWidth() {
-    const std::array<QList<HiveHadith>, 3> lists{collection(236, 12, 1), collection(365, 12, 100),
-                                                 collection(366, 12, 200)};
-    const auto freshShown = [&lists](const QString &query, int width) {
-        GlobalSearchPage fresh(lists[0], lists[1], lists[2]);
-        fresh.resize(width, 700);
-        fresh.show();
-        typeText(fresh.queryField(), query);
-        idle();
-        return shown(fresh);
-    };
-    GlobalSearchPage page(lists[0], lists[1], lists[2]);
-    page.resize(1000, 700);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    typeText(page.queryField(), u"namoz"_qs);
-    idle();
-    backspace(page.queryField(), 1);
-    idle();
-    typeText(page.queryField(), u"z"_qs);
-    idle();
-    compareShown(shown(page), freshShown(u"namoz"_qs, 1000));
-
-    _ui->setScript(Transliteration::cyrillic);
-    idle();
-    QVERIFY(page.cardHtml(0).contains(u"Намоз"_qs));
-    compareShown(shown(page), freshShown(u"namoz"_qs, 1000));
-
-    _ui->setTheme(ThemeMode::dark);
-    idle();
-    compareShown(shown(page), freshShown(u"namoz"_qs, 1000));
-
-    page.resize(760, 700);
-    idle();
-    compareShown(shown(page), freshShown(u"namoz"_qs, 760));
-
-    // Back to the first look and width: the cards of then are not the ones shown now.
-    _ui->setTheme(ThemeMode::light);
-    _ui->setScript(Transliteration::latin);
-    page.resize(1000, 700);
-    idle();
-    compareShown(shown(page), freshShown(u"namoz"_qs, 1000));
-}
-
-// The lengths the list guesses card heights from, read without decoding the texts.
-void TestGlobalSearchPage::shownLengthsLeaveMarkupOut() {
-    QList<HiveHadith> list{hadith(1, u"<p>Намоз <b>ва</b> рўза.</p>"_qs, 236),
-                           hadith(2, u"намоз"_qs, 236)};
-    list.append(arabicCollection(236, 10));
-    GlobalSearch search(list, {}, {});
-    search.updateResults(u"намоз"_qs);
-    QCOMPARE(search.currentCount(), 4);
-    QCOMPARE(search.currentShownLength(0, CollectionSearchIndex::Texts::uzbek),
-             int(QStringLiteral("Намоз ва рўза.").size()));
-    QCOMPARE(search.currentShownLength(1, CollectionSearchIndex::Texts::uzbek), 5);
-    search.updateResults(u"الصلاة namoz"_qs);
-    QCOMPARE(search.currentCount(), 2);
-    QCOMPARE(search.currentOrigin(0), (GlobalSearch::Origin{0, 2}));
-    QCOMPARE(search.currentShownLength(0, CollectionSearchIndex::Texts::arabic),
-             int(list[2].arContent.text().size()));
 }
 
 DUSAR_TEST_MAIN(TestGlobalSearchPage, QApplication)
