@@ -5,9 +5,12 @@
 // Figures and goals:
 //   - per keystroke, a reader typing queries letter by letter and deleting them again, in Latin
 //     and in Cyrillic script: the search, the chip counts and the list shown (goal: mean at most
-//     3 ms, worst at most 10 ms); measured on the search alone and on the page, where a
-//     keystroke is the key press in the query field up to the page's next frame painted (the
-//     chips' new counts and the result list's visible cards laid out and drawn);
+//     3 ms, worst at most 10 ms, in processor time; the wall clock beside it, with the load
+//     average, as the machine is shared); measured on the search alone and on the page, where a
+//     keystroke is the key press in the query field up to the end of the page's next frame (the
+//     repaint manager's own frame: the chips' new counts and the result list's visible cards laid
+//     out, drawn and flushed), keys sent back to back and keys typed from another thread at a
+//     typist's pace while the list lays cards out ahead of need in between;
 //   - the literal rule (every Uzbek text lower-cased anew on each keystroke) on the same
 //     keystrokes, in the same run (goal: the search at least 50 times faster);
 //   - the first search after start-up, with the texts not yet decoded: issued at once after the
