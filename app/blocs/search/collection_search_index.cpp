@@ -9,6 +9,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kPairBucketsLog2 = 12;
@@ -23,6 +27,39 @@ constexpr std::uint8_t kEnd = 0;
 std::uint32_t pairBucket(std::uint8_t first, std::uint8_t second) {
     const std::uint32_t key = (std::uint32_t(first) << 8) | second;
     return (key * 0x9E3779B1u) >> (32 - kPairBucketsLog2);
+}
+
+// Whether text holds needle (at least two codes). The places where the needle's first and last
+// codes both stand are found sixteen at a time; only those are compared whole. A few times
+// quicker than memmem on the short needles typed, where most texts are read to their end.
+bool containsCodes(const std::uint8_t *text, std::size_t length, const std::uint8_t *needle,
+                   std::size_t n) {
+    if (n > length)
+        return false;
+    // Every place where the needle could start.
+    const std::size_t places = length - n + 1;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(char(needle[0]));
+    const __m128i last = _mm_set1_epi8(char(needle[n - 1]));
+    // The loads read text[i .. i + 15] and text[i + n - 1 .. i + n + 14], all within the text.
+    for (; i + 16 <= places; i += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + n - 1));
+        auto mask = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+        for (; mask; mask &= mask - 1) {
+            const std::size_t at = i + std::size_t(std::countr_zero(mask));
+            if (std::memcmp(text + at + 1, needle + 1, n - 2) == 0)
+                return true;
+        }
+    }
+#endif
+    for (; i < places; ++i) {
+        if (text[i] == needle[0] && std::memcmp(text + i, needle, n) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -113,7 +150,9 @@ struct CollectionSearchIndex::Builder {
         const auto decoded = [](const Snapshot::Text &text) {
             return text.utf8.isEmpty() ? text.text : QString::fromUtf8(text.utf8);
         };
-        QString first = SearchFold::arabicFold(decoded(vowelled));
+        const QString shown = decoded(vowelled);
+        index._shownLengths.push_back(std::uint32_t(shown.size()));
+        QString first = SearchFold::arabicFold(shown);
         QString second = SearchFold::arabicFold(decoded(plain));
         if (second == first)
             second.clear();
@@ -170,12 +209,25 @@ struct CollectionSearchIndex::Builder {
         std::uint64_t *pairs = index._pairs.data() + std::size_t(record / 64) * kPairBuckets;
         const std::uint64_t bit = std::uint64_t(1) << (record % 64);
         bool shared = false;
+        // Markup is counted out as the rich-text view leaves it out: from "<" up to ">".
+        const std::uint8_t open = index._codeOfUnit[u'<'];
+        const std::uint8_t close = index._codeOfUnit[u'>'];
+        const bool markup = open != 0 && open != kSharedCode && close != 0 && close != kSharedCode;
+        bool inTag = false;
+        std::uint32_t shown = 0;
         for (std::size_t i = 0; i < n; ++i) {
             present[codes[i] >> 6] |= std::uint64_t(1) << (codes[i] & 63);
             shared = shared || codes[i] == kSharedCode;
             if (i + 1 < n)
                 pairs[pairBucket(codes[i], codes[i + 1])] |= bit;
+            if (markup && codes[i] == open)
+                inTag = true;
+            else if (!inTag)
+                ++shown;
+            else if (codes[i] == close)
+                inTag = false;
         }
+        index._shownLengths.push_back(shown);
         if (shared) {
             index._exact.emplace_back(record, SearchFold::foldText(
                                                   text.utf8.isEmpty() ? text.text
@@ -229,6 +281,7 @@ std::shared_ptr<const CollectionSearchIndex> CollectionSearchIndex::build(const 
     index->_starts.reserve(n + 1);
     index->_starts.push_back(0);
     index->_present.assign(n * 4, 0);
+    index->_shownLengths.reserve(n);
     index->_pairs.assign(((n + 63) / 64) * kPairBuckets, 0);
     Builder builder{*index};
     for (std::size_t r = 0; r < n; ++r) {
@@ -252,7 +305,7 @@ CollectionSearchIndex::~CollectionSearchIndex() = default;
 
 std::size_t CollectionSearchIndex::memoryBytes() const {
     std::size_t bytes = sizeof(*this) + _codeOfUnit.capacity() + _codes.capacity() +
-                        _starts.capacity() * sizeof(std::uint32_t) +
+                        (_starts.capacity() + _shownLengths.capacity()) * sizeof(std::uint32_t) +
                         (_present.capacity() + _pairs.capacity()) * sizeof(std::uint64_t) +
                         _exact.capacity() * sizeof(_exact[0]);
     for (const auto &[record, text] : _exact)
@@ -326,7 +379,7 @@ std::vector<int> CollectionSearchIndex::find(QStringView needle,
             } else {
                 const std::uint8_t *text = _codes.data() + _starts[std::size_t(r)];
                 const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
-                match = memmem(text, length, codes.data(), codes.size()) != nullptr;
+                match = containsCodes(text, length, codes.data(), codes.size());
             }
             if (match && shared)
                 match = exactlyContains(r);

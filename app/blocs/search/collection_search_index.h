@@ -46,6 +46,10 @@ public:
     ~CollectionSearchIndex();
 
     int size() const { return _count; }
+    // How long the record's text is as a card shows it, in UTF-16 units, known without decoding
+    // the text (for guessing a card's height): for the Uzbek texts the units outside markup ("<"
+    // up to ">"), for the Arabic texts the units of arContent.
+    int shownLength(int record) const { return int(_shownLengths[std::size_t(record)]); }
     // The positions of the matching records, ascending. The empty needle matches every record.
     // When within is given (ascending positions), only those are looked at: the answer to a
     // needle that this one contains.
@@ -73,6 +77,8 @@ private:
     // Per block of 64 records, kPairBuckets words: bit r of word b when record r holds a pair
     // hashed to bucket b.
     std::vector<std::uint64_t> _pairs;
+    // Per record, shownLength().
+    std::vector<std::uint32_t> _shownLengths;
     // The folded texts of the records holding a unit without a code of its own.
     std::vector<std::pair<int, QString>> _exact;
 };

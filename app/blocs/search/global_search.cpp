@@ -150,12 +150,28 @@ int GlobalSearch::currentCount() const {
     return _currentCount;
 }
 
-const HiveHadith &GlobalSearch::currentAt(int position) const {
+GlobalSearch::Origin GlobalSearch::currentOrigin(int position) const {
     std::size_t i = _shownStarts.size() - 1;
     while (i > 0 && position < _shownStarts[i])
         --i;
     const int c = _shownCollections[i];
-    return _lists[size_t(c)][(*_searchResults[size_t(c)])[size_t(position - _shownStarts[i])]];
+    return {c, (*_searchResults[size_t(c)])[size_t(position - _shownStarts[i])]};
+}
+
+const HiveHadith &GlobalSearch::currentAt(int position) const {
+    const Origin origin = currentOrigin(position);
+    return _lists[size_t(origin.collection)][origin.record];
+}
+
+int GlobalSearch::currentShownLength(int position, CollectionSearchIndex::Texts texts) const {
+    const Origin origin = currentOrigin(position);
+    const bool arabic = texts == CollectionSearchIndex::Texts::arabic;
+    const auto &index = arabic ? _arabicIndexes[size_t(origin.collection)]
+                               : _indexes[size_t(origin.collection)];
+    if (index)
+        return index->shownLength(origin.record);
+    const HiveHadith &hadith = _lists[size_t(origin.collection)][origin.record];
+    return int(arabic ? hadith.arContent.text().size() : hadith.uzContent.text().size());
 }
 
 QList<HiveHadith> GlobalSearch::currentResults() const {

@@ -65,6 +65,18 @@ public:
     // joined in collection order.
     int currentCount() const;
     const HiveHadith &currentAt(int position) const;
+    // Where the record at position of the shown list comes from: its collection and its place in
+    // that collection's list. Stays the same record's for every query while the page is open.
+    struct Origin {
+        int collection = 0;
+        int record = 0;
+        bool operator==(const Origin &) const = default;
+    };
+    Origin currentOrigin(int position) const;
+    // How long the shown text of that record is (CollectionSearchIndex::shownLength), known
+    // without decoding the text; the decoded text's length when the index of those texts has
+    // not been built.
+    int currentShownLength(int position, CollectionSearchIndex::Texts texts) const;
     QList<HiveHadith> currentResults() const;
 
 Q_SIGNALS:

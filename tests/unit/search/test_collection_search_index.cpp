@@ -21,6 +21,7 @@ private Q_SLOTS:
     void malformedUtf8IsReadAsTheDecoderReadsIt();
     void moreThan254DistinctUnitsAreMatchedExactly();
     void emptyCollection();
+    void needleFoundAtEveryPlace();
 };
 
 namespace {
@@ -216,6 +217,33 @@ void TestCollectionSearchIndex::emptyCollection() {
     QCOMPARE(index->size(), 0);
     QCOMPARE(index->find(u"намоз"), Positions{});
     QCOMPARE(index->find(u""), Positions{});
+}
+
+// Texts of every length around the scan's sixteen-place steps, with the needle at each place or
+// with its last letter changed: found exactly where it stands.
+void TestCollectionSearchIndex::needleFoundAtEveryPlace() {
+    const QString needle = u"намозўқидиқалқон"_qs;
+    for (int length = 2; length <= 40; ++length) {
+        for (int n = 2; n <= std::min<int>(length, int(needle.size())); ++n) {
+            const QString word = needle.left(n);
+            QString nearMiss = word;
+            nearMiss[n - 1] = u'ж';
+            QList<HiveHadith> records;
+            for (int at = 0; at + n <= length; ++at) {
+                QString text(length, u'а');
+                text.replace(at, n, word);
+                records.append(record(2 * at + 1, text));
+                text = QString(length, u'а');
+                text.replace(at, n, nearMiss);
+                records.append(record(2 * at + 2, text));
+            }
+            const auto index = CollectionSearchIndex::build(records);
+            Positions expected;
+            for (int r = 0; r < records.size(); r += 2)
+                expected.push_back(r);
+            QCOMPARE(index->find(word), expected);
+        }
+    }
 }
 
 DUSAR_TEST_MAIN(TestCollectionSearchIndex, QCoreApplication)

@@ -42,8 +42,10 @@ namespace {
 const QColor kIconTint(0x44, 0x44, 0x44);
 const QColor kChipFill(0xFA, 0xA7, 0x4A);
 const QColor kChipGrey(0x8D, 0x97, 0x95);
-// Laid-out cards kept for painting; beyond this the cache starts again.
-constexpr std::size_t kKeptDocuments = 256;
+// Laid-out cards kept: those painted lately, and those only measured (ahead of need), each the
+// most recently used.
+constexpr std::size_t kKeptShownCards = 64;
+constexpr std::size_t kKeptMeasuredCards = 192;
 
 const std::array<QString, 4> &chipNames() {
     static const std::array<QString, 4> names{
@@ -184,7 +186,7 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     });
     connect(_query, &QLineEdit::textEdited, this, &GlobalSearchPage::queryChanged);
     connect(_search, &GlobalSearch::currentResultsChanged, this, &GlobalSearchPage::resultsChanged);
-    connect(_search, &GlobalSearch::selectedIndexChanged, this, &GlobalSearchPage::restyle);
+    connect(_search, &GlobalSearch::selectedIndexChanged, this, &GlobalSearchPage::styleChips);
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, &GlobalSearchPage::restyle);
     connect(&myTheme(), &CustomTheme::changed, this, &GlobalSearchPage::restyle);
     onInterfaceTextChanged(this, [this] {
@@ -227,8 +229,9 @@ void GlobalSearchPage::queryChanged(const QString &query) {
 }
 
 void GlobalSearchPage::resultsChanged() {
-    forgetDocuments();
-    retranslate();
+    // The laid-out cards stay: each is kept for its record and the marks it shows, and a card
+    // shown again under the same query is drawn from it.
+    updateChipLabels();
     _results->reset();
 }
 
@@ -264,6 +267,29 @@ void GlobalSearchPage::restyle() {
     _title->setFont(th.text.headlineLarge.font());
     _title->setStyleSheet(QStringLiteral("color: %1;").arg(th.text.headlineLarge.color.name()));
     _chipLayout->setSpacing(du::wi(12));
+    styleChips();
+    int chipHeight = 0;
+    for (QPushButton *chip : _chips) {
+        chip->ensurePolished();
+        chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    }
+    // Room for the chips and, when they are wider than the box, the sideways scroll bar.
+    auto *chipScroll = qobject_cast<QScrollArea *>(_chipRow->parentWidget()->parentWidget());
+    chipScroll->setFixedHeight(chipHeight + chipScroll->horizontalScrollBar()->sizeHint().height());
+    _results->setSpacing({0, 0, 0, cardMetrics().gapBelow});
+    const QFontMetricsF uzbek(fonts::interfaceFont(du::sp(16)));
+    const QFontMetricsF arabic(fonts::arabicFont(cardMetrics().arabicSize));
+    _estimates = {uzbek.averageCharWidth(), uzbek.lineSpacing(), arabic.averageCharWidth(),
+                  arabic.lineSpacing()};
+    _chipMetricsSize = -1;
+    updateChipLabels();
+    forgetDocuments();
+    _results->invalidateAll();
+    update();
+}
+
+void GlobalSearchPage::styleChips() {
+    const AppTheme &th = theme();
     for (int i = 0; i < 4; ++i) {
         QPushButton *chip = _chips[size_t(i)];
         const bool chosen = i == _search->selectedIndex();
@@ -280,32 +306,37 @@ void GlobalSearchPage::restyle() {
                 .arg(du::wi(16))
                 .arg(qRound(du::sp(14))));
     }
-    int chipHeight = 0;
-    for (QPushButton *chip : _chips) {
-        chip->ensurePolished();
-        chipHeight = std::max(chipHeight, chip->sizeHint().height());
-    }
-    // Room for the chips and, when they are wider than the box, the sideways scroll bar.
-    auto *chipScroll = qobject_cast<QScrollArea *>(_chipRow->parentWidget()->parentWidget());
-    chipScroll->setFixedHeight(chipHeight + chipScroll->horizontalScrollBar()->sizeHint().height());
-    _results->setSpacing({0, 0, 0, cardMetrics().gapBelow});
-    forgetDocuments();
-    _results->invalidateAll();
-    update();
 }
 
 void GlobalSearchPage::retranslate() {
     _hint->setText(t(QStringLiteral("Қидириш учун китоб юклаб олинган бўлиши керак.\nИлтимос, "
                                     "керакли китобни юклаб олинг.")));
+    updateChipLabels();
+}
+
+void GlobalSearchPage::updateChipLabels() {
+    const double chipPx = du::sp(14);
+    if (_chipMetricsSize != chipPx) {
+        _chipMetrics = QFontMetricsF(fonts::interfaceFont(chipPx, fonts::medium));
+        _chipMetricsSize = chipPx;
+    }
+    bool changed = false;
     for (int i = 0; i < 4; ++i) {
         const int count = i == 0 ? _search->currentCount() : _search->resultCount(i - 1);
         QPushButton *chip = _chips[size_t(i)];
-        chip->setText(t(chipNames()[size_t(i)] + QStringLiteral(" (") + QString::number(count) + u')'));
+        const QString label =
+            t(chipNames()[size_t(i)] + QStringLiteral(" (") + QString::number(count) + u')');
         // Never narrower than its label: the row scrolls sideways instead.
-        const QFontMetricsF metrics(fonts::interfaceFont(du::sp(14), fonts::medium));
-        chip->setMinimumWidth(int(std::ceil(metrics.horizontalAdvance(chip->text()))) +
-                              2 * du::wi(16) + 4);
+        const int minimum =
+            int(std::ceil(_chipMetrics.horizontalAdvance(label))) + 2 * du::wi(16) + 4;
+        if (label == chip->text() && minimum == chip->minimumWidth())
+            continue;
+        chip->setText(label);
+        chip->setMinimumWidth(minimum);
+        changed = true;
     }
+    if (!changed)
+        return;
     // The row is at least as wide as its chips need; the scroll area then scrolls it sideways
     // instead of pressing the chips into each other.
     _chipLayout->invalidate();
@@ -341,83 +372,99 @@ QString GlobalSearchPage::cardArabicHtml(int index) const {
 }
 
 void GlobalSearchPage::forgetDocuments() {
-    _documents.clear();
-    _arabicDocuments.clear();
+    _cardIndex.clear();
+    _cards.clear();
+    _shownCards.clear();
 }
 
-QTextDocument *GlobalSearchPage::arabicDocument(int index, int width) {
-    if (_search->arabicNeedle().isEmpty())
-        return nullptr;
-    if (width != _documentWidth) {
-        forgetDocuments();
-        _documentWidth = width;
+std::size_t GlobalSearchPage::CardKeyHash::operator()(const CardKey &key) const {
+    return qHashMulti(0, key.origin.collection, key.origin.record, key.width, key.uzbekHighlight,
+                      key.arabicNeedle);
+}
+
+GlobalSearchPage::CardKey GlobalSearchPage::cardKey(int index, int width) const {
+    return {_search->currentOrigin(index), width, _search->uzbekHighlight(),
+            _search->arabicNeedle()};
+}
+
+GlobalSearchPage::CardTexts &GlobalSearchPage::cardTexts(int index, int width, bool painting) {
+    CardKey key = cardKey(index, width);
+    if (auto found = _cardIndex.find(key); found != _cardIndex.end()) {
+        CardPlace &place = found->second;
+        if (painting && !place.shown) {
+            _shownCards.splice(_shownCards.begin(), _cards, place.it);
+            place.shown = true;
+            trimCards();
+        } else {
+            std::list<CardTexts> &list = place.shown ? _shownCards : _cards;
+            list.splice(list.begin(), list, place.it);
+        }
+        return *place.it;
     }
-    auto it = _arabicDocuments.find(index);
-    if (it != _arabicDocuments.end())
-        return it->second.get();
-    if (_arabicDocuments.size() >= kKeptDocuments)
-        _arabicDocuments.clear();
     const CardMetrics m = cardMetrics();
     const AppTheme &th = theme();
-    std::unique_ptr<QTextDocument> document = arabicCardDocument(
-        cardArabicHtml(index), m.arabicSize, du::sp(18), th.text.titleMedium.color);
-    document->setTextWidth(std::max(10.0, width - 2 * m.padding));
-    QTextDocument *raw = document.get();
-    _arabicDocuments.emplace(index, std::move(document));
-    return raw;
-}
-
-QTextDocument *GlobalSearchPage::document(int index, int width) {
-    if (width != _documentWidth) {
-        forgetDocuments();
-        _documentWidth = width;
+    const double textWidth = std::max(10.0, width - 2 * m.padding);
+    CardTexts card{std::move(key), nullptr, nullptr};
+    if (!card.key.arabicNeedle.isEmpty()) {
+        card.arabic = arabicCardDocument(cardArabicHtml(index), m.arabicSize, du::sp(18),
+                                         th.text.titleMedium.color);
+        card.arabic->setTextWidth(textWidth);
     }
-    auto it = _documents.find(index);
-    if (it != _documents.end())
-        return it->second.get();
-    if (_documents.size() >= kKeptDocuments)
-        _documents.clear();
-    const CardMetrics m = cardMetrics();
     auto document = std::make_unique<TextOnlyDocument>();
     document->setDocumentMargin(0);
     document->setDefaultFont(fonts::interfaceFont(du::sp(16)));
     document->setDefaultStyleSheet(
-        QStringLiteral("body { color: %1; }").arg(theme().text.titleMedium.color.name()));
+        QStringLiteral("body { color: %1; }").arg(th.text.titleMedium.color.name()));
     document->setHtml(cardHtml(index));
-    document->setTextWidth(std::max(10.0, width - 2 * m.padding));
-    QTextDocument *raw = document.get();
-    _documents.emplace(index, std::move(document));
-    return raw;
+    document->setTextWidth(textWidth);
+    card.uzbek = std::move(document);
+    std::list<CardTexts> &list = painting ? _shownCards : _cards;
+    list.push_front(std::move(card));
+    const auto made = list.begin();
+    _cardIndex.emplace(made->key, CardPlace{made, painting});
+    trimCards();
+    return *made;
+}
+
+void GlobalSearchPage::trimCards() {
+    // The least recently painted card goes back among the measured ones; of those, the least
+    // recently used is forgotten. The card just used is at the front of its list and stays.
+    while (_shownCards.size() > kKeptShownCards) {
+        _cards.splice(_cards.begin(), _shownCards, std::prev(_shownCards.end()));
+        _cardIndex.at(_cards.front().key).shown = false;
+    }
+    while (_cards.size() > kKeptMeasuredCards) {
+        _cardIndex.erase(_cards.back().key);
+        _cards.pop_back();
+    }
 }
 
 double GlobalSearchPage::estimateHeight(int index, double width) const {
-    // The text's characters (the markup roughly left out) spread over lines of the card's width.
+    // The text's characters spread over lines of the card's width; the lengths come from the
+    // search's index, so nothing is decoded or laid out for a guess.
     const CardMetrics m = cardMetrics();
-    const QFontMetricsF metrics(fonts::interfaceFont(du::sp(16)));
-    const QString &html = _search->currentAt(index).uzContent;
-    // A tag is some eight characters on average.
-    const double characters = double(std::max<qsizetype>(1, html.size() - 8 * html.count(u'<')));
+    const Estimates &e = _estimates;
     const double textWidth = std::max(10.0, width - 2 * m.padding);
-    const double lines =
-        std::ceil(characters * metrics.averageCharWidth() / textWidth);
+    const double characters = double(std::max(
+        1, _search->currentShownLength(index, CollectionSearchIndex::Texts::uzbek)));
+    const double lines = std::ceil(characters * e.uzbekCharWidth / textWidth);
     double arabic = 0;
     if (!_search->arabicNeedle().isEmpty()) {
-        const QFontMetricsF arabicMetrics(fonts::arabicFont(m.arabicSize));
-        const QString &ar = _search->currentAt(index).arContent;
-        const double arabicLines = std::ceil(double(std::max<qsizetype>(1, ar.size())) *
-                                             arabicMetrics.averageCharWidth() / textWidth);
-        arabic = arabicLines * arabicMetrics.lineSpacing() + m.arabicGap;
+        const double arabicCharacters = double(std::max(
+            1, _search->currentShownLength(index, CollectionSearchIndex::Texts::arabic)));
+        const double arabicLines = std::ceil(arabicCharacters * e.arabicCharWidth / textWidth);
+        arabic = arabicLines * e.arabicLine + m.arabicGap;
     }
-    return std::ceil(m.padding + m.badge + m.textTop + arabic + lines * metrics.lineSpacing() +
-                     m.padding);
+    return std::ceil(m.padding + m.badge + m.textTop + arabic + lines * e.uzbekLine + m.padding);
 }
 
 double GlobalSearchPage::measure(int index, double width) {
     const CardMetrics m = cardMetrics();
+    const CardTexts &card = cardTexts(index, int(width));
     double arabic = 0;
-    if (QTextDocument *ar = arabicDocument(index, int(width)))
-        arabic = ar->size().height() + m.arabicGap;
-    const double text = document(index, int(width))->size().height();
+    if (card.arabic)
+        arabic = card.arabic->size().height() + m.arabicGap;
+    const double text = card.uzbek->size().height();
     return std::ceil(m.padding + m.badge + m.textTop + arabic + text + m.padding);
 }
 
@@ -443,12 +490,12 @@ void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect, c
     painter.drawText(number, Qt::AlignVCenter | Qt::AlignLeft,
                      t(hadith.hadisNr.text() + QStringLiteral("-hadis")));
 
-    QTextDocument *text = document(index, int(rect.width()));
+    const CardTexts &texts = cardTexts(index, int(rect.width()), true);
     painter.setRenderHint(QPainter::TextAntialiasing);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, th.text.titleMedium.color);
     double top = badge.bottom() + m.textTop;
-    if (QTextDocument *arabic = arabicDocument(index, int(rect.width()))) {
+    if (QTextDocument *arabic = texts.arabic.get()) {
         painter.save();
         painter.translate(card.left() + m.padding, top);
         arabic->documentLayout()->draw(&painter, context);
@@ -457,6 +504,6 @@ void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect, c
     }
     painter.save();
     painter.translate(card.left() + m.padding, top);
-    text->documentLayout()->draw(&painter, context);
+    texts.uzbek->documentLayout()->draw(&painter, context);
     painter.restore();
 }

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "blocs/search/global_search.h"
 #include "db/hive/hive_hadith.h"
 #include "ui/widgets/lazy_item_list.h"
 
+#include <QFontMetricsF>
 #include <QList>
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <unordered_map>
 
-class GlobalSearch;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -62,14 +65,48 @@ private:
     void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override;
     AccessibleItem accessibleItem(int index) override;
 
-    QTextDocument *document(int index, int width);
-    // The card's Arabic text; null when the query has no Arabic letters.
-    QTextDocument *arabicDocument(int index, int width);
+    // A card's texts laid out: kept for the record, the query's marks and the width they were made
+    // for, so that a card shown again (a query typed again, deleted back to, a filter chosen
+    // again) is not laid out anew. Whatever else changes how a card looks (script, theme, design
+    // size) forgets them all.
+    struct CardKey {
+        GlobalSearch::Origin origin;
+        int width = 0;
+        QString uzbekHighlight;
+        QString arabicNeedle;
+        bool operator==(const CardKey &) const = default;
+    };
+    struct CardKeyHash {
+        std::size_t operator()(const CardKey &key) const;
+    };
+    struct CardTexts {
+        CardKey key;
+        std::unique_ptr<QTextDocument> uzbek;
+        // Null when the query has no Arabic letters.
+        std::unique_ptr<QTextDocument> arabic;
+    };
+    // Metrics of the card fonts, for guessing heights without laying anything out.
+    struct Estimates {
+        double uzbekCharWidth = 1;
+        double uzbekLine = 1;
+        double arabicCharWidth = 1;
+        double arabicLine = 1;
+    };
+
+    CardKey cardKey(int index, int width) const;
+    // The laid-out texts of result card index at this width (made now when not kept). A painted
+    // card is kept among the shown ones, which the laying out of cards ahead of need (hundreds
+    // of them) does not push out: they are what a query deleted back to shows again.
+    CardTexts &cardTexts(int index, int width, bool painting = false);
+    void trimCards();
     void forgetDocuments();
     void queryChanged(const QString &query);
     void resultsChanged();
     void restyle();
+    // The chips' look: the chosen one filled.
+    void styleChips();
     void retranslate();
+    void updateChipLabels();
 
     GlobalSearch *_search;
     QToolButton *_back;
@@ -86,7 +123,15 @@ private:
     QHBoxLayout *_chipLayout;
     std::array<QPushButton *, 4> _chips{};
     LazyItemList *_results;
-    std::unordered_map<int, std::unique_ptr<QTextDocument>> _documents;
-    std::unordered_map<int, std::unique_ptr<QTextDocument>> _arabicDocuments;
-    int _documentWidth = -1;
+    // Most recently used first: the cards painted, and the cards only measured.
+    std::list<CardTexts> _shownCards;
+    std::list<CardTexts> _cards;
+    struct CardPlace {
+        std::list<CardTexts>::iterator it;
+        bool shown = false;
+    };
+    std::unordered_map<CardKey, CardPlace, CardKeyHash> _cardIndex;
+    Estimates _estimates;
+    QFontMetricsF _chipMetrics{QFont()};
+    double _chipMetricsSize = -1;
 };
