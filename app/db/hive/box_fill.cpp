@@ -9,7 +9,8 @@ BoxFill::BoxFill(const QString &boxName, QList<std::pair<BoxKey, BoxValue>> entr
     for (auto &[key, value] : entries) {
         // Keys usually come in ascending order: then each one goes in at the end at once.
         const size_t before = _entries.size();
-        const auto placed = _entries.emplace_hint(_entries.end(), key, BoxEntry{value, 0, 0, _write});
+        const auto placed =
+            _entries.emplace_hint(_entries.end(), key, BoxEntry{value, 0, 0, _write});
         if (_entries.size() == before) {
             _detachAll();
             throw HiveError(
