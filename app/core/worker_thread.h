@@ -5,6 +5,15 @@
 
 #include <coroutine>
 
+#ifdef Q_OS_LINUX
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace dusar {
 
 // co_await startAndAwait(thread): starts a worker thread that has not been started yet and
@@ -31,5 +40,27 @@ struct startAndAwait {
     }
     void await_resume() const noexcept {}
 };
+
+// Called first thing on a worker whose work nobody watches (reading a volume for the index,
+// writing a box file): the worker gives way to the interface thread whenever both want a
+// processor, so that the window keeps answering while the work goes on; when the interface
+// thread is idle the worker runs as fast as before. On Linux, where a thread's priority is its
+// nice value (QThread's priorities do nothing there for ordinary threads), the worker's nice
+// value rises by 10 (about a tenth of the interface thread's share while both run); elsewhere the
+// thread takes QThread::LowPriority.
+inline void lowerCurrentThreadPriority() {
+#ifdef Q_OS_LINUX
+    constexpr int kBackgroundNiceStep = 10;
+    const auto thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (current == -1 && errno != 0)
+        return;
+    // Raising one's own nice value needs no privilege; should it fail, the work runs as it is.
+    setpriority(PRIO_PROCESS, thread, std::min(current + kBackgroundNiceStep, 19));
+#else
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#endif
+}
 
 } // namespace dusar

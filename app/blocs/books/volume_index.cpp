@@ -29,17 +29,21 @@ struct LoadingMark {
     std::int64_t id;
 };
 
-// Reads the hadiths of the file at path on a thread of its own and waits for it without
-// blocking the event loop. Re-throws what the reading threw.
-QCoro::Task<QList<HadithModel>> readOffThread(QString path) {
+// Reads the hadiths of the file at path on a thread of its own and builds there the records of
+// box, so that the interface thread only hands them to the box; waits for it without blocking
+// the event loop. Re-throws what the reading threw.
+QCoro::Task<HiveService::PreparedHadiths> readOffThread(QString path, QString box,
+                                                        std::int64_t id) {
     struct Result {
-        QList<HadithModel> hadiths;
+        HiveService::PreparedHadiths prepared;
         std::exception_ptr failure;
     };
     auto result = std::make_shared<Result>();
-    std::unique_ptr<QThread> thread(QThread::create([path, result] {
+    std::unique_ptr<QThread> thread(QThread::create([path, box, id, result] {
+        dusar::lowerCurrentThreadPriority();
         try {
-            result->hadiths = DbHelperDesktop::readVolumeHadiths(path);
+            result->prepared =
+                HiveService::prepareHadiths(box, DbHelperDesktop::readVolumeHadiths(path), id);
         } catch (...) {
             result->failure = std::current_exception();
         }
@@ -47,7 +51,7 @@ QCoro::Task<QList<HadithModel>> readOffThread(QString path) {
     co_await dusar::startAndAwait{thread.get()};
     if (result->failure)
         std::rethrow_exception(result->failure);
-    co_return std::move(result->hadiths);
+    co_return std::move(result->prepared);
 }
 
 bool boxHoldsEntries(const QString &box) {
@@ -83,15 +87,15 @@ QCoro::Task<> loadToHive(std::int64_t id, DownloadedBooksBloc *downloadedBooks) 
         co_return;
     const LoadingMark mark(id);
     try {
-        QList<HadithModel> hadiths;
+        HiveService::PreparedHadiths prepared{*box, {}, {}};
         // A filled box is left as it is; its volume need not be read again.
         if (!boxHoldsEntries(*box))
-            hadiths = co_await readOffThread(DbHelperDesktop::volumePath(id));
+            prepared = co_await readOffThread(DbHelperDesktop::volumePath(id), *box, id);
         // Deleted while it was being read: its box must stay empty.
         if (!Singleton::volumeFileExists(id))
             co_return;
         try {
-            co_await HiveService().addToBox(*box, std::move(hadiths), id);
+            co_await HiveService().addToBox(std::move(prepared));
             if (target)
                 target->add(BookAddedToHive{});
         } catch (const std::exception &error) {

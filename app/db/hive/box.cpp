@@ -18,6 +18,7 @@
 
 
 #include <algorithm>
+#include <atomic>
 #include <coroutine>
 #include <exception>
 
@@ -237,33 +238,29 @@ void Box::_fileWork(FileWork &work) {
     }
 }
 
+quint64 Box::_newWriteId() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 QCoro::Task<> Box::_write(std::vector<Change> changes) {
     _ensureOpen();
     if (changes.empty())
         co_return;
-    // The box stays alive until the write has ended, whoever drops it meanwhile.
-    const std::shared_ptr<Box> self = shared_from_this();
-    const quint64 write = ++_lastWrite;
+    const quint64 write = _newWriteId();
 
     // The entries change now, so that what follows (a read, the next write's emptiness test)
     // sees them; the file work follows on the worker.
     auto work = std::make_shared<FileWork>();
-    work->registry = _registry;
-    work->path = _path;
     work->frames.reserve(changes.size());
-    struct Undo {
-        BoxKey key;
-        std::optional<BoxEntry> previous;
-    };
-    std::vector<Undo> undo;
-    undo.reserve(changes.size());
+    std::vector<std::optional<BoxEntry>> previous;
+    previous.reserve(changes.size());
     qint64 supersededAdded = 0;
     for (Change &change : changes) {
         work->frames.emplace_back(change.key, change.value);
         const auto found = _entries.find(change.key);
-        undo.push_back(Undo{change.key, found != _entries.end()
-                                            ? std::optional<BoxEntry>(found->second)
-                                            : std::nullopt});
+        previous.push_back(found != _entries.end() ? std::optional<BoxEntry>(found->second)
+                                                   : std::nullopt);
         if (found != _entries.end()) {
             if (HiveObject *old = recordOf(found->second.value))
                 old->_detach();
@@ -287,9 +284,44 @@ QCoro::Task<> Box::_write(std::vector<Change> changes) {
         }
     }
     changes.clear();
+    co_await _writeFrames(write, std::move(work), std::move(previous), supersededAdded);
+}
 
+QCoro::Task<bool> Box::fillIfEmpty(BoxFill fill) {
+    _ensureOpen();
+    if (!_entries.empty())
+        co_return false;
+    if (fill.isEmpty())
+        co_return true;
+    // Made for a box of another name (or spelling): the records learn this one's.
+    if (fill._boxName != _name)
+        for (auto &[key, entry] : fill._entries)
+            if (HiveObject *record = recordOf(entry.value))
+                record->_attach(_name, key);
+    // A key deleted by a write still under way is no longer that write's to put back.
+    if (!_deletedBy.empty())
+        for (const auto &frame : fill._frames)
+            _deletedBy.erase(frame.first);
+    const quint64 write = fill._write;
+    _entries.swap(fill._entries);
+    auto work = std::make_shared<FileWork>();
+    work->frames = std::move(fill._frames);
+    co_await _writeFrames(write, std::move(work), {}, 0);
+    co_return true;
+}
+
+QCoro::Task<> Box::_writeFrames(quint64 write, std::shared_ptr<FileWork> work,
+                                std::vector<std::optional<BoxEntry>> previous,
+                                qint64 supersededAdded) {
+    // The box stays alive until the write has ended, whoever drops it meanwhile.
+    const std::shared_ptr<Box> self = shared_from_this();
+    work->registry = _registry;
+    work->path = _path;
     work->previous = _lastWorker;
-    std::shared_ptr<QThread> worker(QThread::create([this, work] { _fileWork(*work); }));
+    std::shared_ptr<QThread> worker(QThread::create([this, work] {
+        dusar::lowerCurrentThreadPriority();
+        _fileWork(*work);
+    }));
     _lastWorker = worker;
     ++_writesUnderWay;
     co_await dusar::startAndAwait{worker.get()};
@@ -315,9 +347,11 @@ QCoro::Task<> Box::_write(std::vector<Change> changes) {
         co_return;
     }
     _writeOffset = work->end;
+    const auto &frames = work->frames;
     if (work->failure) {
-        for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
-            const auto found = _entries.find(step->key);
+        for (size_t i = frames.size(); i-- > 0;) {
+            const BoxKey &key = frames[i].first;
+            const auto found = _entries.find(key);
             // An entry that a later write has replaced or deleted stays as that write left it.
             if (found != _entries.end()) {
                 if (found->second.write != write)
@@ -326,23 +360,23 @@ QCoro::Task<> Box::_write(std::vector<Change> changes) {
                     record->_detach();
                 _entries.erase(found);
             } else {
-                const auto deleted = _deletedBy.find(step->key);
+                const auto deleted = _deletedBy.find(key);
                 if (deleted == _deletedBy.end() || deleted->second != write)
                     continue;
                 _deletedBy.erase(deleted);
             }
-            if (step->previous) {
-                if (HiveObject *record = recordOf(step->previous->value))
-                    record->_attach(_name, step->key);
-                _entries.emplace(step->key, std::move(*step->previous));
+            if (i < previous.size() && previous[i]) {
+                if (HiveObject *record = recordOf(previous[i]->value))
+                    record->_attach(_name, key);
+                _entries.emplace(key, std::move(*previous[i]));
             }
         }
         _superseded -= supersededAdded;
         std::rethrow_exception(work->failure);
     }
     qint64 offset = work->start;
-    for (size_t i = 0; i < undo.size(); ++i) {
-        const auto found = _entries.find(undo[i].key);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto found = _entries.find(frames[i].first);
         if (found != _entries.end() && found->second.write == write) {
             found->second.offset = offset;
             found->second.length = work->lengths[i];

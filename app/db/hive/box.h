@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/hive/box_entry.h"
+#include "db/hive/box_fill.h"
 
 #include <QFile>
 #include <QList>
@@ -69,6 +70,12 @@ public:
     // Stores the entries in the given order as one append of one buffer. Later duplicates of a
     // key replace earlier ones. Nothing is changed when the write fails; the error is thrown.
     QCoro::Task<> putAll(QList<std::pair<BoxKey, BoxValue>> entries);
+    // Fills the box with a fill made ready beforehand, when the box holds no entries: the entries
+    // change at once (the fill's map takes the place of the empty one; nothing is copied) and
+    // its frames follow as one append of one buffer, like putAll. The emptiness test and the
+    // start of the write are one step. False, with nothing changed, when the box holds entries.
+    // A failed write puts the box back to empty (but for later writes) and throws.
+    QCoro::Task<bool> fillIfEmpty(BoxFill fill);
     // Deletes entries by appending deletion frames; keys that are not present write nothing.
     QCoro::Task<> remove(BoxKey key);
     QCoro::Task<> removeAll(QList<BoxKey> keys);
@@ -82,6 +89,7 @@ public:
 
 private:
     friend class BoxStore;
+    friend class BoxFill;
     struct Change {
         BoxKey key;
         std::optional<BoxValue> value;
@@ -91,7 +99,15 @@ private:
     Box(BoxStore *store, QString name, QString folder, std::shared_ptr<const TypeRegistry> registry);
     void _openNow();
     void _ensureOpen() const;
+    // A number that names one write among every write of the process (BoxEntry::write).
+    static quint64 _newWriteId();
     QCoro::Task<> _write(std::vector<Change> changes);
+    // The file work of a write whose entries have changed already, and its end: the frames'
+    // places on success; on failure the entries the write changed (those still its own) are put
+    // back as previous lists them (empty: there were none) and the failure is thrown.
+    QCoro::Task<> _writeFrames(quint64 write, std::shared_ptr<FileWork> work,
+                               std::vector<std::optional<BoxEntry>> previous,
+                               qint64 supersededAdded);
     // A write's file work, on its worker: encodes the frames, appends them in one write and
     // flushes them to the disk; a failed write leaves the file as it was.
     void _fileWork(FileWork &work);
@@ -119,7 +135,6 @@ private:
     // The end of the valid part of the file as the file work sees it; only the write's worker
     // touches it (and the file) while a write is under way.
     qint64 _fileEnd = 0;
-    quint64 _lastWrite = 0;
     int _writesUnderWay = 0;
     // The worker of the latest write; the next write's worker waits for it.
     std::shared_ptr<QThread> _lastWorker;

@@ -25,6 +25,7 @@ protected:
 
 private:
     friend class Box;
+    friend class BoxFill;
     void _attach(const QString &boxName, const BoxKey &key);
     void _detach();
 

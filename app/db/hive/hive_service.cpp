@@ -111,6 +111,39 @@ void HiveService::registerAdapters() {
         store.registerAdapter(std::make_shared<HiveHadithAdapter>());
 }
 
+BoxFill HiveService::_fillOf(const QString &boxName, QList<HadithModel> hadiths,
+                            qint64 bookId) {
+    QList<std::pair<BoxKey, BoxValue>> entries;
+    entries.reserve(hadiths.size());
+    QHash<qint64, qsizetype> placeOfId;
+    placeOfId.reserve(hadiths.size());
+    for (const HadithModel &hadith : hadiths) {
+        BoxValue value(std::make_shared<HiveHadith>(HiveHadith::fromHadith(hadith, bookId)));
+        const auto place = placeOfId.constFind(hadith.id);
+        if (place != placeOfId.constEnd()) {
+            entries[*place].second = std::move(value);
+            continue;
+        }
+        placeOfId.insert(hadith.id, entries.size());
+        entries.append({boxKeyFromInt(hadith.id), std::move(value)});
+    }
+    hadiths.clear();
+    return BoxFill(boxName, std::move(entries));
+}
+
+HiveService::PreparedHadiths HiveService::prepareHadiths(QString boxName,
+                                                         QList<HadithModel> hadiths,
+                                                         qint64 bookId) {
+    PreparedHadiths prepared;
+    prepared.boxName = boxName;
+    try {
+        prepared.fill = _fillOf(boxName, std::move(hadiths), bookId);
+    } catch (...) {
+        prepared.failure = std::current_exception();
+    }
+    return prepared;
+}
+
 QCoro::Task<> HiveService::addToBox(QString boxName, QList<HadithModel> hadiths, qint64 bookId) {
     try {
         std::shared_ptr<Box> box = BoxStore::instance().box(boxName);
@@ -118,24 +151,26 @@ QCoro::Task<> HiveService::addToBox(QString boxName, QList<HadithModel> hadiths,
             qCDebug(dusarLog).noquote() << boxName + QStringLiteral(" is already loaded.");
             co_return;
         }
-        QList<std::pair<BoxKey, BoxValue>> entries;
-        entries.reserve(hadiths.size());
-        QHash<qint64, qsizetype> placeOfId;
-        placeOfId.reserve(hadiths.size());
-        for (const HadithModel &hadith : hadiths) {
-            BoxValue value(std::make_shared<HiveHadith>(HiveHadith::fromHadith(hadith, bookId)));
-            const auto place = placeOfId.constFind(hadith.id);
-            if (place != placeOfId.constEnd()) {
-                entries[*place].second = std::move(value);
-                continue;
-            }
-            placeOfId.insert(hadith.id, entries.size());
-            entries.append({boxKeyFromInt(hadith.id), std::move(value)});
-        }
-        hadiths.clear();
+        BoxFill fill = _fillOf(boxName, std::move(hadiths), bookId);
         // The emptiness test above and the start of this write happen without a suspension in
         // between, so two fills of one box cannot both pass it.
-        co_await box->putAll(std::move(entries));
+        co_await box->fillIfEmpty(std::move(fill));
+    } catch (const std::exception &failure) {
+        qCDebug(dusarLog).noquote() << QString::fromUtf8(failure.what());
+    }
+}
+
+QCoro::Task<> HiveService::addToBox(PreparedHadiths prepared) {
+    try {
+        std::shared_ptr<Box> box = BoxStore::instance().box(prepared.boxName);
+        if (!box->isEmpty()) {
+            qCDebug(dusarLog).noquote()
+                << prepared.boxName + QStringLiteral(" is already loaded.");
+            co_return;
+        }
+        if (prepared.failure)
+            std::rethrow_exception(prepared.failure);
+        co_await box->fillIfEmpty(std::move(prepared.fill));
     } catch (const std::exception &failure) {
         qCDebug(dusarLog).noquote() << QString::fromUtf8(failure.what());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/hadith_model.h"
+#include "db/hive/box_fill.h"
 #include "db/hive/hive_hadith.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 
 // The program's access point to the three search index boxes, one per collection, each holding
@@ -46,6 +48,19 @@ public:
     // that holds entries is left as it is ("<boxName> is already loaded." in the debug log).
     // Every failure is written to the debug log and not thrown.
     QCoro::Task<> addToBox(QString boxName, QList<HadithModel> hadiths, qint64 bookId);
+    // The records addToBox would store, built ahead (on any thread: the thread that reads the
+    // volume), so that handing them to the box does not hold up the interface thread. Never
+    // throws: a list that cannot be stored (an id outside the key range) carries its failure,
+    // which addToBox logs as it logs its own.
+    struct PreparedHadiths {
+        QString boxName;
+        BoxFill fill;
+        std::exception_ptr failure;
+    };
+    static PreparedHadiths prepareHadiths(QString boxName, QList<HadithModel> hadiths,
+                                          qint64 bookId);
+    // addToBox with the records built ahead: the same tests, logging and one append.
+    QCoro::Task<> addToBox(PreparedHadiths prepared);
     // Clears the box; throws BoxNotOpenError when it is not open.
     QCoro::Task<> deleteBox(QString boxName);
     // Clears "tolmirBox", "sarvonaBox" and "kamrabodBox", then closes them in the same order.
@@ -59,6 +74,9 @@ public:
     QList<HiveHadith> getHiveHadiths(const QString &boxName) const;
 
 private:
+    // One record per hadith, keyed by its id; a later hadith with an id already seen replaces
+    // the earlier one in its place. Throws HiveError for an id outside the key range.
+    static BoxFill _fillOf(const QString &boxName, QList<HadithModel> hadiths, qint64 bookId);
     // Opens the box, setting an unreadable box file aside first; false when it stays closed.
     static QCoro::Task<bool> _openOrSetAside(QString name);
 };

@@ -152,6 +152,11 @@ private Q_SLOTS:
     void writesUnderWayKeepTheirOrder();
     void clearAndCloseWaitForTheWriteUnderWay_data();
     void clearAndCloseWaitForTheWriteUnderWay();
+    void fillWritesWhatPutAllWrites_data();
+    void fillWritesWhatPutAllWrites();
+    void fillIsRefusedByAFilledBox();
+    void fillWithARepeatedKeyCannotBeMade();
+    void failedFillLeavesTheBoxEmpty();
 
 private:
     // The box written by several kinds of frames, and the model after each frame.
@@ -803,21 +808,31 @@ void TestBox::writesUnderWayKeepTheirOrder() {
 
 void TestBox::clearAndCloseWaitForTheWriteUnderWay_data() {
     QTest::addColumn<bool>("close");
-    QTest::newRow("clear") << false;
-    QTest::newRow("close") << true;
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("clear") << false << false;
+    QTest::newRow("close") << true << false;
+    QTest::newRow("clear, prepared fill") << false << true;
+    QTest::newRow("close, prepared fill") << true << true;
 }
 
 // A clear or a close issued while a fill's file work is under way takes effect after it: the
 // fill's frames never land after the clear, and a close keeps them.
 void TestBox::clearAndCloseWaitForTheWriteUnderWay() {
     QFETCH(bool, close);
+    QFETCH(bool, prepared);
     StoreFixture f;
     const auto box = f.open();
     QList<std::pair<BoxKey, BoxValue>> entries;
     for (quint32 id = 1; id <= 500; ++id)
         entries.append({BoxKey(id), hadithValue(int(id))});
-    QCoro::Task<> fill = box->putAll(entries);
+    const auto fillOf = [](std::shared_ptr<Box> target, BoxFill prepared) -> QCoro::Task<> {
+        if (!co_await target->fillIfEmpty(std::move(prepared)))
+            throw HiveError(QStringLiteral("refused"));
+    };
+    QCoro::Task<> fill = prepared ? fillOf(box, BoxFill(box->name(), entries))
+                                  : box->putAll(entries);
     QVERIFY(box->isWriting());
+    QCOMPARE(box->length(), 500);
     if (close) {
         dusar::waitFor(box->close());
         QVERIFY(fill.isReady());
@@ -838,6 +853,122 @@ void TestBox::clearAndCloseWaitForTheWriteUnderWay() {
         f.reset();
         QCOMPARE(f.open()->keys(), QList<BoxKey>{BoxKey(7u)});
     }
+}
+
+void TestBox::fillWritesWhatPutAllWrites_data() {
+    QTest::addColumn<QString>("preparedFor");
+    QTest::newRow("the box's own name") << QStringLiteral("tolmirBox");
+    QTest::newRow("another spelling") << QStringLiteral("TOLMIRBOX");
+}
+
+// A prepared fill leaves the same file, byte for byte, and the same entries as putAll of the
+// same entries: frames in the given order, entries in key order, records knowing their box.
+void TestBox::fillWritesWhatPutAllWrites() {
+    QFETCH(QString, preparedFor);
+    QList<std::pair<BoxKey, BoxValue>> entries;
+    for (const quint32 id : {40u, 7u, 300u, 1u, 12u, 99u})
+        entries.append({BoxKey(id), hadithValue(int(id))});
+    entries.append({BoxKey(QStringLiteral("beta")), BoxValue(QStringLiteral("Намоз"))});
+    entries.append({BoxKey(5u), BoxValue(std::int64_t(236))});
+
+    StoreFixture reference;
+    const auto referenceBox = reference.open();
+    dusar::waitFor(referenceBox->putAll(entries));
+
+    StoreFixture f;
+    const auto box = f.open();
+    BoxFill fill(preparedFor, entries);
+    QCOMPARE(fill.size(), entries.size());
+    QCoro::Task<bool> started = box->fillIfEmpty(std::move(fill));
+    // The entries are there as soon as the fill has started; a second fill finds them.
+    QCOMPARE(box->length(), entries.size());
+    QCOMPARE(box->keys().first(), BoxKey(1u));
+    QVERIFY(!dusar::waitFor(box->fillIfEmpty(BoxFill(box->name(), {{BoxKey(2u), BoxValue()}}))));
+    QVERIFY(dusar::waitFor(std::move(started)));
+    QVERIFY(!box->isWriting());
+
+    QCOMPARE(readAll(box->path()), readAll(referenceBox->path()));
+    QCOMPARE(signature(*box), signature(*referenceBox));
+    QCOMPARE(box->supersededCount(), 0);
+    QVERIFY(framesTileTheFile(*box));
+    for (const auto &[key, value] : entries) {
+        const auto *record = std::get_if<BoxRecord>(&value);
+        if (!record)
+            continue;
+        QCOMPARE((*record)->boxName(), QStringLiteral("tolmirBox"));
+        QCOMPARE(*(*record)->key(), key);
+    }
+    const QStringList written = signature(*box);
+    dusar::waitFor(box->close());
+    f.reset();
+    QCOMPARE(signature(*f.open()), written);
+}
+
+void TestBox::fillIsRefusedByAFilledBox() {
+    StoreFixture f;
+    const auto box = f.open();
+    dusar::waitFor(box->put(BoxKey(1u), hadithValue(1)));
+    const QByteArray content = readAll(box->path());
+    const BoxValue refused = hadithValue(2);
+    QVERIFY(!dusar::waitFor(box->fillIfEmpty(
+        BoxFill(box->name(), {{BoxKey(2u), refused}, {BoxKey(3u), hadithValue(3)}}))));
+    QCOMPARE(box->keys(), QList<BoxKey>{BoxKey(1u)});
+    QCOMPARE(readAll(box->path()), content);
+    // The records of a fill that was not taken are in no box.
+    QVERIFY(!std::get<BoxRecord>(refused)->isInBox());
+
+    // An empty fill of an empty box writes nothing.
+    dusar::waitFor(box->clear());
+    QVERIFY(dusar::waitFor(box->fillIfEmpty(BoxFill())));
+    QVERIFY(box->isEmpty());
+    QCOMPARE(fileSize(box->path()), 0);
+}
+
+void TestBox::fillWithARepeatedKeyCannotBeMade() {
+    const BoxValue first = hadithValue(4);
+    const QList<std::pair<BoxKey, BoxValue>> entries{
+        {BoxKey(4u), first}, {BoxKey(5u), hadithValue(5)}, {BoxKey(4u), hadithValue(4, 366)}};
+    QVERIFY_THROWS_EXCEPTION(HiveError, BoxFill(QStringLiteral("tolmirBox"), entries));
+    QVERIFY(!std::get<BoxRecord>(first)->isInBox());
+}
+
+void TestBox::failedFillLeavesTheBoxEmpty() {
+    StoreFixture f;
+    const auto box = f.open();
+    QList<std::pair<BoxKey, BoxValue>> entries;
+    for (quint32 id = 1; id <= 50; ++id)
+        entries.append({BoxKey(id), hadithValue(int(id))});
+    const BoxValue firstValue = entries.first().second;
+
+    // The file may grow by 100 bytes only: the fill's one write stops part-way.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(100);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool failed = false;
+    try {
+        dusar::waitFor(box->fillIfEmpty(BoxFill(box->name(), entries)));
+    } catch (const HiveError &) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(failed);
+    QVERIFY(box->isEmpty());
+    QCOMPARE(fileSize(box->path()), 0);
+    QCOMPARE(box->writeOffset(), 0);
+    QVERIFY(!std::get<BoxRecord>(firstValue)->isInBox());
+
+    // The box can be filled again, from the start of the file.
+    QVERIFY(dusar::waitFor(box->fillIfEmpty(BoxFill(box->name(), entries))));
+    QCOMPARE(box->length(), 50);
+    QVERIFY(framesTileTheFile(*box));
+    dusar::waitFor(box->close());
+    f.reset();
+    QCOMPARE(f.open()->length(), 50);
 }
 
 DUSAR_TEST_MAIN(TestBox, QCoreApplication)

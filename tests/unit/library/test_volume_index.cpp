@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 using namespace library_test;
 
 namespace {
@@ -27,6 +30,18 @@ qsizetype boxLength(const QString &box) {
 // The hadith count of a volume file, read directly.
 qsizetype hadithCount(const QString &path) {
     return DbHelperDesktop::readVolumeHadiths(path).size();
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The records of the box as its file gives them when it is opened again.
+QList<HiveHadith> reopened(const QString &box) {
+    dusar::waitFor(BoxStore::instance().box(box)->close());
+    dusar::waitFor(HiveService().reopenBoxes());
+    return HiveService().getHiveHadiths(box);
 }
 
 QString kept(const QString &name) {
@@ -182,6 +197,96 @@ private Q_SLOTS:
         for (const QString &line : log.lines())
             logged = logged || line.startsWith(QLatin1String("Error loading to Hive: "));
         QVERIFY2(logged, qPrintable(log.lines().join(" | ")));
+    }
+
+    // The box holds one record per hadith of the volume with its fields, in id order, and its
+    // file holds their frames in the volume's order; the reopened file gives the same.
+    void loadedBoxHoldsTheVolumesHadiths() {
+        place(236, kept("236.db"));
+        dusar::waitFor(VolumeIndex::loadToHive(236, nullptr));
+        const QList<HadithModel> volume = DbHelperDesktop::readVolumeHadiths(kept("236.db"));
+        QVERIFY(!volume.isEmpty());
+        QList<HiveHadith> expected;
+        for (const HadithModel &hadith : volume)
+            expected << HiveHadith::fromHadith(hadith, 236);
+        std::sort(expected.begin(), expected.end(),
+                  [](const HiveHadith &a, const HiveHadith &b) { return a.id < b.id; });
+        QVERIFY(HiveService().getHiveHadiths(HiveService::sarvonaBox) == expected);
+
+        std::vector<std::pair<qint64, qint64>> frames; // offset, id
+        const auto box = BoxStore::instance().box(HiveService::sarvonaBox);
+        for (const auto &[key, entry] : box->entries())
+            frames.emplace_back(entry.offset, qint64(std::get<quint32>(key)));
+        std::sort(frames.begin(), frames.end());
+        QList<qint64> fileOrder, volumeOrder;
+        for (const auto &frame : frames)
+            fileOrder << frame.second;
+        for (const HadithModel &hadith : volume)
+            volumeOrder << hadith.id;
+        QCOMPARE(fileOrder, volumeOrder);
+
+        QVERIFY(reopened(HiveService::sarvonaBox) == expected);
+    }
+
+    void interruptedLoadLeavesAConsistentBox_data() {
+        QTest::addColumn<QString>("interruption");
+        QTest::addColumn<bool>("mayStayFilled");
+        QTest::newRow("volume deleted and box emptied") << QStringLiteral("delete") << false;
+        QTest::newRow("box cleared") << QStringLiteral("clear") << true;
+        QTest::newRow("signed out") << QStringLiteral("sign-out") << false;
+    }
+
+    // Whenever the interruption lands (before, during or after the reading, or while the fill
+    // is being written), the box ends empty or holding the whole volume, and its file says the
+    // same as its memory.
+    void interruptedLoadLeavesAConsistentBox() {
+        QFETCH(QString, interruption);
+        QFETCH(bool, mayStayFilled);
+        const qsizetype count = hadithCount(kept("365.db"));
+        for (const int delayMs : {0, 1, 5, 20}) {
+            init();
+            place(365, kept("365.db"));
+            bool done = false;
+            [](bool &finished) -> QCoro::Task<> {
+                co_await VolumeIndex::loadToHive(365, nullptr);
+                finished = true;
+            }(done);
+            if (delayMs > 0)
+                QTest::qWait(delayMs);
+            if (interruption == QLatin1String("delete")) {
+                QVERIFY(QFile::remove(volumeFile(365)));
+                dusar::waitFor(VolumeIndex::emptyBox(365, nullptr));
+            } else if (interruption == QLatin1String("clear")) {
+                dusar::waitFor(HiveService().deleteBox(HiveService::tolmirBox));
+            } else {
+                dusar::waitFor(HiveService().deleteAllBoxes());
+            }
+            QTRY_VERIFY(done);
+            dusar::waitFor(HiveService().reopenBoxes());
+            const qsizetype held = boxLength(HiveService::tolmirBox);
+            QVERIFY2(held == 0 || (mayStayFilled && held == count),
+                     qPrintable(QStringLiteral("%1 entries after %2 ms").arg(held).arg(delayMs)));
+            const QList<HiveHadith> inMemory =
+                HiveService().getHiveHadiths(HiveService::tolmirBox);
+            QVERIFY(reopened(HiveService::tolmirBox) == inMemory);
+        }
+    }
+
+    // Loading again after the box was emptied gives the same box and the same file, once.
+    void secondLoadAfterEmptyingReplacesTheFirst() {
+        place(365, kept("365.db"));
+        dusar::waitFor(VolumeIndex::loadToHive(365, nullptr));
+        const QString path = BoxStore::instance().box(HiveService::tolmirBox)->path();
+        const QByteArray first = fileBytes(path);
+        const QList<HiveHadith> firstHadiths =
+            HiveService().getHiveHadiths(HiveService::tolmirBox);
+        QVERIFY(!first.isEmpty());
+        dusar::waitFor(VolumeIndex::emptyBox(365, nullptr));
+        QCOMPARE(boxLength(HiveService::tolmirBox), 0);
+        dusar::waitFor(VolumeIndex::loadToHive(365, nullptr));
+        QCOMPARE(boxLength(HiveService::tolmirBox), hadithCount(kept("365.db")));
+        QCOMPARE(fileBytes(path), first);
+        QVERIFY(HiveService().getHiveHadiths(HiveService::tolmirBox) == firstHadiths);
     }
 
     void emptyingAClosedBoxIsLoggedAndSendsNothing() {
