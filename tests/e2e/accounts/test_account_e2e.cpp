@@ -6,6 +6,7 @@
 #include "sample_volume.h"
 #include "../../unit/network/stub_process.h"
 #include "support/test_env.h"
+#include "support/child_process.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
 #include "core/wait_for.h"
@@ -55,7 +56,7 @@ constexpr const char *kPassword = "kalvora1";
 
 bool xdotool(const QStringList &arguments) {
     QProcess process;
-    process.start("xdotool", arguments);
+    test_process::start(process, "xdotool", arguments);
     return process.waitForFinished(20000) && process.exitCode() == 0;
 }
 

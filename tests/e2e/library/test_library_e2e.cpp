@@ -3,6 +3,7 @@
 // "O‘qish", opens, and is deleted again. Taps are real pointer events sent through xdotool.
 #include "../../unit/library/library_test_support.h"
 #include "support/test_env.h"
+#include "support/child_process.h"
 
 #include "app_root.h"
 #include "blocs/download/download_bloc.h"
@@ -40,8 +41,9 @@ constexpr int kWait = 60000;
 bool clickAt(QWidget *widget, QPoint local) {
     const QPoint global = widget->mapToGlobal(local);
     QProcess xdotool;
-    xdotool.start("xdotool", {"mousemove", "--sync", QString::number(global.x()),
-                              QString::number(global.y()), "click", "1"});
+    test_process::start(xdotool, "xdotool",
+                        {"mousemove", "--sync", QString::number(global.x()),
+                         QString::number(global.y()), "click", "1"});
     return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
 }
 
