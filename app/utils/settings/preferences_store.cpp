@@ -84,6 +84,13 @@ void refuse(const QString &key, const char *why) {
 PreferencesStore &PreferencesStore::instance() {
     static PreferencesStore store(QDir(dusar::engine::PlatformFolders::applicationSupport())
                                       .filePath(QString::fromLatin1(kFileName)));
+    // A program that ends without running its event loop (a tool) still writes what it changed,
+    // while the application object is there.
+    static const bool routineAdded = [] {
+        qAddPostRoutine([] { instance().flush(); });
+        return true;
+    }();
+    Q_UNUSED(routineAdded);
     return store;
 }
 
