@@ -7,6 +7,7 @@
 #include "../../unit/network/stub_process.h"
 #include "support/test_env.h"
 #include "support/child_process.h"
+#include "support/real_window.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
 #include "core/wait_for.h"
@@ -152,20 +153,13 @@ private Q_SLOTS:
     }
 
     void newReaderFromNoAccountToSignOut() {
-        QWidget window;
-        window.setWindowTitle("Dusar kalvora");
-        window.resize(1280, 720);
-        dusar::engine::WindowService service(&window);
-        dusar::waitFor(Startup::prepareServices(&service));
-        std::unique_ptr<QWidget> root(Startup::buildRoot(&service));
-        root->setParent(&window);
-        root->setGeometry(window.rect());
-        root->show();
-        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), kWait);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RealWindow real;
+        real.open(kWait);
+        if (QTest::currentTestFailed())
+            return;
+        QWidget &window = real.window;
         window.activateWindow();
         Navigator *navigator = navigationService().navigationKey;
-        QTRY_COMPARE_WITH_TIMEOUT(navigator->topName(), QString("/home"), kWait);
         const auto home = [&] { return qobject_cast<HomeScreen *>(navigator->top()); };
         QTRY_VERIFY_WITH_TIMEOUT(home()->findChild<BooksScreen *>(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(home()->findChild<BooksScreen *>()->tiles().size(), 1, kWait);
@@ -371,7 +365,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             tile() && tile()->mainButton()->look() == BookMainButton::Look::download, kWait);
         shoot(window, "signed_out");
-        root.reset();
+        real.close();
     }
 };
 

@@ -40,6 +40,21 @@ QCoro::Task<> runWorker(QThread *thread, Outcome *outcome) {
     outcome->done = true;
 }
 
+// A loopback server that takes connections and never answers.
+struct SilentServer {
+    QTcpServer server;
+    QList<QTcpSocket *> held;
+
+    bool listen() {
+        QObject::connect(&server, &QTcpServer::newConnection, &server,
+                         [this] { held << server.nextPendingConnection(); });
+        return server.listen(QHostAddress::LocalHost);
+    }
+    QString url() const {
+        return QStringLiteral("http://127.0.0.1:%1/slow").arg(server.serverPort());
+    }
+};
+
 QCoro::Task<> readSecret(Outcome *outcome) {
     try {
         co_await SecretStore::read(QStringLiteral("token"));
@@ -63,16 +78,12 @@ private Q_SLOTS:
     }
     void requestEndsWhenItsClientGoes() {
         QFETCH(bool, later);
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
-        QList<QTcpSocket *> held;
-        connect(&silent, &QTcpServer::newConnection, this,
-                [&] { held << silent.nextPendingConnection(); });
+        SilentServer silent;
+        QVERIFY(silent.listen());
         auto *client = new HttpClient;
         Outcome waiting;
-        request(client, QStringLiteral("http://127.0.0.1:%1/slow").arg(silent.serverPort()),
-                &waiting);
-        QTRY_COMPARE(held.size(), 1);
+        request(client, silent.url(), &waiting);
+        QTRY_COMPARE(silent.held.size(), 1);
         QCOMPARE(Shutdown::inFlight(), 1);
         if (later)
             client->deleteLater();
@@ -86,13 +97,10 @@ private Q_SLOTS:
     }
 
     void inFlightWorkEndsWhenTheLoopQuits() {
-        // A loopback server that takes the connection and never answers.
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
-        QList<QTcpSocket *> held;
-        connect(&silent, &QTcpServer::newConnection, this,
-                [&] { held << silent.nextPendingConnection(); });
-        const QString url = QStringLiteral("http://127.0.0.1:%1/slow").arg(silent.serverPort());
+        SilentServer silent;
+        QVERIFY(silent.listen());
+        const QString url = silent.url();
+        QList<QTcpSocket *> &held = silent.held;
 
         HttpClient client;
         Outcome waiting;
