@@ -1,8 +1,9 @@
 // The settings with many stored bookmarks, each bookmark the size of a long hadith (about 7.5 KB
 // of JSON text):
 //   - a bookmark toggle (goal: 16 ms with 10,000 stored, the same as with 10);
-//   - a text-size slider step, with the settings file written as the store writes it (goal:
-//     16 ms with 10,000 bookmarks stored);
+//   - a text-size slider step, with what the event loop does after it (goal: 16 ms with 10,000
+//     bookmarks stored); the settings file is written once the slider rests: that one write is
+//     measured on its own (SliderRest);
 //   - the settings work of a start-up, each start a fresh process (goal: with 10,000 bookmarks
 //     within 50 ms of a start with none).
 // The Legacy runs do the same work the way the settings were kept before the bookmarks had a
@@ -120,8 +121,27 @@ void BM_SliderStep(benchmark::State &state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         sizes.increment(3.0 + 0.2 * (step++ % 11));
-        // The write the store would otherwise do a moment later on the same thread.
-        PreferencesStore::instance().flush();
+        // What the interface thread does next: the settings file waits until the slider rests.
+        QCoreApplication::processEvents();
+        const double took = ms(Clock::now() - start);
+        state.SetIterationTime(took / 1000.0);
+        times.push_back(took);
+    }
+    PreferencesStore::instance().flush();
+    reportFrames(state, times);
+}
+
+// The one write of the settings file once a drag across the slider's steps has rested.
+void BM_SliderRest(benchmark::State &state) {
+    storeBookmarks(int(state.range(0)));
+    SliderValue sizes;
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (int step = 0; step <= SliderValue::kDivisions; ++step)
+            sizes.increment(3.0 + 0.2 * step);
+        const auto start = Clock::now();
+        if (!PreferencesStore::instance().flush())
+            state.SkipWithError("the settings file could not be written");
         const double took = ms(Clock::now() - start);
         state.SetIterationTime(took / 1000.0);
         times.push_back(took);
@@ -269,6 +289,8 @@ int probe(const QString &mode, const QString &home, int argc, char **argv) {
 BENCHMARK(BM_Toggle)->Arg(10)->Arg(10000)->UseManualTime()->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliderStep)->Arg(10000)->UseManualTime()->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SliderRest)->Arg(10000)->UseManualTime()->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(10000)->UseManualTime()->Iterations(9)
     ->Unit(benchmark::kMillisecond);

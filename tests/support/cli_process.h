@@ -1,5 +1,7 @@
 #pragma once
 
+#include "child_process.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -23,7 +25,7 @@ struct Run {
 inline Run run(const QStringList &arguments, const QByteArray &stdinData = {},
                int timeoutMs = 60000) {
     QProcess process;
-    process.start(program(), arguments);
+    test_process::start(process, program(), arguments);
     Run result;
     if (!process.waitForStarted(timeoutMs))
         return result;

@@ -49,6 +49,26 @@ BookDao &dao(const std::shared_ptr<AppDatabase> &database) {
 }
 } // namespace
 
+QCoro::Task<> BooksBloc::_fetchAndStore(std::shared_ptr<AppDatabase> database,
+                                         std::shared_ptr<MainRepository> repository, Store store) {
+    auto self = guard();
+    std::optional<QList<BookPayload>> list = co_await repository->mediaList();
+    if (!self)
+        co_return;
+    if (!list) {
+        qCDebug(dusarLog).noquote() << "list is empty";
+        emitState(BooksErrorState{QStringLiteral("Error")});
+        co_return;
+    }
+    if (store == Store::Replace)
+        co_await dao(database).replaceAllBooks(*list);
+    else
+        co_await dao(database).insertBooks(*list);
+    if (!self)
+        co_return;
+    emitState(BooksSuccessState{std::move(*list), false});
+}
+
 QCoro::Task<> BooksBloc::_getMedia() {
     emitState(BooksLoadingState{});
     // The database and the repository are kept alive by these copies while the handler waits.
@@ -65,18 +85,7 @@ QCoro::Task<> BooksBloc::_getMedia() {
             _silentRefresh();
             co_return;
         }
-        std::optional<QList<BookPayload>> list = co_await repository->mediaList();
-        if (!self)
-            co_return;
-        if (!list) {
-            qCDebug(dusarLog).noquote() << "list is empty";
-            emitState(BooksErrorState{QStringLiteral("Error")});
-            co_return;
-        }
-        co_await dao(database).insertBooks(*list);
-        if (!self)
-            co_return;
-        emitState(BooksSuccessState{std::move(*list), false});
+        co_await _fetchAndStore(database, repository, Store::Insert);
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -92,19 +101,8 @@ QCoro::Task<> BooksBloc::_refreshMedia() {
     auto self = guard();
     std::exception_ptr failure;
     try {
-        std::optional<QList<BookPayload>> list = co_await repository->mediaList();
-        if (!self)
-            co_return;
-        if (!list) {
-            qCDebug(dusarLog).noquote() << "list is empty";
-            emitState(BooksErrorState{QStringLiteral("Error")});
-            co_return;
-        }
         // The old rows go only together with the arrival of the new ones.
-        co_await dao(database).replaceAllBooks(*list);
-        if (!self)
-            co_return;
-        emitState(BooksSuccessState{std::move(*list), false});
+        co_await _fetchAndStore(database, repository, Store::Replace);
         co_return;
     } catch (...) {
         failure = std::current_exception();

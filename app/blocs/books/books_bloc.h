@@ -36,6 +36,11 @@ protected:
     QCoro::Task<> onEvent(BooksEvent event) override;
 
 private:
+    enum class Store { Insert, Replace };
+    // Fetches the catalogue, puts it in the cache (added, or in place of the old rows) and shows
+    // it; an empty answer shows "Error". Throws what the fetch or the cache threw.
+    QCoro::Task<> _fetchAndStore(std::shared_ptr<AppDatabase> database,
+                                 std::shared_ptr<MainRepository> repository, Store store);
     QCoro::Task<> _getMedia();
     QCoro::Task<> _refreshMedia();
     QCoro::Task<> _silentRefresh();

@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 
 #include <memory>
 #include <stdexcept>
@@ -298,7 +298,20 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
     connect(&Shutdown::instance(), &Shutdown::ending, reply.get(),
             [abortWith] { abortWith(Kind::Cancel, QStringLiteral("the program is closing")); });
 
-    co_await qCoro(reply.get()).waitForFinished();
+    // The reply may also go before it finishes: with its client (a client replaced while a
+    // request waits deletes its manager and the manager's replies). The wake lives in this
+    // frame, so the resumption is not dropped with the reply, and the request ends, cancelled.
+    if (!reply->isFinished()) {
+        Wake wake;
+        connect(reply.get(), &QNetworkReply::finished, &wake, &Wake::fire);
+        connect(reply.get(), &QObject::destroyed, &wake, &Wake::fire);
+        co_await qCoro(&wake, &Wake::woken);
+    }
+    if (!guard) {
+        // Deleted with its manager, together with the timers it owned.
+        static_cast<void>(reply.release());
+        throw HttpClientError(Kind::Cancel, QStringLiteral("the client was closed"));
+    }
     if (connectTimer)
         connectTimer->stop();
     if (receiveTimer)

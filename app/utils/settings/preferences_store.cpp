@@ -4,12 +4,32 @@
 #include "core/logging.h"
 #include "utils/settings/text_list_store.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
+#include <QTimer>
 
 namespace {
+// QSettings writes its whole file on the next turn of the event loop after every change: a
+// slider dragged across its steps wrote the file once a step, on the interface thread. The
+// store writes it itself, once the changes rest (and at the end of the run). The write is
+// still QSettings' own: a temporary file renamed over the old one.
+class RestingSettings : public QSettings {
+public:
+    explicit RestingSettings(const QString &path) : QSettings(path, QSettings::IniFormat) {}
+
+protected:
+    bool event(QEvent *event) override {
+        if (event->type() == QEvent::UpdateRequest)
+            return true;
+        return QSettings::event(event);
+    }
+};
+
 // Values carry their kind so that a text that looks like a number stays a text.
 constexpr QLatin1StringView kTextTag("t:");
 constexpr QLatin1StringView kDoubleTag("d:");
@@ -64,17 +84,48 @@ void refuse(const QString &key, const char *why) {
 PreferencesStore &PreferencesStore::instance() {
     static PreferencesStore store(QDir(dusar::engine::PlatformFolders::applicationSupport())
                                       .filePath(QString::fromLatin1(kFileName)));
+    // A program that ends without running its event loop (a tool) still writes what it changed,
+    // while the application object is there.
+    static const bool routineAdded = [] {
+        qAddPostRoutine([] { instance().flush(); });
+        return true;
+    }();
+    Q_UNUSED(routineAdded);
     return store;
 }
 
 PreferencesStore::PreferencesStore(const QString &filePath)
-    : _settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)),
+    : _settings(std::make_unique<RestingSettings>(filePath)),
       _bookmarks(std::make_unique<TextListStore>(
-          QFileInfo(filePath).dir().filePath(QString::fromLatin1(kBookmarksFileName)))) {
+          QFileInfo(filePath).dir().filePath(QString::fromLatin1(kBookmarksFileName)))),
+      _rest(std::make_unique<QTimer>()) {
+    _rest->setSingleShot(true);
+    _rest->setInterval(kRestMs);
+    QObject::connect(_rest.get(), &QTimer::timeout, _rest.get(), [this] { flush(); });
+    // The last changes reach the file when the run ends, whatever is still waiting to rest.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, _rest.get(), [this] { flush(); });
     _moveBookmarks();
 }
 
-PreferencesStore::~PreferencesStore() = default;
+PreferencesStore::~PreferencesStore() {
+    _rest->stop();
+    _settings->sync();
+}
+
+void PreferencesStore::_changed() {
+    // The write waits until the changes have rested for kRestMs; each change restarts the wait.
+    if (!QCoreApplication::instance())
+        return; // no event loop: the next flush() or the end of the store writes the file
+    if (QThread::currentThread() == _rest->thread())
+        _rest->start();
+    else
+        QMetaObject::invokeMethod(_rest.get(), qOverload<>(&QTimer::start), Qt::QueuedConnection);
+}
+
+bool PreferencesStore::isWritePending() const {
+    return _rest->isActive();
+}
 
 bool PreferencesStore::isBookmarks(const QString &key) {
     return key == QLatin1String(kBookmarksKey);
@@ -131,6 +182,7 @@ void PreferencesStore::setString(const QString &key, const QString &value) {
     if (isBookmarks(key))
         return refuse(key, "it holds a list");
     _settings->setValue(key, kTextTag + value);
+    _changed();
 }
 
 std::optional<double> PreferencesStore::getDouble(const QString &key) const {
@@ -148,6 +200,7 @@ void PreferencesStore::setDouble(const QString &key, double value) {
     if (isBookmarks(key))
         return refuse(key, "it holds a list");
     _settings->setValue(key, kDoubleTag + QString::number(value, 'g', 17));
+    _changed();
 }
 
 QStringList PreferencesStore::getStringList(const QString &key) const {
@@ -179,6 +232,7 @@ bool PreferencesStore::setStringList(const QString &key, const QStringList &valu
     stored.reserve(value.size() + 1);
     stored << kListMarker << value;
     _settings->setValue(key, stored);
+    _changed();
     return true;
 }
 
@@ -197,20 +251,23 @@ bool PreferencesStore::remove(const QString &key) {
         if (_legacyBookmarksUnreadable) {
             _settings->remove(key);
             _legacyBookmarksUnreadable = false;
+            _changed();
         }
         return _bookmarks->clear();
     }
     _settings->remove(key);
+    _changed();
     return true;
 }
 
 void PreferencesStore::_renewSettings() {
     // Made before the old one goes, so the two share the parsed file and its unwritten changes.
-    auto fresh = std::make_unique<QSettings>(_settings->fileName(), QSettings::IniFormat);
+    std::unique_ptr<QSettings> fresh = std::make_unique<RestingSettings>(_settings->fileName());
     _settings.swap(fresh);
 }
 
 bool PreferencesStore::flush() {
+    _rest->stop();
     _settings->sync();
     if (_settings->status() == QSettings::NoError)
         return true;

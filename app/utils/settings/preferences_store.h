@@ -7,11 +7,14 @@
 #include <optional>
 
 class QSettings;
+class QTimer;
 class TextListStore;
 
 // The per-user key-value preferences store: texts, doubles and lists of texts, kept in a file in
 // the application-support folder. Writes are visible to later reads at once; the file is
-// written in the background.
+// written once the changes have rested for kRestMs (a slider dragged across its steps writes it
+// once, with the last value), by flush(), and when the application's event loop quits or the
+// store goes. Each write replaces the file in one step (a temporary file renamed over it).
 //
 // The bookmark list ("bookmarkedHadiths") is read and written through the same key, but lives in
 // a file of its own beside the settings file (a TextListStore): adding or removing one bookmark
@@ -27,6 +30,8 @@ public:
     static constexpr const char *kBookmarksKey = "bookmarkedHadiths";
     static constexpr const char *kFileName = "shared_preferences.ini";
     static constexpr const char *kBookmarksFileName = "bookmarked_hadiths.db";
+    // How long the changes rest before the settings file is written.
+    static constexpr int kRestMs = 300;
 
     // The program's store, in the application-support folder.
     static PreferencesStore &instance();
@@ -57,6 +62,8 @@ public:
     // Writes pending changes to the file now. Returns whether they reached it: the answer is
     // about this write alone, whatever went wrong with the file before.
     bool flush();
+    // Changes wait for their write (it comes once they have rested, or with flush()).
+    bool isWritePending() const;
 
     // The bookmark list's own file. The bookmarks' owner reaches it here to add and remove one
     // entry at a time; None-returning operations mean the list cannot be used now (see
@@ -72,9 +79,11 @@ private:
     // The legacy list under "bookmarkedHadiths" in the settings file, moved to its own file.
     void _moveBookmarks();
     void _renewSettings();
+    void _changed();
 
     std::unique_ptr<QSettings> _settings;
     std::unique_ptr<TextListStore> _bookmarks;
     // The settings file holds a bookmark list that cannot be read: left there, untouched.
     bool _legacyBookmarksUnreadable = false;
+    std::unique_ptr<QTimer> _rest;
 };

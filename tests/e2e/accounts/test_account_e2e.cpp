@@ -6,6 +6,8 @@
 #include "sample_volume.h"
 #include "../../unit/network/stub_process.h"
 #include "support/test_env.h"
+#include "support/child_process.h"
+#include "support/real_window.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
 #include "core/wait_for.h"
@@ -55,7 +57,7 @@ constexpr const char *kPassword = "kalvora1";
 
 bool xdotool(const QStringList &arguments) {
     QProcess process;
-    process.start("xdotool", arguments);
+    test_process::start(process, "xdotool", arguments);
     return process.waitForFinished(20000) && process.exitCode() == 0;
 }
 
@@ -151,20 +153,13 @@ private Q_SLOTS:
     }
 
     void newReaderFromNoAccountToSignOut() {
-        QWidget window;
-        window.setWindowTitle("Dusar kalvora");
-        window.resize(1280, 720);
-        dusar::engine::WindowService service(&window);
-        dusar::waitFor(Startup::prepareServices(&service));
-        std::unique_ptr<QWidget> root(Startup::buildRoot(&service));
-        root->setParent(&window);
-        root->setGeometry(window.rect());
-        root->show();
-        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), kWait);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RealWindow real;
+        real.open(kWait);
+        if (QTest::currentTestFailed())
+            return;
+        QWidget &window = real.window;
         window.activateWindow();
         Navigator *navigator = navigationService().navigationKey;
-        QTRY_COMPARE_WITH_TIMEOUT(navigator->topName(), QString("/home"), kWait);
         const auto home = [&] { return qobject_cast<HomeScreen *>(navigator->top()); };
         QTRY_VERIFY_WITH_TIMEOUT(home()->findChild<BooksScreen *>(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(home()->findChild<BooksScreen *>()->tiles().size(), 1, kWait);
@@ -370,7 +365,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             tile() && tile()->mainButton()->look() == BookMainButton::Look::download, kWait);
         shoot(window, "signed_out");
-        root.reset();
+        real.close();
     }
 };
 

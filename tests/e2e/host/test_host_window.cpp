@@ -1,5 +1,6 @@
 // Starts the real program on the X display and looks at its window from the outside.
 #include "support/test_env.h"
+#include "support/child_process.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -13,14 +14,14 @@ QString binary() {
 // The ids of the windows titled exactly title, through xdotool.
 QStringList windowsTitled(const QString &title) {
     QProcess search;
-    search.start("xdotool", {"search", "--name", "^" + title + "$"});
+    test_process::start(search, "xdotool", {"search", "--name", "^" + title + "$"});
     search.waitForFinished(5000);
     return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
 QString windowGeometry(const QString &id) {
     QProcess info;
-    info.start("xdotool", {"getwindowgeometry", id});
+    test_process::start(info, "xdotool", {"getwindowgeometry", id});
     info.waitForFinished(5000);
     return QString::fromUtf8(info.readAllStandardOutput());
 }
@@ -45,7 +46,7 @@ void TestHostWindow::windowAppearsAndASecondStartEndsWithOne() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     first.setProcessEnvironment(env);
-    first.start(binary(), {"--argument", "Ўзбек"});
+    test_process::start(first, binary(), {"--argument", "Ўзбек"});
     QVERIFY(first.waitForStarted());
 
     QStringList windows;
@@ -62,7 +63,7 @@ void TestHostWindow::windowAppearsAndASecondStartEndsWithOne() {
 
     QProcess second;
     second.setProcessEnvironment(env);
-    second.start(binary(), {});
+    test_process::start(second, binary(), {});
     QVERIFY(second.waitForFinished(15000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 1);
@@ -82,7 +83,7 @@ void TestHostWindow::windowAppearsAndASecondStartEndsWithOne() {
     // With the first one gone, a new start runs again.
     QProcess third;
     third.setProcessEnvironment(env);
-    third.start(binary(), {});
+    test_process::start(third, binary(), {});
     QVERIFY(third.waitForStarted());
     QTest::qWait(1500);
     QCOMPARE(third.state(), QProcess::Running);

@@ -3,6 +3,8 @@
 // "O‘qish", opens, and is deleted again. Taps are real pointer events sent through xdotool.
 #include "../../unit/library/library_test_support.h"
 #include "support/test_env.h"
+#include "support/child_process.h"
+#include "support/real_window.h"
 
 #include "app_root.h"
 #include "blocs/download/download_bloc.h"
@@ -40,8 +42,9 @@ constexpr int kWait = 60000;
 bool clickAt(QWidget *widget, QPoint local) {
     const QPoint global = widget->mapToGlobal(local);
     QProcess xdotool;
-    xdotool.start("xdotool", {"mousemove", "--sync", QString::number(global.x()),
-                              QString::number(global.y()), "click", "1"});
+    test_process::start(xdotool, "xdotool",
+                        {"mousemove", "--sync", QString::number(global.x()),
+                         QString::number(global.y()), "click", "1"});
     return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
 }
 
@@ -84,19 +87,11 @@ private Q_SLOTS:
     }
 
     void downloadReadAndDeleteInTheRealWindow() {
-        QWidget window;
-        window.setWindowTitle("Dusar kalvora");
-        window.resize(1280, 720);
-        dusar::engine::WindowService service(&window);
-        dusar::waitFor(Startup::prepareServices(&service));
-        std::unique_ptr<QWidget> root(Startup::buildRoot(&service));
-        root->setParent(&window);
-        root->setGeometry(window.rect());
-        root->show();
-        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), kWait);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE_WITH_TIMEOUT(navigationService().navigationKey->topName(), QString("/home"),
-                                  kWait);
+        RealWindow real;
+        real.open(kWait);
+        if (QTest::currentTestFailed())
+            return;
+        QWidget &window = real.window;
 
         auto *library = window.findChild<BooksScreen *>();
         QVERIFY(library);
@@ -142,7 +137,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tile->mainButton()->look(), BookMainButton::Look::download, kWait);
         QCOMPARE(BoxStore::instance().box(HiveService::tolmirBox)->length(), 0);
         QVERIFY(!tile->deleteButton()->isVisible());
-        root.reset();
+        real.close();
     }
 };
 

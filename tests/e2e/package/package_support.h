@@ -2,6 +2,8 @@
 
 // What the tests of the installed program share: running tools, the files an installed tree
 // holds, and starting the program from a tree.
+#include "support/child_process.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -26,7 +28,7 @@ inline Result run(const QString &program, const QStringList &arguments, int time
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProcessEnvironment(env);
-    process.start(program, arguments);
+    test_process::start(process, program, arguments);
     if (!process.waitForStarted(10000))
         return {-1, program + ": " + process.errorString()};
     if (!process.waitForFinished(timeoutMs)) {
@@ -87,7 +89,7 @@ inline void startsFromTheTree(const QString &prefix) {
     env.insert("DUSAR_STARTUP_PROBE", "1");
     reader.setProcessEnvironment(env);
     reader.setWorkingDirectory(QDir::tempPath());
-    reader.start(program, {});
+    test_process::start(reader, program, {});
     QVERIFY2(reader.waitForStarted(10000), qPrintable(reader.errorString()));
 
     QString errors;

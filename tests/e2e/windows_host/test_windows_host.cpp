@@ -1,6 +1,8 @@
 // The Windows host program, run under Wine on a private X server against the stand-in engine
 // (tests/windows/stand_in). The stand-in and a stand-in dwmapi.dll record what the host asks of
 // them in stand-in.log; these tests check the host's behaviour from those records.
+#include "support/child_process.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -121,7 +123,7 @@ void TestWindowsHost::startWine(QProcess &process, const QStringList &arguments,
     process.setProcessEnvironment(environment(standIn));
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(_app);
-    process.start(fromEnvironment("DUSAR_WINE"), arguments);
+    test_process::start(process, fromEnvironment("DUSAR_WINE"), arguments);
 }
 
 bool TestWindowsHost::runTool(const QStringList &arguments, int timeoutMs) {
@@ -161,8 +163,8 @@ void TestWindowsHost::initTestCase() {
                  qPrintable(file));
 
     // A private X server; it tells its display number on standard output.
-    _xvfb.start(fromEnvironment("DUSAR_XVFB"),
-                {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    test_process::start(_xvfb, fromEnvironment("DUSAR_XVFB"),
+                        {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
     QVERIFY(_xvfb.waitForStarted());
     QElapsedTimer waited;
     waited.start();
@@ -176,7 +178,7 @@ void TestWindowsHost::initTestCase() {
     _wineStarted = true;
     QProcess server;
     server.setProcessEnvironment(environment());
-    server.start(fromEnvironment("DUSAR_WINESERVER"), {"-p"});
+    test_process::start(server, fromEnvironment("DUSAR_WINESERVER"), {"-p"});
     QVERIFY(server.waitForFinished(30000));
     QVERIFY(runTool({"wineboot", "-i"}, 600000));
     setRegistry(kDesktop, "LogPixels", 96);
@@ -190,7 +192,7 @@ void TestWindowsHost::stopEverything() {
         for (const char *option : {"-k", "-w"}) {
             QProcess server;
             server.setProcessEnvironment(environment());
-            server.start(fromEnvironment("DUSAR_WINESERVER"), {option});
+            test_process::start(server, fromEnvironment("DUSAR_WINESERVER"), {option});
             if (!server.waitForFinished(60000)) {
                 server.kill();
                 server.waitForFinished();

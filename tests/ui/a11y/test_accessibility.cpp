@@ -1,3 +1,4 @@
+#include "ui/a11y/a11y_samples.h"
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
 #include "ui/a11y/a11y_walk.h"
@@ -39,12 +40,7 @@
 using namespace a11y_walk;
 
 namespace {
-BookPayload volume() {
-    BookPayload book;
-    book.id = 236;
-    book.title = QStringLiteral("Саҳиҳул Сарвона");
-    return book;
-}
+using a11y_samples::volume;
 
 HiveHadith indexed(std::int64_t id, const QString &uz, std::int64_t bookId) {
     return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حَدِيثٌ"),

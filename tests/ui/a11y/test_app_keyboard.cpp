@@ -1,3 +1,4 @@
+#include "ui/a11y/a11y_samples.h"
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
 #include "ui/hadith/hadith_fixture.h"
@@ -26,12 +27,7 @@
 #include <QToolButton>
 
 namespace {
-BookPayload volume() {
-    BookPayload book;
-    book.id = 236;
-    book.title = QStringLiteral("Саҳиҳул Сарвона");
-    return book;
-}
+using a11y_samples::volume;
 
 HiveHadith indexed(std::int64_t id, const QString &uz) {
     return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حديث"),

@@ -2,6 +2,7 @@
 // real secret store (run inside scripts/session).
 #include "../network/stub_process.h"
 #include "support/test_env.h"
+#include "support/child_process.h"
 
 #include "core/wait_for.h"
 #include "engine/platform_folders.h"
@@ -23,8 +24,9 @@ struct Run {
 
 Run cli(const QStringList &arguments, const QByteArray &input = {}) {
     QProcess process;
-    process.start(QDir(qEnvironmentVariable("DUSAR_BIN_DIR")).filePath("dusarkalvora-cli"),
-                  arguments);
+    test_process::start(process,
+                        QDir(qEnvironmentVariable("DUSAR_BIN_DIR")).filePath("dusarkalvora-cli"),
+                        arguments);
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(60000);

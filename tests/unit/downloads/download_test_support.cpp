@@ -1,4 +1,5 @@
 #include "download_test_support.h"
+#include "support/child_process.h"
 
 #include "engine/platform_folders.h"
 
@@ -49,7 +50,8 @@ void removeVolumeEntries(std::int64_t id) {
 
 bool makeVolume(const QString &path, int kitaabs, int hadiths, int seed) {
     QProcess cli;
-    cli.start(
+    test_process::start(
+        cli,
         QDir(qEnvironmentVariable("DUSAR_BIN_DIR")).filePath(QStringLiteral("dusarkalvora-cli")),
         {QStringLiteral("make-volume"), QStringLiteral("--out"), path, QStringLiteral("--seed"),
          QString::number(seed), QStringLiteral("--kitaabs"), QString::number(kitaabs),

@@ -1,4 +1,5 @@
 #include "library_test_support.h"
+#include "support/child_process.h"
 
 #include "engine/platform_folders.h"
 #include "core/logging.h"
@@ -29,11 +30,11 @@ QString documents() {
 
 bool makeVolume(const QString &path, int kitaabs, int hadiths, int seed) {
     QProcess process;
-    process.start(qEnvironmentVariable("DUSAR_BIN_DIR") + QStringLiteral("/dusarkalvora-cli"),
-                  {QStringLiteral("make-volume"), QStringLiteral("--out"), path,
-                   QStringLiteral("--kitaabs"), QString::number(kitaabs),
-                   QStringLiteral("--hadiths"), QString::number(hadiths), QStringLiteral("--seed"),
-                   QString::number(seed)});
+    test_process::start(
+        process, qEnvironmentVariable("DUSAR_BIN_DIR") + QStringLiteral("/dusarkalvora-cli"),
+        {QStringLiteral("make-volume"), QStringLiteral("--out"), path, QStringLiteral("--kitaabs"),
+         QString::number(kitaabs), QStringLiteral("--hadiths"), QString::number(hadiths),
+         QStringLiteral("--seed"), QString::number(seed)});
     return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }

@@ -2,6 +2,7 @@
 // each run as its own process with this test's isolated home (run inside scripts/session).
 #include "library_test_support.h"
 #include "support/test_env.h"
+#include "support/child_process.h"
 
 #include "core/wait_for.h"
 #include "db/hive/hive_hadith_adapter.h"
@@ -51,7 +52,8 @@ private:
         env.insert("DUSAR_SITE_URL", address);
         env.insert("DUSAR_API_BASE_URL", address + "api/");
         process.setProcessEnvironment(env);
-        process.start(qEnvironmentVariable("DUSAR_BIN_DIR") + "/dusarkalvora-cli", arguments);
+        test_process::start(process, qEnvironmentVariable("DUSAR_BIN_DIR") + "/dusarkalvora-cli",
+                            arguments);
         Run run;
         if (!process.waitForFinished(120000)) {
             process.kill();

@@ -1,4 +1,5 @@
 #include "stub_process.h"
+#include "support/child_process.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,8 +11,8 @@ QString StubProcess::program() {
 }
 
 StubProcess::StubProcess(const QStringList &arguments) {
-    _process.start(program(),
-                   QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    test_process::start(_process, program(),
+                        QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     if (!_process.waitForStarted(10000))
         return;
     // The first line names the port.

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // The built publisher stand-in, started for one test on a free loopback port and stopped
-// (SIGTERM) when the object goes.
+// (SIGTERM) when the object goes, or when the test process ends without stopping it (a crash).
 class StubProcess {
 public:
     explicit StubProcess(const QStringList &arguments);
@@ -18,6 +18,7 @@ public:
 
     bool started() const { return _port != 0; }
     quint16 port() const { return _port; }
+    qint64 processId() const { return _process.processId(); }
     // http://127.0.0.1:P/ (the site) and http://127.0.0.1:P/api/ (the API server).
     QString siteUrl() const;
     QString apiUrl() const;

@@ -2,18 +2,22 @@
 // sign-in and download rules, and its fault switches.
 #include "stub_process.h"
 #include "support/test_env.h"
+#include "support/child_process.h"
 
 #include "core/wait_for.h"
 #include "utils/network/http_client.h"
 #include "utils/network/http_error.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace std::chrono_literals;
 using Kind = HttpClientError::Kind;
@@ -26,6 +30,20 @@ std::optional<HttpClientError> failureOf(QCoro::Task<HttpResponse> task) {
         return error;
     }
     return std::nullopt;
+}
+
+// Whether process pid is a publisher stand-in still running (not gone, not a zombie waiting for
+// whoever took it over to reap it).
+bool standInRuns(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    const qsizetype afterName = fields.lastIndexOf(')');
+    if (afterName < 0 || fields.mid(afterName + 2, 1) == "Z")
+        return false;
+    return commandLine.readAll().contains("publisher_stub");
 }
 
 RequestOptions bearer(const QString &token) {
@@ -107,6 +125,25 @@ private Q_SLOTS:
         failureOf(std::move(pending));
     }
 
+    // A test process that dies without stopping its stand-in (a crash) takes the stand-in along.
+    void standInEndsWithTheTestProcess() {
+        QProcess holder;
+        test_process::start(holder, QCoreApplication::applicationDirPath() + "/stub_holder",
+                            volumeArgs());
+        QVERIFY2(holder.waitForStarted(10000), qPrintable(holder.errorString()));
+        QByteArray line;
+        QTRY_VERIFY_WITH_TIMEOUT((line += holder.readAllStandardOutput()).contains('\n'), 30000);
+        QVERIFY2(line.startsWith("stand-in "), line.constData());
+        const qint64 standIn = line.mid(9).trimmed().toLongLong();
+        QVERIFY(standIn > 0);
+        QVERIFY(standInRuns(standIn));
+
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(10000));
+        QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
+        QTRY_VERIFY_WITH_TIMEOUT(!standInRuns(standIn), 30000);
+    }
+
     void refusesBadCommandLines_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("unknown option") << QStringList{"--bogus"};
@@ -117,7 +154,7 @@ private Q_SLOTS:
     void refusesBadCommandLines() {
         QFETCH(QStringList, arguments);
         QProcess process;
-        process.start(StubProcess::program(), arguments);
+        test_process::start(process, StubProcess::program(), arguments);
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 2);
         QVERIFY(process.readAllStandardError().contains("usage:"));

@@ -1,4 +1,5 @@
 #include "support/test_env.h"
+#include "support/child_process.h"
 
 #include "core/wait_for.h"
 #include "db/hive/hive_hadith.h"
@@ -42,7 +43,7 @@ struct Run {
 
 Run run(const QStringList &arguments) {
     QProcess process;
-    process.start(cli(), arguments);
+    test_process::start(process, cli(), arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),

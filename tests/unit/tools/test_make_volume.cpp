@@ -1,5 +1,6 @@
 // The sample-volume generator: the files it writes must read like downloaded volumes.
 #include "support/test_env.h"
+#include "support/child_process.h"
 
 #include "db/db_helper_desktop.h"
 #include "utils/extensions/string_extensions.h"
@@ -536,7 +537,7 @@ private Q_SLOTS:
                 .replace(QStringLiteral("@DIR@"), _dir.path());
 
         QProcess process;
-        process.start(cli(), QStringList{QStringLiteral("make-volume")} + arguments);
+        test_process::start(process, cli(), QStringList{QStringLiteral("make-volume")} + arguments);
         QVERIFY2(process.waitForFinished(60000), qPrintable(process.errorString()));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         const QString stderrText = QString::fromUtf8(process.readAllStandardError());

@@ -5,15 +5,60 @@
 #include "utils/settings/preferences_store.h"
 #include "utils/settings/slider_value.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
 
+namespace {
+// The Uzbek size the settings file itself holds (read from a copy, so that no pending change of
+// this process's settings shows through); none when the file does not hold one.
+std::optional<double> uzbekOnDisk() {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("copy.ini");
+    if (!QFile::copy(PreferencesStore::instance().filePath(), copy))
+        return std::nullopt;
+    const QString text = QSettings(copy, QSettings::IniFormat)
+                             .value(QString::fromLatin1(SliderValue::kUzbekKey))
+                             .toString();
+    if (!text.startsWith("d:"))
+        return std::nullopt;
+    return text.mid(2).toDouble();
+}
+
+// The settings file's inode: a new one each time the file is replaced by a rename.
+ino_t fileIdentity() {
+    struct stat info {};
+    if (::stat(QFile::encodeName(PreferencesStore::instance().filePath()).constData(), &info) != 0)
+        return 0;
+    return info.st_ino;
+}
+
+// Files beside the settings file other than it and the bookmark list's (a temporary file left
+// behind by a write).
+QStringList strayFiles() {
+    QDir dir(QFileInfo(PreferencesStore::instance().filePath()).absolutePath());
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(QString::fromLatin1(PreferencesStore::kFileName));
+    names.removeAll(QString::fromLatin1(PreferencesStore::kBookmarksFileName));
+    return names;
+}
+} // namespace
+
 // The two reading text sizes as they come back from the settings: whatever a file holds, the
-// screens only ever see 3..5.
+// screens only ever see 3..5. Dragging a size slider writes the settings file once it rests, and
+// the last step reaches the file when the program quits.
 class TestTextSizes : public QObject {
     Q_OBJECT
 
@@ -22,6 +67,9 @@ private Q_SLOTS:
     void storedSizesAreBroughtIntoRange();
     void sliderStepsStayInRange_data();
     void sliderStepsStayInRange();
+    void aBurstOfStepsWritesTheFileOnceItRests();
+    // Last: quits the event loop.
+    void lastStepReachesTheFileWhenTheProgramQuits();
 };
 
 void TestTextSizes::storedSizesAreBroughtIntoRange_data() {
@@ -80,6 +128,62 @@ void TestTextSizes::sliderStepsStayInRange() {
     PreferencesStore &store = PreferencesStore::instance();
     QCOMPARE(store.getDouble(QString::fromLatin1(SliderValue::kArabicKey)), expected);
     QCOMPARE(store.getDouble(QString::fromLatin1(SliderValue::kUzbekKey)), expected);
+}
+
+void TestTextSizes::aBurstOfStepsWritesTheFileOnceItRests() {
+    PreferencesStore &store = PreferencesStore::instance();
+    SliderValue sizes;
+    sizes.uzIncrement(SliderValue::kMinSize);
+    QVERIFY(store.flush());
+    QCOMPARE(uzbekOnDisk(), std::optional<double>(SliderValue::kMinSize));
+
+    // Every step of the slider, one after the other, each followed by what the event loop does.
+    const int steps = SliderValue::kDivisions;
+    const double step = (SliderValue::kMaxSize - SliderValue::kMinSize) / steps;
+    int writes = 0;
+    ino_t identity = fileIdentity();
+    QVERIFY(identity != 0);
+    double last = SliderValue::kMinSize;
+    for (int i = 1; i <= steps; ++i) {
+        last = SliderValue::kMinSize + step * i;
+        sizes.uzIncrement(last);
+        QCOMPARE(store.getDouble(QString::fromLatin1(SliderValue::kUzbekKey)), last);
+        QCoreApplication::processEvents();
+        if (fileIdentity() != identity) {
+            ++writes;
+            identity = fileIdentity();
+        }
+    }
+    QVERIFY(store.isWritePending());
+    // Once the slider rests the file is written with the last value.
+    QTRY_VERIFY(!store.isWritePending());
+    if (fileIdentity() != identity)
+        ++writes;
+    QVERIFY2(writes < steps, qPrintable(QString::number(writes)));
+    QVERIFY(writes >= 1);
+    QCOMPARE(uzbekOnDisk(), std::optional<double>(last));
+    // Written as a whole new file put in place of the old one, nothing left beside it.
+    QCOMPARE(strayFiles(), QStringList());
+}
+
+void TestTextSizes::lastStepReachesTheFileWhenTheProgramQuits() {
+    PreferencesStore &store = PreferencesStore::instance();
+    SliderValue sizes;
+    sizes.uzIncrement(4.0);
+    QVERIFY(store.flush());
+    sizes.uzIncrement(4.4);
+    sizes.uzIncrement(4.6);
+    QVERIFY(store.isWritePending());
+    QCOMPARE(uzbekOnDisk(), std::optional<double>(4.0));
+    const ino_t before = fileIdentity();
+
+    // The program quits before the slider has rested.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    QVERIFY(!store.isWritePending());
+    QCOMPARE(uzbekOnDisk(), std::optional<double>(4.6));
+    QVERIFY(fileIdentity() != before);
+    QCOMPARE(strayFiles(), QStringList());
 }
 
 DUSAR_TEST_MAIN(TestTextSizes, QCoreApplication)

@@ -11,6 +11,7 @@
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -140,6 +141,30 @@ AppButton *AccountDialog::addButton(double widthUnits) {
 
 void AccountDialog::addGap(double heightUnits) {
     _column->addWidget(Spacer::height(heightUnits, content()));
+}
+
+AccountDialog::Footer AccountDialog::addFooter(std::function<void()> submit,
+                                               std::function<DialogRoute *()> other) {
+    addGap(24);
+    Footer footer{};
+    footer.button = addButton();
+    footer.button->setOnTap(std::move(submit));
+    addGap(20);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addStretch(1);
+    footer.question = new QLabel(content());
+    row->addWidget(footer.question);
+    footer.link = new AccountLink(content());
+    footer.link->setBold(true);
+    row->addWidget(footer.link);
+    row->addStretch(1);
+    _column->addLayout(row);
+    connect(footer.link, &AccountLink::activated, this, [this, other = std::move(other)] {
+        closeDialog();
+        openAccountDialog(other(), false);
+    });
+    return footer;
 }
 
 void openAccountDialog(DialogRoute *dialog, bool barrierDismissible) {

@@ -90,6 +90,16 @@ protected:
     void addGap(double heightUnits);
     void colourLabel(QLabel *label, const TextStyle &style);
 
+    // The end of an account form: the submit button (a tap runs submit) and, centred below it, a
+    // question with a bold link to the other dialog (the link closes this one and opens the one
+    // other() makes).
+    struct Footer {
+        AppButton *button;
+        QLabel *question;
+        AccountLink *link;
+    };
+    Footer addFooter(std::function<void()> submit, std::function<DialogRoute *()> other);
+
     // Runs apply now and again whenever the window's design size changes while the dialog is
     // open, before the panel is placed again: for sizes taken from the design units.
     void followDesignSize(std::function<void()> apply);

@@ -15,7 +15,6 @@
 #include "utils/navigation/my_navigator.h"
 #include "utils/settings/secret_store.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -43,28 +42,14 @@ LoginPage::LoginPage(QWidget *parent)
     addGap(8);
     _reset = new AccountLink(content());
     column()->addWidget(_reset, 0, Qt::AlignRight);
-    addGap(24);
-    _button = addButton();
-    _button->setOnTap([this] { submit(); });
-    addGap(20);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->addStretch(1);
-    _noProfile = new QLabel(content());
-    row->addWidget(_noProfile);
-    _signup = new AccountLink(content());
-    _signup->setBold(true);
-    row->addWidget(_signup);
-    row->addStretch(1);
-    column()->addLayout(row);
+    const Footer footer = addFooter([this] { submit(); }, [] { return new RegisterPage; });
+    _button = footer.button;
+    _noProfile = footer.question;
+    _signup = footer.link;
 
     connect(_reset, &AccountLink::activated, this, [this] {
         closeDialog();
         openAccountDialog(new ForgotPasswordPage, false);
-    });
-    connect(_signup, &AccountLink::activated, this, [this] {
-        closeDialog();
-        openAccountDialog(new RegisterPage, false);
     });
     connect(_bloc, &BlocBase::stateChanged, this, &LoginPage::render);
     connect(_login->controller(), &QLineEdit::returnPressed, this, &LoginPage::submit);

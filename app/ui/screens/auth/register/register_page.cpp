@@ -12,7 +12,6 @@
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/extensions/validators.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -94,25 +93,11 @@ RegisterPage::RegisterPage(QWidget *parent)
     _repeat->setValidator([this](const QString &text) {
         return passwordError(text, _password->text(), "again_password", false);
     });
-    addGap(24);
-    _button = addButton();
-    _button->setOnTap([this] { submit(); });
-    addGap(20);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->addStretch(1);
-    _haveProfile = new QLabel(content());
-    row->addWidget(_haveProfile);
-    _loginLink = new AccountLink(content());
-    _loginLink->setBold(true);
-    row->addWidget(_loginLink);
-    row->addStretch(1);
-    column()->addLayout(row);
+    const Footer footer = addFooter([this] { submit(); }, [] { return new LoginPage; });
+    _button = footer.button;
+    _haveProfile = footer.question;
+    _loginLink = footer.link;
 
-    connect(_loginLink, &AccountLink::activated, this, [this] {
-        closeDialog();
-        openAccountDialog(new LoginPage, false);
-    });
     connect(_bloc, &BlocBase::stateChanged, this, &RegisterPage::render);
     watchTexts();
 }
