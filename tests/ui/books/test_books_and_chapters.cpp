@@ -81,6 +81,8 @@ Shown shownOn(BooksAndChapters *screen) {
     shown.directLabel = screen->babView()->directBoxLabel();
     [&] { QTRY_VERIFY(screen->kitaabList()->allMeasured()); }();
     [&] { QTRY_VERIFY(screen->babView()->allMeasured()); }();
+    // A scroll bar shows or hides one turn of the event loop after its range changed.
+    QTest::qWait(50);
     shown.kitaabs = screen->kitaabList()->grab().toImage();
     shown.baabs = screen->babView()->grab().toImage();
     return shown;
@@ -494,12 +496,6 @@ void TestBooksAndChapters::redrawOfTheSameResultKeepsTheLaidOutEntries() {
     Q_EMIT screen->state().redrawRequested();
     QVERIFY(view->entries()[0].countLine != countBefore);
     QCOMPARE(screen->kitaabList()->rows().size(), 1);
-
-    // Choosing another kitaab moves the orange fill without laying the rows out again.
-    QTRY_VERIFY(screen->kitaabList()->allMeasured());
-    screen->kitaabList()->tap(0);
-    QVERIFY(screen->kitaabList()->allMeasured());
-    QVERIFY(screen->kitaabList()->isSelected(0));
 }
 
 void TestBooksAndChapters::screenshots() {

@@ -131,8 +131,9 @@ QString KitaabList::rowHtml(const KitaabModel &kitaab, int baabCount) {
 }
 
 void KitaabList::setRows(QList<Row> rows, int selectedPosition) {
-    // A redraw that shows the same rows (the edit's own redraw before the filter runs, a kitaab
-    // chosen) keeps every laid-out height: at most the orange fill moves.
+    // A redraw that shows the same rows with the same selection (the edit's own redraw before
+    // the filter runs, a filter that leaves the kitaabs as they were) keeps every laid-out
+    // height.
     const bool sameRows = std::equal(rows.begin(), rows.end(), _rows.begin(), _rows.end(),
                                      [](const Row &a, const Row &b) {
                                          return a.kitaab.id == b.kitaab.id && a.html == b.html;
@@ -140,10 +141,8 @@ void KitaabList::setRows(QList<Row> rows, int selectedPosition) {
     const bool sameSelection = selectedPosition == _selected;
     _rows = std::move(rows);
     _selected = selectedPosition;
-    if (!sameRows)
+    if (!sameRows || !sameSelection)
         reload();
-    else if (!sameSelection)
-        viewport()->update();
 }
 
 QRect KitaabList::rowRect(int position) {
