@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace {
@@ -51,8 +52,9 @@ void SvgIcon::setTurns(double turns) {
     update();
 }
 
-QPixmap SvgIcon::render(const QString &asset, QSize size, std::optional<QColor> tint,
-                        double devicePixelRatio) {
+namespace {
+QPixmap drawPicture(const QString &asset, QSize size, std::optional<QColor> tint,
+                    double devicePixelRatio) {
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
@@ -65,6 +67,23 @@ QPixmap SvgIcon::render(const QString &asset, QSize size, std::optional<QColor> 
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), *tint);
     }
+    return pixmap;
+}
+} // namespace
+
+QPixmap SvgIcon::render(const QString &asset, QSize size, std::optional<QColor> tint,
+                        double devicePixelRatio) {
+    // Drawing a picture from its vector file costs far more than drawing the finished pixels:
+    // each look (asset, size, tint, pixel ratio) is drawn once and kept in Qt's pixmap cache.
+    const QString key = QStringLiteral("svg-icon|") + asset + QLatin1Char('|') +
+                        QString::number(size.width()) + QLatin1Char('x') +
+                        QString::number(size.height()) + QLatin1Char('|') +
+                        (tint ? tint->name(QColor::HexArgb) : QString()) + QLatin1Char('|') +
+                        QString::number(devicePixelRatio);
+    if (QPixmap cached; QPixmapCache::find(key, &cached))
+        return cached;
+    QPixmap pixmap = drawPicture(asset, size, tint, devicePixelRatio);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -24,6 +24,7 @@
 
 using namespace reading_fixture;
 
+
 namespace {
 // Kitaab 40 (number 4): baab 12 holds the hadiths numbered 7 to 12, baab 13 only hadith 7,
 // baab 14 none; the three show every form of the count line.
@@ -53,6 +54,40 @@ BookPayload payload() {
     return book;
 }
 
+// How a screen looks after a change made once the keystrokes are typed.
+enum class Change { none, script, theme, width };
+
+// What a screen shows in its two lists: the texts, and the lists painted once every entry is
+// laid out (so that no estimated height shapes the scroll bars).
+struct Shown {
+    QStringList rows;
+    QStringList entries;
+    QString introduction;
+    QString directLabel;
+    QImage kitaabs;
+    QImage baabs;
+};
+
+QStringList rowTexts(const KitaabList *list);
+
+Shown shownOn(BooksAndChapters *screen) {
+    Shown shown;
+    shown.rows = rowTexts(screen->kitaabList());
+    for (const BabView::Entry &entry : screen->babView()->entries())
+        shown.entries << (entry.baab ? QString::number(entry.baab->id) : QStringLiteral("-")) +
+                             QStringLiteral("|") + entry.arabicHtml + QStringLiteral("|") +
+                             entry.countLine + QStringLiteral("|") + entry.uzbekHtml;
+    shown.introduction = screen->babView()->introductionHtml();
+    shown.directLabel = screen->babView()->directBoxLabel();
+    [&] { QTRY_VERIFY(screen->kitaabList()->allMeasured()); }();
+    [&] { QTRY_VERIFY(screen->babView()->allMeasured()); }();
+    // A scroll bar shows or hides one turn of the event loop after its range changed.
+    QTest::qWait(50);
+    shown.kitaabs = screen->kitaabList()->grab().toImage();
+    shown.baabs = screen->babView()->grab().toImage();
+    return shown;
+}
+
 QStringList rowTexts(const KitaabList *list) {
     QStringList out;
     for (const KitaabList::Row &row : list->rows())
@@ -60,6 +95,8 @@ QStringList rowTexts(const KitaabList *list) {
     return out;
 }
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TestBooksAndChapters : public QObject {
     Q_OBJECT
@@ -85,6 +122,9 @@ private Q_SLOTS:
     void fixedTextsStayInBothScripts();
     void failedLoadKeepsThePlaceholder();
     void bookSelectionChoosesAndReportsTheVolume();
+    void keystrokesShowWhatAFreshScreenShows_data();
+    void keystrokesShowWhatAFreshScreenShows();
+    void redrawOfTheSameResultKeepsTheLaidOutEntries();
     void screenshots();
 
 private:
@@ -354,6 +394,108 @@ void TestBooksAndChapters::bookSelectionChoosesAndReportsTheVolume() {
     QCOMPARE(reported, (QList<std::int64_t>{366, 365}));
     QVERIFY(selection->choice(1)->styleSheet().contains(kAccentOrange.name()));
     QVERIFY(!selection->choice(0)->styleSheet().contains(kAccentOrange.name()));
+}
+
+void TestBooksAndChapters::keystrokesShowWhatAFreshScreenShows_data() {
+    QTest::addColumn<int>("kitaab");
+    QTest::addColumn<QStringList>("typed"); // the field's text after each keystroke
+    QTest::addColumn<Change>("change");
+    const QStringList sabr{"s", "sa", "sab", "sabr", "sab"};
+    const QStringList ikki{"i", "ik", "ikk", "ikki", "ikk", "ik", "i", ""};
+    QTest::newRow("typed, then one taken back") << 3 << sabr << Change::none;
+    QTest::newRow("typed and taken back to nothing") << 3 << ikki << Change::none;
+    QTest::newRow("kitaab with introduction and direct hadiths") << 0 << sabr << Change::none;
+    QTest::newRow("then the script") << 3 << sabr << Change::script;
+    QTest::newRow("then the theme") << 0 << sabr << Change::theme;
+    QTest::newRow("then the width") << 3 << ikki.mid(0, 4) << Change::width;
+}
+
+// Each keystroke redraws with what the last one left laid out; the result must be what a screen
+// opened on the final text shows, also after the script, theme or window width changes.
+void TestBooksAndChapters::keystrokesShowWhatAFreshScreenShows() {
+    QFETCH(int, kitaab);
+    QFETCH(QStringList, typed);
+    QFETCH(Change, change);
+    const auto narrow = [this] {
+        _host->window.resize(1100, 900);
+        _host->navigator->setGeometry(_host->window.rect());
+        QTest::qWait(kSettleMs);
+    };
+
+    BooksAndChapters *screen = open();
+    waitLoaded(screen);
+    screen->kitaabList()->tap(kitaab);
+    // Everything laid out first, so that the keystrokes find laid-out entries to keep or drop.
+    QTRY_VERIFY(screen->babView()->allMeasured());
+    screen->searchEdit()->setFocus();
+    for (const QString &text : typed) {
+        if (text.isEmpty())
+            QTest::keyClick(screen->searchEdit(), Qt::Key_Backspace);
+        else if (text.size() < screen->searchEdit()->text().size())
+            QTest::keyClick(screen->searchEdit(), Qt::Key_Backspace);
+        else
+            QTest::keyClick(screen->searchEdit(), text.back().toLatin1());
+        QCOMPARE(screen->searchEdit()->text(), text);
+        QTest::qWait(kSettleMs);
+    }
+    switch (change) {
+    case Change::none:
+        break;
+    case Change::script:
+        _ui->setScript(Transliteration::cyrillic);
+        break;
+    case Change::theme:
+        _ui->setTheme(ThemeMode::dark);
+        break;
+    case Change::width:
+        narrow();
+        break;
+    }
+    QTest::qWait(kSettleMs);
+    const Shown typedOn = shownOn(screen);
+    QVERIFY(_host->navigator->pop());
+    flushDeletes();
+
+    if (change == Change::width)
+        narrow();
+    BooksAndChapters *fresh = open();
+    waitLoaded(fresh);
+    fresh->kitaabList()->tap(kitaab);
+    if (!typed.back().isEmpty())
+        search(fresh, typed.back());
+    const Shown freshOn = shownOn(fresh);
+
+    QCOMPARE(typedOn.rows, freshOn.rows);
+    QCOMPARE(typedOn.entries, freshOn.entries);
+    QCOMPARE(typedOn.introduction, freshOn.introduction);
+    QCOMPARE(typedOn.directLabel, freshOn.directLabel);
+    QVERIFY(!freshOn.kitaabs.isNull());
+    QCOMPARE(typedOn.kitaabs, freshOn.kitaabs);
+    QCOMPARE(typedOn.baabs, freshOn.baabs);
+}
+
+// The edit's own redraw before the filter runs keeps what is laid out (no height estimated
+// again); a changed count is drawn anew.
+void TestBooksAndChapters::redrawOfTheSameResultKeepsTheLaidOutEntries() {
+    BooksAndChapters *screen = open();
+    waitLoaded(screen);
+    screen->kitaabList()->tap(3);
+    BabView *view = screen->babView();
+    QTRY_VERIFY(view->allMeasured());
+    QTRY_VERIFY(screen->kitaabList()->allMeasured());
+    const QStringList rowsBefore = rowTexts(screen->kitaabList());
+    const QString countBefore = view->entries()[0].countLine;
+
+    Q_EMIT screen->state().redrawRequested();
+    QVERIFY(view->allMeasured());
+    QVERIFY(screen->kitaabList()->allMeasured());
+    QCOMPARE(rowTexts(screen->kitaabList()), rowsBefore);
+
+    // "ikki" leaves one hadith of baab 12: its count line changes and is laid out anew.
+    screen->state().applyFilter(QStringLiteral("ikki"));
+    Q_EMIT screen->state().redrawRequested();
+    QVERIFY(view->entries()[0].countLine != countBefore);
+    QCOMPARE(screen->kitaabList()->rows().size(), 1);
 }
 
 void TestBooksAndChapters::screenshots() {

@@ -40,11 +40,11 @@ QList<HadithModel> cards(int count) {
 }
 
 // The item painted alone into an image of its size.
-QImage painted(HadithCards &cards, int item, double height) {
-    QImage image(QSize(int(kWidth), int(std::ceil(height))), QImage::Format_ARGB32_Premultiplied);
+QImage painted(HadithCards &cards, int item, double height, double width = kWidth) {
+    QImage image(QSize(int(width), int(std::ceil(height))), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const QRectF rect(0, 0, kWidth, height);
+    const QRectF rect(0, 0, width, height);
     cards.paint(painter, item, rect, rect);
     return image;
 }
@@ -83,6 +83,8 @@ private Q_SLOTS:
     void settingsChangedWhilePendingAreNotShown();
     void listLaysCardsOutAheadLikeOnDemand();
     void readersPlaceStaysWhileCardsAreLaidOutAhead();
+    void paintedAgainAfterAChangeIsAFreshCard_data();
+    void paintedAgainAfterAChangeIsAFreshCard();
 
 private:
     std::unique_ptr<HadithFixture> _fixture;
@@ -124,6 +126,48 @@ void TestHadithCardsLayout::cardLaidOutAheadMatchesOnDemand() {
     QCOMPARE(ahead.arabicDocument(item)->toHtml(), onDemand.arabicDocument(item)->toHtml());
     QCOMPARE(ahead.uzbekDocument(item)->toHtml(), onDemand.uzbekDocument(item)->toHtml());
     QCOMPARE(painted(ahead, item, aheadHeight), painted(onDemand, item, onDemandHeight));
+}
+
+void TestHadithCardsLayout::paintedAgainAfterAChangeIsAFreshCard_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing: painted twice") << QString();
+    QTest::newRow("narrower") << "width";
+    QTest::newRow("Arabic size") << "arabic";
+    QTest::newRow("Uzbek size") << "uzbek";
+    QTest::newRow("script") << "script";
+}
+
+// A card keeps its shaped text between frames; once painted, a new width, size or script lays
+// it out again and it paints as a card laid out only for the new settings.
+void TestHadithCardsLayout::paintedAgainAfterAChangeIsAFreshCard() {
+    QFETCH(QString, change);
+    const int item = 6;
+    HadithCards kept;
+    kept.setContent({}, cards(8), QStringLiteral("ният"));
+    const double firstHeight = kept.measure(item, kWidth);
+    const QImage first = painted(kept, item, firstHeight);
+
+    double width = kWidth;
+    if (change == QLatin1String("width"))
+        width = kWidth - 260;
+    else if (change == QLatin1String("arabic"))
+        _fixture->sizes()->increment(4.0);
+    else if (change == QLatin1String("uzbek"))
+        _fixture->sizes()->uzIncrement(4.6);
+    else if (change == QLatin1String("script"))
+        _fixture->setScript(Transliteration::latin);
+
+    const double height = kept.measure(item, width);
+    const QImage again = painted(kept, item, height, width);
+    HadithCards fresh;
+    fresh.setContent({}, cards(8), QStringLiteral("ният"));
+    const double freshHeight = fresh.measure(item, width);
+    QCOMPARE(height, freshHeight);
+    QCOMPARE(again, painted(fresh, item, freshHeight, width));
+    if (change.isEmpty())
+        QCOMPARE(again, first);
+    else
+        QVERIFY(again != first);
 }
 
 void TestHadithCardsLayout::settingsChangedWhilePendingAreNotShown_data() {

@@ -8,6 +8,7 @@
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/spacer.h"
+#include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 struct LayoutRequestCounter : QObject {
@@ -38,6 +41,8 @@ private Q_SLOTS:
     void cleanup();
 
     void spacersFollowTheWindow();
+    void svgPictureFollowsItsLook_data();
+    void svgPictureFollowsItsLook();
     void buttonRunsOnTap();
     void loadingButtonIgnoresTapsAndShowsNoLabel();
     void buttonScalesWithTheWindow();
@@ -471,6 +476,41 @@ void TestCommonControls::pageClosedWhileSlidingLeavesThePageBelow() {
     QTest::qWait(Navigator::kSlideMs + 100);
     QVERIFY(host.page->isVisible());
     QCOMPARE(host.navigator->top(), host.page);
+}
+
+void TestCommonControls::svgPictureFollowsItsLook_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("tint");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("orange") << QSize(28, 28) << QColor(0xFF, 0x87, 0x01) << 1.0;
+    QTest::newRow("blue, the same size") << QSize(28, 28) << QColor(Qt::blue) << 1.0;
+    QTest::newRow("blue, larger") << QSize(40, 40) << QColor(Qt::blue) << 1.0;
+    QTest::newRow("blue, twice the pixels") << QSize(28, 28) << QColor(Qt::blue) << 2.0;
+}
+
+// Pictures are kept once drawn: a picture asked for again is the same, and one asked for in
+// another tint, size or pixel ratio is drawn in that look, never the kept one.
+void TestCommonControls::svgPictureFollowsItsLook() {
+    QFETCH(QSize, size);
+    QFETCH(QColor, tint);
+    QFETCH(double, ratio);
+    const QString asset = QStringLiteral("assets/svg/arrow-left2.svg");
+    // Another look first, so that a cache keyed too loosely would hand it back.
+    SvgIcon::render(asset, QSize(28, 28), QColor(Qt::red), 1.0);
+    const QImage first = SvgIcon::render(asset, size, tint, ratio).toImage();
+    const QImage again = SvgIcon::render(asset, size, tint, ratio).toImage();
+    QCOMPARE(first.size(), size * ratio);
+    QCOMPARE(again, first);
+    int painted = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) {
+            const QColor pixel = first.pixelColor(x, y);
+            if (pixel.alpha() == 255) {
+                ++painted;
+                QCOMPARE(pixel.rgb(), tint.rgb());
+            }
+        }
+    QVERIFY(painted > 0);
 }
 
 DUSAR_TEST_MAIN(TestCommonControls, QApplication)

@@ -26,7 +26,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -113,7 +115,15 @@ TextBlock makeBlock(const QFont &font, const QString &styleSheet, const QString 
     return block;
 }
 
+// Painting keeps no shaped text unless asked: without this every frame shapes each line it
+// draws again. The layouts of every block keep their glyphs.
+void keepShapedText(QTextDocument &document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
+}
+
 void layOutBlock(TextBlock &block) {
+    keepShapedText(*block.document);
     block.document->setLayoutEnabled(true);
     block.document->size(); // the whole text now
 }
@@ -377,30 +387,72 @@ void BabView::draw(const VolumeReadingState &state, std::int64_t volumeId) {
 
     const QString content = _kitaab.content.value_or(QString());
     const bool hasIntroduction = !content.trimmed().isEmpty();
-    _introductionHtml = hasIntroduction ? arabicParagraphs(t(content)) : QString();
+    QString introductionHtml = hasIntroduction ? arabicParagraphs(t(content)) : QString();
 
     // Decided before this drawing lays out its baabs, with the baab of an earlier one.
-    _directBoxShown = !_directHadiths.isEmpty() && _chapter.has_value() && _chapter->has_value();
-    _directLabel = _directBoxShown ? directLabel(_directHadiths) : QString();
-    if (_directBoxShown)
+    const bool directBoxShown =
+        !_directHadiths.isEmpty() && _chapter.has_value() && _chapter->has_value();
+    QString directLabelText = directBoxShown ? directLabel(_directHadiths) : QString();
+    if (directBoxShown)
         _directBaab = **_chapter;
 
-    _entries.clear();
+    QList<Entry> entries;
+    entries.reserve(_baabs.size() + 1);
     if (_baabs.isEmpty() && hasIntroduction) {
-        _entries.append(Entry{std::nullopt, {}, {}, {}, 0});
+        entries.append(Entry{std::nullopt, {}, {}, {}, 0});
         _chapter = std::optional<KalvoraBaabModel>();
+    }
+    // The titles do not change with the search: they are made once per title and script.
+    const QString script = t(QStringLiteral("bob"));
+    if (script != _titlesScript) {
+        _arabicTitles.clear();
+        _uzbekTitles.clear();
+        _titlesScript = script;
     }
     for (int i = 0; i < int(_baabs.size()); ++i) {
         const KalvoraBaabModel &baab = _baabs[i];
         Entry entry;
         entry.baab = baab;
         entry.position = i;
-        entry.arabicHtml = arabicTitleHtml(baab.arTitle.value_or(QString()));
+        const QString arTitle = baab.arTitle.value_or(QString());
+        auto arabic = _arabicTitles.constFind(arTitle);
+        if (arabic == _arabicTitles.constEnd())
+            arabic = _arabicTitles.insert(arTitle, arabicTitleHtml(arTitle));
+        entry.arabicHtml = *arabic;
         entry.countLine = countLine(baab, state.hadithsOfBaab(baab, _kitaab));
-        entry.uzbekHtml = t(StringExtensions::removeBob(baab.uzTitlePlain.value_or(QString())));
-        _entries.append(std::move(entry));
+        const QString uzTitle = baab.uzTitlePlain.value_or(QString());
+        auto uzbek = _uzbekTitles.constFind(uzTitle);
+        if (uzbek == _uzbekTitles.constEnd())
+            uzbek = _uzbekTitles.insert(uzTitle, t(StringExtensions::removeBob(uzTitle)));
+        entry.uzbekHtml = *uzbek;
+        entries.append(std::move(entry));
         _chapter = std::optional<KalvoraBaabModel>(baab);
     }
+
+    // A drawing that shows what is already shown (the edit's own redraw before the filter runs,
+    // a filter that leaves this kitaab as it was) keeps every laid-out entry.
+    const auto sameEntry = [](const Entry &a, const Entry &b) {
+        return a.baab == b.baab && a.position == b.position && a.countLine == b.countLine &&
+               a.arabicHtml == b.arabicHtml && a.uzbekHtml == b.uzbekHtml;
+    };
+    const bool unchanged = !kitaabChanged && _drawn && introductionHtml == _introductionHtml &&
+                           directBoxShown == _directBoxShown &&
+                           directLabelText == _directLabel &&
+                           std::equal(entries.begin(), entries.end(), _entries.begin(),
+                                      _entries.end(), sameEntry);
+    _introductionHtml = std::move(introductionHtml);
+    _directBoxShown = directBoxShown;
+    _directLabel = std::move(directLabelText);
+    _entries = std::move(entries);
+    if (_arabicTitles.size() > 20000 || _uzbekTitles.size() > 20000) {
+        _arabicTitles.clear();
+        _uzbekTitles.clear();
+    }
+    if (unchanged) {
+        viewport()->update();
+        return;
+    }
+    _drawn = true;
     _items->rebuild();
     if (kitaabChanged)
         reset();

@@ -6,6 +6,7 @@
 
 #include "ui/widgets/lazy_item_list.h"
 
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -90,4 +91,9 @@ private:
     std::optional<KalvoraBaabModel> _directBaab;
     QString _directLabel;
     QList<Entry> _entries;
+    bool _drawn = false;
+    // Titles as shown, by their stored text, for the interface script they were made in.
+    QString _titlesScript;
+    QHash<QString, QString> _arabicTitles;
+    QHash<QString, QString> _uzbekTitles;
 };

@@ -58,13 +58,25 @@ protected:
         painter.setClipPath(path);
         const int side = qMin(width(), height());
         const QSize picture(side * 2, side);
-        painter.drawPixmap(QPoint(width() - picture.width(), 0),
-                           SvgIcon::render(QStringLiteral("assets/svg/muqaddima_container.svg"),
-                                           picture, std::nullopt, devicePixelRatioF()));
+        // Drawing the picture from its vector file costs more than the rest of the screen's
+        // frame: it is drawn again only for another size or pixel ratio.
+        if (_picture.isNull() || _pictureSize != picture ||
+            _pictureRatio != devicePixelRatioF()) {
+            _picture = SvgIcon::render(QStringLiteral("assets/svg/muqaddima_container.svg"),
+                                       picture, std::nullopt, devicePixelRatioF());
+            _pictureSize = picture;
+            _pictureRatio = devicePixelRatioF();
+        }
+        painter.drawPixmap(QPoint(width() - picture.width(), 0), _picture);
         painter.setFont(fonts::interfaceFont(du::ri(22), fonts::semiBold));
         painter.setPen(Qt::white);
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Muqaddima"));
     }
+
+private:
+    QPixmap _picture;
+    QSize _pictureSize;
+    double _pictureRatio = 0;
 };
 } // namespace
 

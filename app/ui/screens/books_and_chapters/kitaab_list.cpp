@@ -13,13 +13,23 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBlock>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace {
 const QColor kSelectedFill(0xFF, 0x96, 0x20);
 const QColor kNearBlack(0x24, 0x24, 0x24);
+
+// Painting keeps no shaped text unless asked: without this every frame shapes each line it
+// draws again. The layouts of every block keep their glyphs.
+void keepShapedText(QTextDocument &document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
+}
 } // namespace
 
 // The rows as list items. A row's laid-out text is kept while its text and width stay the same,
@@ -79,6 +89,7 @@ private:
         doc->setUndoRedoEnabled(false);
         doc->setDefaultFont(font());
         doc->setHtml(html);
+        keepShapedText(*doc);
         doc->setTextWidth(width);
         doc->setLayoutEnabled(true);
         if (_cache.size() > 4000)
@@ -120,9 +131,18 @@ QString KitaabList::rowHtml(const KitaabModel &kitaab, int baabCount) {
 }
 
 void KitaabList::setRows(QList<Row> rows, int selectedPosition) {
+    // A redraw that shows the same rows with the same selection (the edit's own redraw before
+    // the filter runs, a filter that leaves the kitaabs as they were) keeps every laid-out
+    // height.
+    const bool sameRows = std::equal(rows.begin(), rows.end(), _rows.begin(), _rows.end(),
+                                     [](const Row &a, const Row &b) {
+                                         return a.kitaab.id == b.kitaab.id && a.html == b.html;
+                                     });
+    const bool sameSelection = selectedPosition == _selected;
     _rows = std::move(rows);
     _selected = selectedPosition;
-    reload();
+    if (!sameRows || !sameSelection)
+        reload();
 }
 
 QRect KitaabList::rowRect(int position) {
