@@ -61,6 +61,7 @@ private:
     double measure(int index, double width) override;
     void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override;
     AccessibleItem accessibleItem(int index) override;
+    double focusRadius(int index) const override;
 
     QTextDocument *document(int index, int width);
     // The card's Arabic text; null when the query has no Arabic letters.
