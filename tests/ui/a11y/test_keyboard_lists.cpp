@@ -56,6 +56,10 @@ HiveHadith indexed(std::int64_t id, const QString &uz, std::int64_t bookId = 236
                       QStringLiteral("حديث"), uz, bookId);
 }
 
+// The toolkit sends assistive tools nothing unless one is listening: it is told one always is,
+// before the application starts (the events are caught below, never sent out).
+const bool atListening = qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+
 // The focus events assistive tools were sent: the object and the child (-1: the object).
 struct FocusReport {
     QObject *object;
@@ -148,7 +152,6 @@ void TestKeyboardLists::init() {
 
 void TestKeyboardLists::cleanup() {
     QAccessible::installUpdateHandler(nullptr);
-    QAccessible::setActive(false);
     focusReports.clear();
     _keyboard.reset();
     _host.reset();
@@ -399,8 +402,10 @@ void TestKeyboardLists::pressActionDoesWhatAClickDoes() {
 void TestKeyboardLists::focusedRowIsToldToAssistiveTools() {
     BooksAndChapters *screen = openVolume();
     KitaabList *kitaabs = screen->kitaabList();
+    QVERIFY(atListening);
     QAccessible::installUpdateHandler(&recordFocus);
-    QAccessible::setActive(true);
+    if (!QAccessible::isActive())
+        QSKIP("the platform keeps assistive tools switched off");
     focusReports.clear();
     // Tab into the list: the list, then its first row, have the focus.
     QWidget *banner = screen->banner();
@@ -515,7 +520,7 @@ void TestKeyboardLists::tabWalksGlobalSearchResultsAndOut() {
     LazyItemList *list = page->resultList();
     QCOMPARE(list->count(), 3);
     page->backButton()->setFocus(Qt::TabFocusReason);
-    const QStringList forward = walk(10);
+    const QStringList forward = walk(9);
     QStringList expected{"query", "Tozalash"};
     for (int chip = 0; chip < 3; ++chip)
         expected << page->chip(chip)->text();
@@ -527,8 +532,8 @@ void TestKeyboardLists::tabWalksGlobalSearchResultsAndOut() {
     QVERIFY(forward.contains(t(QStringLiteral("Namoz nurdir."))) ||
             forward.join(' ').contains("nurdir"));
     // And back.
-    const QStringList backward = walk(6, true);
-    QStringList reversed = forward.mid(2, 6);
+    const QStringList backward = walk(8, true);
+    QStringList reversed = forward.mid(0, 8);
     std::reverse(reversed.begin(), reversed.end());
     QCOMPARE(backward, reversed);
 }
