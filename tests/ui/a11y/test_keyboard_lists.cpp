@@ -404,24 +404,33 @@ void TestKeyboardLists::focusedRowIsToldToAssistiveTools() {
     KitaabList *kitaabs = screen->kitaabList();
     QVERIFY(atListening);
     QAccessible::installUpdateHandler(&recordFocus);
-    if (!QAccessible::isActive())
-        QSKIP("the platform keeps assistive tools switched off");
-    focusReports.clear();
-    // Tab into the list: the list, then its first row, have the focus.
+    // The toolkit passes events on only while an assistive tool listens (an AT-SPI bus with a
+    // screen reader); without one, what a tool would ask (the focused child, the focused state)
+    // is still checked.
+    const bool listening = QAccessible::isActive();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(kitaabs);
     QWidget *banner = screen->banner();
     banner->setFocus(Qt::TabFocusReason);
     focusReports.clear();
+    // Tab into the list: the list, then its first row, have the focus.
     QTest::keyClick(banner, Qt::Key_Tab);
     QVERIFY(kitaabs->hasFocus());
-    QTRY_VERIFY(!focusReports.isEmpty() && focusReports.last().child == 0);
-    QCOMPARE(focusReports.last().object, kitaabs);
+    QCOMPARE(list->focusChild(), list->child(0));
+    QVERIFY(list->child(0)->state().focused);
+    if (listening) {
+        QTRY_VERIFY(!focusReports.isEmpty() && focusReports.last().child == 0);
+        QCOMPARE(focusReports.last().object, kitaabs);
+    }
     // Each move tells the new row.
     QTest::keyClick(kitaabs, Qt::Key_Down);
-    QCOMPARE(focusReports.last().object, kitaabs);
-    QCOMPARE(focusReports.last().child, 1);
+    QCOMPARE(list->focusChild(), list->child(1));
+    if (listening) {
+        QCOMPARE(focusReports.last().object, kitaabs);
+        QCOMPARE(focusReports.last().child, 1);
+    }
     QTest::keyClick(kitaabs, Qt::Key_Tab);
-    QCOMPARE(focusReports.last().child, 2);
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(kitaabs);
+    if (listening)
+        QCOMPARE(focusReports.last().child, 2);
     QCOMPARE(list->focusChild(), list->child(2));
     QVERIFY(list->child(2)->state().focused);
     QVERIFY(!list->child(1)->state().focused);
