@@ -219,7 +219,8 @@ void LazyItemList::recomputeOffsets() {
 }
 
 int LazyItemList::contentHeight() const {
-    return _offsets.empty() ? 0 : int(std::ceil(_offsets.back()));
+    // No items: nothing to scroll, whatever the margins.
+    return _heights.empty() ? 0 : int(std::ceil(_offsets.back()));
 }
 
 void LazyItemList::updateScrollRange() {
@@ -398,7 +399,8 @@ void LazyItemList::scrollToItem(int index) {
     updateScrollRange();
     const bool was = _adjustingScroll;
     _adjustingScroll = true;
-    verticalScrollBar()->setValue(int(std::lround(_offsets[size_t(index)] - laidSpacing().top)));
+    // The margin asked for (not the room kept for the focus ring).
+    verticalScrollBar()->setValue(int(std::lround(_offsets[size_t(index)] - _spacing.top)));
     _adjustingScroll = was;
     prepareVisible();
     viewport()->update();
