@@ -73,6 +73,7 @@ AppDialog::AppDialog(QWidget *content, QWidget *parent)
     panel()->installEventFilter(this);
     _close->raise();
     connect(_close, &QAbstractButton::clicked, this, [] { navigationService().goBack(); });
+    setCancelButton(_close);
     restyle();
 }
 

@@ -124,6 +124,7 @@ ConfirmDialog::ConfirmDialog(const QString &message, std::function<void()> onCon
 
     connect(_yes, &QAbstractButton::clicked, this, &ConfirmDialog::confirm);
     connect(_no, &QAbstractButton::clicked, this, &ConfirmDialog::decline);
+    setCancelButton(_no);
     onInterfaceTextChanged(this, [this] { retranslate(); });
     retranslate();
     restyle();

@@ -1,6 +1,7 @@
 #include "ui/widgets/dialog_route.h"
 
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/dialog_keys.h"
 
 #include "ui/widgets/rounded_box.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -9,6 +10,7 @@
 #include "utils/navigation/navigator.h"
 #include "utils/scale/screen_util.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
@@ -27,6 +29,7 @@ DialogRoute::DialogRoute(QWidget *parent)
     : QWidget(parent), _panel(new RoundedBox(RoundedBox::Fill::scaffoldBackground, 0, this)) {
     setFocusPolicy(Qt::StrongFocus);
     a11y::setRole(this, QAccessible::Dialog);
+    dialog_keys::returnFocusOnClose(this);
     _panel->installEventFilter(this);
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] {
         restyle();
@@ -127,9 +130,28 @@ void DialogRoute::mouseReleaseEvent(QMouseEvent *event) {
         closeDialog();
 }
 
+void DialogRoute::setCancelButton(QAbstractButton *button) {
+    _cancel = button;
+}
+
+QAbstractButton *DialogRoute::cancelButton() const {
+    return _cancel;
+}
+
+bool DialogRoute::focusNextPrevChild(bool next) {
+    return dialog_keys::cycleFocus(this, next) || QWidget::focusNextPrevChild(next);
+}
+
 void DialogRoute::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape) {
-        if (_barrierDismissible)
+        // A held key closes this dialog, not the page under it too.
+        if (event->isAutoRepeat()) {
+            event->accept();
+            return;
+        }
+        if (_cancel && _cancel->isVisible() && _cancel->isEnabled())
+            _cancel->click();
+        else if (_barrierDismissible)
             closeDialog();
         event->accept();
         return;

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class RoundedBox;
 
 // A modal dialog as a route of the app's navigator: a full-size overlay that dims the route
 // below with a translucent black barrier and centres the dialog's panel. Subclasses put their
 // content into panel().
 //
-// A tap on the barrier (or Escape) closes the dialog only while it is barrier-dismissible
-// (the default).
+// A tap on the barrier closes the dialog only while it is barrier-dismissible (the default).
+// Escape presses the dialog's cancel button (its close or "no" button) when it has one, and
+// otherwise closes a barrier-dismissible dialog. Tab and Shift+Tab go round the dialog's own
+// controls; when the dialog closes, the focus goes back to the control that had it before.
 class DialogRoute : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +33,10 @@ public:
     // dialog has been closed.
     void closeDialog();
     bool isClosed() const { return _closed; }
+
+    // The button Escape presses.
+    void setCancelButton(QAbstractButton *button);
+    QAbstractButton *cancelButton() const;
 
     static QColor barrierColor() { return {0, 0, 0, 138}; }
 
@@ -52,9 +60,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     RoundedBox *_panel;
+    QPointer<QAbstractButton> _cancel;
     bool _barrierDismissible = true;
     bool _barrierPressed = false;
     bool _closed = false;

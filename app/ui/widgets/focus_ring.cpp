@@ -87,6 +87,13 @@ void FocusRing::hide() {
         _ring->hide();
 }
 
+void FocusRing::setKeyboard(bool keyboard) {
+    if (keyboard == _keyboard)
+        return;
+    _keyboard = keyboard;
+    Q_EMIT keyboardModeChanged(keyboard);
+}
+
 void FocusRing::follow(QWidget *focused) {
     QWidget *frame = focused ? frameFor(focused) : nullptr;
     // A control that draws its own focus (a list ringing its focused item) takes none here.
@@ -133,7 +140,7 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt &&
             key != Qt::Key_Meta && !_keyboard) {
-            _keyboard = true;
+            setKeyboard(true);
             if (QWidget *focused = QApplication::focusWidget())
                 follow(focused);
         }
@@ -142,7 +149,7 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (_keyboard) {
-            _keyboard = false;
+            setKeyboard(false);
             hide();
         }
         break;
@@ -150,9 +157,9 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
             reason == Qt::ShortcutFocusReason)
-            _keyboard = true;
+            setKeyboard(true);
         else if (reason == Qt::MouseFocusReason)
-            _keyboard = false;
+            setKeyboard(false);
         if (watched->isWidgetType())
             follow(static_cast<QWidget *>(watched));
         break;

@@ -28,6 +28,11 @@ public:
     static constexpr int kWidth = 2;
     static constexpr int kGap = 2;
 
+Q_SIGNALS:
+    // The reader turned from the mouse to the keyboard or back (controls that ring a part of
+    // themselves draw it again).
+    void keyboardModeChanged(bool keyboard);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -36,6 +41,7 @@ private:
     void follow(QWidget *focused);
     void place();
     void hide();
+    void setKeyboard(bool keyboard);
 
     QPointer<QWidget> _target;
     // Made again whenever the parent it was put in is deleted with it.

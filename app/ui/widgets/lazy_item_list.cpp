@@ -1,10 +1,14 @@
 #include "ui/widgets/lazy_item_list.h"
 
+#include "ui/widgets/focus_ring.h"
 #include "utils/constants/theme/custom_theme.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -36,6 +40,24 @@ LazyItemDelegate::AccessibleItem LazyItemDelegate::accessibleItem(int) {
 
 bool LazyItemDelegate::prepareStep(int, double) {
     return false;
+}
+
+bool LazyItemDelegate::isKeyboardStop(int) const {
+    return true;
+}
+
+bool LazyItemDelegate::hasAction(int) const {
+    return false;
+}
+
+void LazyItemDelegate::activate(int) {}
+
+QRectF LazyItemDelegate::focusRect(int, const QRectF &rect) const {
+    return rect;
+}
+
+double LazyItemDelegate::focusRadius(int) const {
+    return 6.0;
 }
 
 LazyItemList::LazyItemList(QWidget *parent) : QAbstractScrollArea(parent) {
@@ -71,7 +93,7 @@ void LazyItemList::setScrollStep(int pixels) {
 
 double LazyItemList::itemWidth() const {
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return std::max(10.0, contentsRect().width() - bar - 2 * _spacing.side);
+    return std::max(10.0, contentsRect().width() - bar - 2 * laidSpacing().side);
 }
 
 void LazyItemList::estimateAll() {
@@ -97,6 +119,11 @@ void LazyItemList::reload() {
 void LazyItemList::rebuild(bool keepPosition) {
     const Anchor top = keepPosition ? anchor() : Anchor{};
     const int count = _delegate ? std::max(0, _delegate->count()) : 0;
+    // New items start without a keyboard item; continued ones keep its place.
+    if (!keepPosition)
+        _current = -1;
+    else if (_current >= count)
+        _current = count - 1;
     _heights.assign(size_t(count), 0);
     _measured.assign(size_t(count), false);
     _unmeasured = count;
@@ -182,16 +209,18 @@ bool LazyItemList::isMeasured(int index) const {
 void LazyItemList::recomputeOffsets() {
     const size_t count = _heights.size();
     _offsets.resize(count + 1);
-    double y = _spacing.top;
+    const Spacing spacing = laidSpacing();
+    double y = spacing.top;
     for (size_t i = 0; i < count; ++i) {
         _offsets[i] = y;
-        y += _heights[i] + (i + 1 < count ? _spacing.gap : 0);
+        y += _heights[i] + (i + 1 < count ? spacing.gap : 0);
     }
-    _offsets[count] = y + _spacing.bottom;
+    _offsets[count] = y + spacing.bottom;
 }
 
 int LazyItemList::contentHeight() const {
-    return _offsets.empty() ? 0 : int(std::ceil(_offsets.back()));
+    // No items: nothing to scroll, whatever the margins.
+    return _heights.empty() ? 0 : int(std::ceil(_offsets.back()));
 }
 
 void LazyItemList::updateScrollRange() {
@@ -222,7 +251,7 @@ int LazyItemList::itemAt(QPoint viewportPos) const {
     if (item < 0 || y < _offsets[size_t(item)] || y >= _offsets[size_t(item)] + _heights[size_t(item)])
         return -1;
     const double x = viewportPos.x();
-    if (x < _spacing.side || x >= _spacing.side + itemWidth())
+    if (x < laidSpacing().side || x >= laidSpacing().side + itemWidth())
         return -1;
     return item;
 }
@@ -242,7 +271,7 @@ void LazyItemList::restore(const Anchor &anchor) {
     updateScrollRange();
     if (anchor.item < 0 || size_t(anchor.item) >= _heights.size())
         return;
-    const double into = std::min(anchor.into, _heights[size_t(anchor.item)] + _spacing.gap);
+    const double into = std::min(anchor.into, _heights[size_t(anchor.item)] + laidSpacing().gap);
     const double exact = _offsets[size_t(anchor.item)] + into;
     const bool was = _adjustingScroll;
     _adjustingScroll = true;
@@ -349,7 +378,7 @@ void LazyItemList::measureSome() {
 
 QRectF LazyItemList::rectOf(int item) const {
     const double top = _offsets[size_t(item)] - verticalScrollBar()->value();
-    return QRectF(_spacing.side, top, itemWidth(), _heights[size_t(item)]);
+    return QRectF(laidSpacing().side, top, itemWidth(), _heights[size_t(item)]);
 }
 
 QRect LazyItemList::itemRect(int index) {
@@ -370,6 +399,7 @@ void LazyItemList::scrollToItem(int index) {
     updateScrollRange();
     const bool was = _adjustingScroll;
     _adjustingScroll = true;
+    // The margin asked for (not the room kept for the focus ring).
     verticalScrollBar()->setValue(int(std::lround(_offsets[size_t(index)] - _spacing.top)));
     _adjustingScroll = was;
     prepareVisible();
@@ -421,6 +451,15 @@ int LazyItemList::tapTargetAt(QPoint viewportPos) const {
 }
 
 void LazyItemList::mousePressEvent(QMouseEvent *event) {
+    // A click makes the item under it the keyboard's item.
+    if (_keyboardItems && event->button() == Qt::LeftButton) {
+        const int item = itemAt(event->position().toPoint());
+        if (item >= 0 && isStop(item) && item != _current) {
+            _current = item;
+            viewport()->update();
+            Q_EMIT currentItemChanged(_current);
+        }
+    }
     if (event->button() == Qt::LeftButton && tapTargetAt(event->position().toPoint()) >= 0) {
         event->accept();
         return;
@@ -475,4 +514,259 @@ void LazyItemList::paintEvent(QPaintEvent *event) {
         _delegate->paint(painter, item, rect, clip);
         painter.restore();
     }
+    if (focusRingShown()) {
+        const QRectF ring = focusRingRect();
+        const double radius = _delegate->focusRadius(_current) + FocusRing::kGap;
+        QPainterPath path;
+        path.addRoundedRect(ring, radius, radius);
+        painter.setPen(QPen(kAccentOrange, FocusRing::kWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+}
+
+// The keyboard.
+
+LazyItemList::Spacing LazyItemList::laidSpacing() const {
+    if (!_keyboardItems)
+        return _spacing;
+    constexpr double room = FocusRing::kGap + FocusRing::kWidth;
+    Spacing spacing = _spacing;
+    spacing.top = std::max(spacing.top, room);
+    spacing.bottom = std::max(spacing.bottom, room);
+    spacing.side = std::max(spacing.side, room);
+    return spacing;
+}
+
+void LazyItemList::setKeyboardItems(bool on) {
+    if (on == _keyboardItems)
+        return;
+    const Anchor top = anchor();
+    _keyboardItems = on;
+    // The list rings its item itself; a ring around the whole list would double it.
+    setProperty("focusRingOwn", on);
+    if (_delegate && itemWidth() != _lastWidth) {
+        _lastWidth = itemWidth();
+        estimateAll();
+    }
+    recomputeOffsets();
+    restore(top);
+    prepareVisible();
+    scheduleMeasuring();
+    viewport()->update();
+}
+
+bool LazyItemList::isStop(int index) const {
+    return _delegate && index >= 0 && index < count() && _delegate->isKeyboardStop(index);
+}
+
+int LazyItemList::stopFrom(int index, int step) const {
+    for (int item = index + step; item >= 0 && item < count(); item += step)
+        if (isStop(item))
+            return item;
+    return -1;
+}
+
+int LazyItemList::currentItem() const {
+    return _keyboardItems && isStop(_current) ? _current : -1;
+}
+
+void LazyItemList::setCurrentItem(int index) {
+    if (!_keyboardItems || count() == 0)
+        return;
+    index = std::clamp(index, 0, count() - 1);
+    if (!isStop(index)) {
+        const int after = stopFrom(index, 1);
+        index = after >= 0 ? after : stopFrom(index, -1);
+    }
+    if (index >= 0)
+        moveCurrent(index, true);
+}
+
+void LazyItemList::moveCurrent(int index, bool reveal) {
+    if (index < 0 || index >= count())
+        return;
+    const bool changed = index != _current;
+    _current = index;
+    if (reveal)
+        ensureItemVisible(index);
+    viewport()->update();
+    if (changed)
+        Q_EMIT currentItemChanged(index);
+    announceCurrent();
+}
+
+bool LazyItemList::activateItem(int index) {
+    if (!_delegate || index < 0 || index >= count() || !_delegate->hasAction(index))
+        return false;
+    _delegate->activate(index);
+    viewport()->update();
+    return true;
+}
+
+void LazyItemList::ensureItemVisible(int index) {
+    if (index < 0 || index >= count())
+        return;
+    // Laying out what comes into view can move the item again: a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        ensureMeasured(index);
+        const double room = _keyboardItems ? FocusRing::kGap + FocusRing::kWidth : 0.0;
+        const double top = _offsets[size_t(index)] - room;
+        const double bottom = _offsets[size_t(index)] + _heights[size_t(index)] + room;
+        const double viewTop = verticalScrollBar()->value();
+        const double viewHeight = viewport()->height();
+        double target = viewTop;
+        if (top < viewTop || bottom - top > viewHeight)
+            target = top;
+        else if (bottom > viewTop + viewHeight)
+            target = bottom - viewHeight;
+        const int value = int(std::lround(std::max(0.0, target)));
+        if (value == verticalScrollBar()->value())
+            break;
+        verticalScrollBar()->setValue(value);
+        if (verticalScrollBar()->value() != value)
+            break; // at the end of the range
+    }
+    viewport()->update();
+}
+
+bool LazyItemList::focusRingShown() const {
+    const FocusRing *ring = FocusRing::instance();
+    return currentItem() >= 0 && hasFocus() && ring && ring->keyboardMode();
+}
+
+QRectF LazyItemList::focusRingRect() {
+    const int item = currentItem();
+    if (item < 0 || !_delegate)
+        return {};
+    const QRectF outline = _delegate->focusRect(item, QRectF(itemRect(item)));
+    const double out = FocusRing::kGap + FocusRing::kWidth / 2.0;
+    QRectF ring = outline.adjusted(-out, -out, out, out);
+    // Kept inside the view, where it can be seen.
+    const double half = FocusRing::kWidth / 2.0;
+    const QRectF view = QRectF(viewport()->rect()).adjusted(half, half, -half, -half);
+    ring.setLeft(std::max(ring.left(), view.left()));
+    ring.setRight(std::min(ring.right(), view.right()));
+    if (ring.top() < view.top() && ring.bottom() > view.top())
+        ring.setTop(std::max(ring.top(), view.top()));
+    if (ring.bottom() > view.bottom() && ring.top() < view.bottom())
+        ring.setBottom(std::min(ring.bottom(), view.bottom()));
+    return ring;
+}
+
+void LazyItemList::announceCurrent() {
+    const int item = currentItem();
+    if (item < 0 || !hasFocus())
+        return;
+    QAccessibleEvent focused(this, QAccessible::Focus);
+    focused.setChild(item);
+    QAccessible::updateAccessibility(&focused);
+}
+
+bool LazyItemList::event(QEvent *event) {
+    // Tab and Shift+Tab move between the items before they move between controls.
+    if (_keyboardItems && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        int step = 0;
+        if (key->key() == Qt::Key_Backtab ||
+            (key->key() == Qt::Key_Tab && modifiers == Qt::ShiftModifier))
+            step = -1;
+        else if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier)
+            step = 1;
+        if (step != 0) {
+            const int from = currentItem();
+            const int next = from < 0 ? (step > 0 ? stopFrom(-1, 1) : stopFrom(count(), -1))
+                                      : stopFrom(from, step);
+            if (next >= 0) {
+                moveCurrent(next, true);
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void LazyItemList::keyPressEvent(QKeyEvent *event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!_keyboardItems || modifiers != Qt::NoModifier || stopFrom(-1, 1) < 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int current = currentItem();
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        const int next = current < 0 ? stopFrom(-1, 1) : stopFrom(current, step);
+        moveCurrent(next >= 0 ? next : current, true);
+        break;
+    }
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp: {
+        verticalScrollBar()->triggerAction(event->key() == Qt::Key_PageDown
+                                               ? QAbstractSlider::SliderPageStepAdd
+                                               : QAbstractSlider::SliderPageStepSub);
+        // The first stop that begins in view, else the one the view is in.
+        const double top = verticalScrollBar()->value();
+        int item = std::max(0, itemAtY(top));
+        if (_offsets[size_t(item)] < top && stopFrom(item, 1) >= 0 &&
+            _offsets[size_t(stopFrom(item, 1))] < top + viewport()->height())
+            item = stopFrom(item, 1);
+        if (!isStop(item)) {
+            const int after = stopFrom(item, 1);
+            item = after >= 0 ? after : stopFrom(item, -1);
+        }
+        moveCurrent(item, false);
+        break;
+    }
+    case Qt::Key_Home:
+        moveCurrent(stopFrom(-1, 1), true);
+        break;
+    case Qt::Key_End:
+        moveCurrent(stopFrom(count(), -1), true);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->isAutoRepeat() || current < 0 || !activateItem(current))
+            event->ignore();
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+}
+
+void LazyItemList::focusInEvent(QFocusEvent *event) {
+    QAbstractScrollArea::focusInEvent(event);
+    if (!_keyboardItems)
+        return;
+    if (FocusRing *ring = FocusRing::instance())
+        connect(ring, &FocusRing::keyboardModeChanged, viewport(),
+                qOverload<>(&QWidget::update), Qt::UniqueConnection);
+    const Qt::FocusReason reason = event->reason();
+    if (currentItem() < 0) {
+        const int first = reason == Qt::BacktabFocusReason ? stopFrom(count(), -1) : stopFrom(-1, 1);
+        if (first >= 0) {
+            _current = first;
+            Q_EMIT currentItemChanged(first);
+        }
+    }
+    if (currentItem() >= 0 && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                               reason == Qt::ShortcutFocusReason))
+        ensureItemVisible(_current);
+    viewport()->update();
+    // The toolkit tells assistive tools about the list after this; the item follows it.
+    QPointer<LazyItemList> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->announceCurrent();
+    });
+}
+
+void LazyItemList::focusOutEvent(QFocusEvent *event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }

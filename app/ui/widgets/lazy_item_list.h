@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -43,12 +44,27 @@ public:
     // What assistive tools (screen readers) learn about an item: its name and a longer
     // description, both as shown (in the interface script), and, for an item that is switched
     // on or off (a bookmarked card), that state. The default tells nothing.
+    // action names what pressing the item does, as shown, when it is more than opening it (a
+    // bookmark card removes the bookmark).
     struct AccessibleItem {
         QString name;
         QString description;
         std::optional<bool> checked;
+        QString action = {};
     };
     virtual AccessibleItem accessibleItem(int index);
+
+    // The keyboard, in a list that takes it (LazyItemList::setKeyboardItems). Whether the
+    // keyboard stops on the item (a heading or an empty gap is passed over); the default stops on
+    // every item.
+    virtual bool isKeyboardStop(int index) const;
+    // Whether the item reacts to a click, and doing what the click does: run by Enter, Space and
+    // the press action of assistive tools. The default item reacts to none.
+    virtual bool hasAction(int index) const;
+    virtual void activate(int index);
+    // The outline the focus ring goes around (rect is the whole item) and its corner radius.
+    virtual QRectF focusRect(int index, const QRectF &rect) const;
+    virtual double focusRadius(int index) const;
 };
 
 // A vertically scrolling column of painted items with lazy layout: the hadith cards today, and
@@ -114,7 +130,39 @@ public:
     // The height of the whole column, estimates included.
     int contentHeight() const;
 
+    // Makes the items reachable from the keyboard, one at a time, as the hadith cards are:
+    //   Tab into the list lands on an item (the one focused last, else the first; the last for
+    //   Shift+Tab); Up/Down and Tab/Shift+Tab move to the next/previous stop, and Tab past the
+    //   last (Shift+Tab before the first) goes on to the next (previous) control;
+    //   PageUp/PageDown scroll a page (the stop then at the top takes the focus), Home/End go to
+    //   the first/last stop; Enter and Space do what a click on the item does.
+    // The focused item is kept in view and carries the focus ring in the accent colour while the
+    // reader uses the keyboard; assistive tools are told which item has the focus. Room for the
+    // ring is kept around the items.
+    void setKeyboardItems(bool on);
+    bool keyboardItems() const { return _keyboardItems; }
+    // The keyboard's item: a stop, or -1 (no stops, or not set since the items were reset).
+    int currentItem() const;
+    // Makes index (or, when it is no stop, the next stop after it, else the one before) the
+    // keyboard's item and scrolls it into view.
+    void setCurrentItem(int index);
+    // Does what a click on the item does; false when it reacts to none.
+    bool activateItem(int index);
+    // Scrolls the least that shows the whole item (its top when it is taller than the view).
+    void ensureItemVisible(int index);
+    // Whether the focus ring is drawn around the keyboard's item now, and where (viewport
+    // coordinates).
+    bool focusRingShown() const;
+    QRectF focusRingRect();
+
+Q_SIGNALS:
+    void currentItemChanged(int index);
+
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -147,9 +195,20 @@ private:
     int nextToMeasure();
     void scheduleMeasuring();
     int tapTargetAt(QPoint viewportPos) const;
+    // The spacing the items are laid out with: the one asked for, widened to leave room for the
+    // focus ring in a list the keyboard walks.
+    Spacing laidSpacing() const;
+    bool isStop(int index) const;
+    // The next stop from index in direction step (+1/-1), or -1.
+    int stopFrom(int index, int step) const;
+    void moveCurrent(int index, bool reveal);
+    // Tells assistive tools that the keyboard's item has the focus.
+    void announceCurrent();
 
     LazyItemDelegate *_delegate = nullptr;
     Spacing _spacing;
+    bool _keyboardItems = false;
+    int _current = -1;
     std::vector<double> _heights;
     std::vector<double> _offsets;
     std::vector<bool> _measured;

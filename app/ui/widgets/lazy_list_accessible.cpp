@@ -50,6 +50,14 @@ QAccessibleInterface *LazyListAccessible::childAt(int x, int y) const {
     return index >= 0 ? child(index) : nullptr;
 }
 
+QAccessibleInterface *LazyListAccessible::focusChild() const {
+    LazyItemList *shown = list();
+    if (!shown || !shown->hasFocus())
+        return nullptr;
+    const int item = shown->currentItem();
+    return item >= 0 ? child(item) : nullptr;
+}
+
 LazyListItemAccessible::LazyListItemAccessible(LazyItemList *list, int index)
     : _list(list), _index(index) {}
 
@@ -100,5 +108,56 @@ QAccessible::State LazyListItemAccessible::state() const {
     }
     if (!_list->isVisible() || !_list->viewport()->rect().intersects(_list->itemRect(_index)))
         state.offscreen = true;
+    if (_list->keyboardItems() && _list->delegate()->isKeyboardStop(_index)) {
+        state.focusable = true;
+        state.focused = _list->hasFocus() && _list->currentItem() == _index;
+    }
     return state;
+}
+
+void *LazyListItemAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::ActionInterface)
+        return static_cast<QAccessibleActionInterface *>(this);
+    return nullptr;
+}
+
+QStringList LazyListItemAccessible::actionNames() const {
+    QStringList names;
+    if (!isValid())
+        return names;
+    if (_list->delegate()->hasAction(_index))
+        names << pressAction();
+    if (_list->keyboardItems() && _list->delegate()->isKeyboardStop(_index))
+        names << setFocusAction();
+    return names;
+}
+
+QString LazyListItemAccessible::localizedActionDescription(const QString &actionName) const {
+    if (actionName == pressAction() && isValid()) {
+        const QString action = _list->delegate()->accessibleItem(_index).action;
+        if (!action.isEmpty())
+            return action;
+    }
+    return QAccessibleActionInterface::localizedActionDescription(actionName);
+}
+
+void LazyListItemAccessible::doAction(const QString &actionName) {
+    if (!isValid())
+        return;
+    // The list may be left (a page opened, the item removed) by what the action does.
+    const QPointer<LazyItemList> list = _list;
+    const int index = _index;
+    if (actionName == pressAction()) {
+        list->activateItem(index);
+    } else if (actionName == setFocusAction() && list->keyboardItems() &&
+               list->delegate()->isKeyboardStop(index)) {
+        list->setFocus(Qt::OtherFocusReason);
+        list->setCurrentItem(index);
+    }
+}
+
+QStringList LazyListItemAccessible::keyBindingsForAction(const QString &actionName) const {
+    if (actionName == pressAction() && isValid() && _list->keyboardItems())
+        return {QStringLiteral("Return"), QStringLiteral("Space")};
+    return {};
 }

@@ -20,13 +20,17 @@ public:
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
     QAccessibleInterface *childAt(int x, int y) const override;
+    // The keyboard's item while the list has the focus.
+    QAccessibleInterface *focusChild() const override;
 
 private:
     mutable QHash<int, QAccessible::Id> _items;
 };
 
-// One item of a painted list.
-class LazyListItemAccessible : public QAccessibleInterface {
+// One item of a painted list. An item that reacts to a click has the press action, which does
+// what the click does; in a list the keyboard walks, the set-focus action makes it the
+// keyboard's item.
+class LazyListItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     LazyListItemAccessible(LazyItemList *list, int index);
 
@@ -45,6 +49,13 @@ public:
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;
+    void *interface_cast(QAccessible::InterfaceType type) override;
+
+    // QAccessibleActionInterface
+    QStringList actionNames() const override;
+    QString localizedActionDescription(const QString &actionName) const override;
+    void doAction(const QString &actionName) override;
+    QStringList keyBindingsForAction(const QString &actionName) const override;
 
 private:
     QPointer<LazyItemList> _list;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/widgets/lazy_item_list.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QStringList>
 #include <QWidget>
 
@@ -68,6 +71,34 @@ inline QStringList namesOf(const QList<Node> &nodes, QAccessible::Role role) {
         if (node.role == role)
             names << node.name;
     return names;
+}
+
+// What assistive tools call widget (its class when it has no name).
+inline QString accessibleName(QWidget *widget) {
+    if (!widget)
+        return QStringLiteral("<none>");
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    const QString name = iface ? iface->text(QAccessible::Name) : QString();
+    if (!name.isEmpty())
+        return name;
+    if (!widget->objectName().isEmpty())
+        return widget->objectName();
+    return QString::fromLatin1(widget->metaObject()->className());
+}
+
+// The name of item index of a painted list, as assistive tools read it.
+inline QString rowName(LazyItemList *list, int index) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+    QAccessibleInterface *item = iface && index >= 0 ? iface->child(index) : nullptr;
+    return item ? item->text(QAccessible::Name) : QStringLiteral("<no item %1>").arg(index);
+}
+
+// What has the keyboard focus, by name: in a painted list, the list's focused item.
+inline QString focusName() {
+    QWidget *focused = QApplication::focusWidget();
+    if (auto *list = qobject_cast<LazyItemList *>(focused); list && list->currentItem() >= 0)
+        return rowName(list, list->currentItem());
+    return accessibleName(focused);
 }
 
 } // namespace a11y_walk

@@ -1,6 +1,7 @@
 #include "ui/a11y/a11y_samples.h"
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
+#include "ui/a11y/a11y_walk.h"
 #include "ui/hadith/hadith_fixture.h"
 #include "ui/widgets/widget_fixture.h"
 #include "unit/reading/reading_fixture.h"
@@ -51,7 +52,8 @@ QStringList tabWalk(int count) {
         if (!from)
             break;
         QTest::keyClick(from, Qt::Key_Tab);
-        walk << nameOf(QApplication::focusWidget());
+        // In a painted list, the row that has the focus.
+        walk << a11y_walk::focusName();
     }
     return walk;
 }
@@ -285,11 +287,21 @@ void TestAppKeyboard::tabWalksBooksAndChaptersInReadingOrder() {
     QWidget *back = screen->findChild<QWidget *>("backButton");
     QVERIFY(back);
     back->setFocus(Qt::TabFocusReason);
-    const QStringList walk = tabWalk(8);
     // Left pane top to bottom (search, its clear button, the hadith-number field beside them,
-    // the banner, the kitaabs), then the right pane (its switches, then the baabs).
-    const QStringList expected{"Qidirish",   "Tozalash",     "Hadis raqami",  "Muqaddima",
-                               "KitaabList", "Yozuv: Lotin", "Matn o‘lchami", "BabView"};
+    // the banner, each kitaab row), then the right pane (its switches, then each baab).
+    QStringList kitaabs;
+    for (int row = 0; row < screen->kitaabList()->rows().size(); ++row)
+        kitaabs << a11y_walk::rowName(screen->kitaabList(), row);
+    QVERIFY(!kitaabs.isEmpty());
+    QStringList baabs;
+    QAccessibleInterface *right = QAccessible::queryAccessibleInterface(screen->babView());
+    for (int item = 0; item < right->childCount(); ++item)
+        if (right->child(item)->state().focusable)
+            baabs << right->child(item)->text(QAccessible::Name);
+    QVERIFY(!baabs.isEmpty());
+    const QStringList expected = QStringList{"Qidirish", "Tozalash", "Hadis raqami", "Muqaddima"} +
+                                 kitaabs + QStringList{"Yozuv: Lotin", "Matn o‘lchami"} + baabs;
+    const QStringList walk = tabWalk(int(expected.size()));
     QCOMPARE(walk, expected);
 }
 

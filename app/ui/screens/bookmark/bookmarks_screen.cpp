@@ -100,6 +100,7 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
     auto *listLayout = new QVBoxLayout(_listBox);
     _list = new LazyItemList(_listBox);
     _list->setObjectName(QStringLiteral("bookmarkList"));
+    _list->setKeyboardItems(true);
     _list->setDelegate(this);
     listLayout->addWidget(_list);
     _boxLayout->addWidget(_listBox, 1);
@@ -191,7 +192,34 @@ LazyItemDelegate::AccessibleItem BookmarksScreen::accessibleItem(int index) {
     const BookmarkModel &bookmark = _all[item.bookmark];
     return {t(QStringLiteral("%1-hadis")).arg(bookmark.hadisNumber) + QStringLiteral(". ") +
                 a11y::plainText(t(bookmark.uzContent)),
-            a11y::plainText(bookmark.arContent), true};
+            a11y::plainText(bookmark.arContent), true, kRemoveLabel};
+}
+
+// The keyboard stops on the cards; a card's one click is its remove action.
+bool BookmarksScreen::isKeyboardStop(int index) const {
+    return !_items.at(size_t(index)).title;
+}
+
+bool BookmarksScreen::hasAction(int index) const {
+    return isKeyboardStop(index);
+}
+
+void BookmarksScreen::activate(int index) {
+    if (!hasAction(index))
+        return;
+    remove(_items[size_t(index)].bookmark);
+    // The keyboard stays where it was: on the card that took the removed one's place.
+    if (_list->isVisible() && _list->count() > 0)
+        _list->setCurrentItem(std::min(index, _list->count() - 1));
+}
+
+QRectF BookmarksScreen::focusRect(int, const QRectF &rect) const {
+    // The card without the space kept below it.
+    return rect.adjusted(0, 0, 0, -Metrics().cardGap);
+}
+
+double BookmarksScreen::focusRadius(int) const {
+    return du::r(8);
 }
 
 BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {

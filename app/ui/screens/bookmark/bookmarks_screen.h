@@ -70,6 +70,11 @@ private:
     bool isTapTarget(int index, QPointF pos, QSizeF size) const override;
     void tapped(int index, QPointF pos, QSizeF size) override;
     AccessibleItem accessibleItem(int index) override;
+    bool isKeyboardStop(int index) const override;
+    bool hasAction(int index) const override;
+    void activate(int index) override;
+    QRectF focusRect(int index, const QRectF &rect) const override;
+    double focusRadius(int index) const override;
 
     Card &card(int item, int width);
     // The remove action within a card of this size.

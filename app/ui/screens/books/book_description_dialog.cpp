@@ -59,6 +59,7 @@ BookDescriptionDialog::BookDescriptionDialog(BookPayload payload, QWidget *paren
     _description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(_description, 1);
     connect(_close, &QAbstractButton::clicked, this, &DialogRoute::closeDialog);
+    setCancelButton(_close);
     onInterfaceTextChanged(this, [this] {
         retranslate();
         relayoutPanel();

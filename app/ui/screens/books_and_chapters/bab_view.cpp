@@ -271,6 +271,26 @@ public:
             _view->openEntry(index - _firstEntry);
     }
 
+    // The keyboard stops on what a click opens: the direct box and the baabs.
+    bool isKeyboardStop(int index) const override { return hasAction(index); }
+    bool hasAction(int index) const override {
+        if (index == _directItem)
+            return true;
+        return index >= _firstEntry && index < count() &&
+               _view->_entries[index - _firstEntry].baab.has_value();
+    }
+    void activate(int index) override {
+        if (hasAction(index))
+            tapped(index, {}, {});
+    }
+    QRectF focusRect(int index, const QRectF &rect) const override {
+        // The direct box is the top of its item.
+        if (index == _directItem)
+            return QRectF(rect.left(), rect.top(), rect.width(), du::h(56));
+        return rect;
+    }
+    double focusRadius(int) const override { return du::r(12); }
+
     AccessibleItem accessibleItem(int index) override {
         if (index == _introItem)
             return {a11y::plainText(_view->_introductionHtml), {}, {}};
@@ -326,6 +346,7 @@ private:
 
 BabView::BabView(QWidget *parent) : LazyItemList(parent), _items(std::make_unique<BabItems>(this)) {
     applyDesignSize();
+    setKeyboardItems(true);
     setDelegate(_items.get());
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] {
         applyDesignSize();

@@ -68,6 +68,9 @@ public:
 
     bool isTapTarget(int, QPointF, QSizeF) const override { return true; }
     void tapped(int index, QPointF, QSizeF) override { _list->tap(index); }
+    bool hasAction(int) const override { return true; }
+    void activate(int index) override { _list->tap(index); }
+    double focusRadius(int) const override { return du::r(10); }
     AccessibleItem accessibleItem(int index) override {
         return {a11y::plainText(_list->_rows[index].html), {}, _list->isSelected(index)};
     }
@@ -105,6 +108,7 @@ private:
 KitaabList::KitaabList(OnTap onTap, QWidget *parent)
     : LazyItemList(parent), _onTap(std::move(onTap)), _delegate(std::make_unique<KitaabRows>(this)) {
     applyDesignSize();
+    setKeyboardItems(true);
     setDelegate(_delegate.get());
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] {
         applyDesignSize();

@@ -146,6 +146,8 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     _boxLayout->addSpacing(0);
     auto *chipScroll = new QScrollArea(_box);
     chipScroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the chips themselves, not to the strip that holds them.
+    chipScroll->setFocusPolicy(Qt::NoFocus);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setWidgetResizable(true);
@@ -171,6 +173,7 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     _boxLayout->addSpacing(0);
     _results = new ResultList(_box);
     _results->setObjectName(QStringLiteral("results"));
+    _results->setKeyboardItems(true);
     _results->setDelegate(this);
     _boxLayout->addWidget(_results, 1);
     column->addWidget(body, 1);
@@ -355,6 +358,10 @@ int GlobalSearchPage::count() const {
 LazyItemDelegate::AccessibleItem GlobalSearchPage::accessibleItem(int index) {
     const HiveHadith &hadith = _search->currentAt(index);
     return {a11y::plainText(cardHtml(index)), a11y::plainText(hadith.arContent), {}};
+}
+
+double GlobalSearchPage::focusRadius(int) const {
+    return du::r(16);
 }
 
 QString GlobalSearchPage::cardHtml(int index) const {

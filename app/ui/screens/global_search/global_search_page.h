@@ -64,6 +64,7 @@ private:
     double measure(int index, double width) override;
     void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override;
     AccessibleItem accessibleItem(int index) override;
+    double focusRadius(int index) const override;
 
     // A card's texts laid out: kept for the record, the query's marks and the width they were made
     // for, so that a card shown again (a query typed again, deleted back to, a filter chosen

@@ -1,6 +1,7 @@
 #include "ui/screens/home/about_app_dialog.h"
 
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/dialog_keys.h"
 
 #include "engine/link_opener.h"
 #include "engine/plugin_registry.h"
@@ -12,6 +13,7 @@
 #include "utils/scale/screen_util.h"
 
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -61,6 +63,7 @@ AboutAppDialog::AboutAppDialog(QString version, QWidget *parent)
     _close->installEventFilter(this);
     a11y::makeButton(_close, [] { navigationService().goBack(); });
     a11y::setName(_close, QStringLiteral("Yopish"));
+    dialog_keys::returnFocusOnClose(this);
 
     connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, &AboutAppDialog::relayout);
     connect(&myTheme(), &CustomTheme::changed, this, &AboutAppDialog::relayout);
@@ -208,6 +211,21 @@ bool AboutAppDialog::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void AboutAppDialog::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        // As the close button; a held key closes the dialog, not the page under it too.
+        if (!event->isAutoRepeat())
+            a11y::activate(_close);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool AboutAppDialog::focusNextPrevChild(bool next) {
+    return dialog_keys::cycleFocus(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void AboutAppDialog::openEmail() {

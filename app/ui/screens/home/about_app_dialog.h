@@ -7,7 +7,8 @@ class QVBoxLayout;
 class SvgIcon;
 
 // The About dialog: the version, the edition's notes and the publisher's contacts. Modal; a tap
-// outside it does not close it.
+// outside it does not close it, Escape does (as its close button). Tab stays inside it; the
+// focus goes back to where it was when the dialog closes.
 class AboutAppDialog : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void relayout();

@@ -69,6 +69,7 @@ public:
         }
         column->addLayout(row);
         QObject::connect(_cancel, &QPushButton::clicked, this, [this] { closeDialog(); });
+        setCancelButton(_cancel);
         QObject::connect(_paste, &QPushButton::clicked, this, [this, onPaste] {
             closeDialog();
             onPaste();
