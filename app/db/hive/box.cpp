@@ -18,6 +18,7 @@
 
 
 #include <algorithm>
+#include <atomic>
 #include <coroutine>
 #include <exception>
 
@@ -122,6 +123,7 @@ void Box::_openNow() {
                                     .arg(_path, _file.errorString()));
         }
         _entries = std::move(contents.entries);
+        _changed();
         _superseded = contents.superseded;
         _writeOffset = contents.validBytes;
         _fileEnd = contents.validBytes;
@@ -287,6 +289,7 @@ QCoro::Task<> Box::_write(std::vector<Change> changes) {
         }
     }
     changes.clear();
+    _changed();
 
     work->previous = _lastWorker;
     std::shared_ptr<QThread> worker(QThread::create([this, work] { _fileWork(*work); }));
@@ -338,6 +341,7 @@ QCoro::Task<> Box::_write(std::vector<Change> changes) {
             }
         }
         _superseded -= supersededAdded;
+        _changed();
         std::rethrow_exception(work->failure);
     }
     qint64 offset = work->start;
@@ -462,9 +466,15 @@ void Box::_clearNow() {
     _file.seek(0);
     _detachAll();
     _entries.clear();
+    _changed();
     _superseded = 0;
     _writeOffset = 0;
     _fileEnd = 0;
+}
+
+void Box::_changed() {
+    static std::atomic<quint64> stamps{0};
+    _changeStamp = ++stamps;
 }
 
 void Box::_closeNow() {
@@ -477,6 +487,7 @@ void Box::_closeNow() {
     _open = false;
     _detachAll();
     _entries.clear();
+    _changed();
     _superseded = 0;
     _writeOffset = 0;
     if (_store)
