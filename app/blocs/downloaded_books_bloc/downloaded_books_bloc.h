@@ -15,4 +15,18 @@ public:
 
 protected:
     QCoro::Task<> onEvent(DownloadedBooksEvent event) override;
+
+private:
+    // The list last read from a box, with the box's change stamp then: while the stamp is the
+    // same, the next loading hands out that list again (and so the search indexes already built
+    // or being built for it) instead of copying every record once more.
+    struct Read {
+        quint64 stamp = 0;
+        QList<HiveHadith> list;
+    };
+    QList<HiveHadith> _read(const QString &boxName, Read &last);
+
+    Read _sarvona;
+    Read _tolmir;
+    Read _kamrabod;
 };

@@ -266,7 +266,9 @@ CollectionSearchIndex::snapshot(const QList<HiveHadith> &records, Texts texts) {
     return snapshot;
 }
 
-std::shared_ptr<const CollectionSearchIndex> CollectionSearchIndex::build(const Snapshot &snapshot) {
+std::shared_ptr<const CollectionSearchIndex>
+CollectionSearchIndex::build(const Snapshot &snapshot, const std::atomic<bool> *stop) {
+    constexpr std::size_t kStopCheckEvery = 64;
     std::shared_ptr<CollectionSearchIndex> index(new CollectionSearchIndex);
     const bool arabic = snapshot.kind == Texts::arabic;
     const std::size_t n = snapshot.texts.size() / (arabic ? 2 : 1);
@@ -285,6 +287,8 @@ std::shared_ptr<const CollectionSearchIndex> CollectionSearchIndex::build(const 
     index->_pairs.assign(((n + 63) / 64) * kPairBuckets, 0);
     Builder builder{*index};
     for (std::size_t r = 0; r < n; ++r) {
+        if (stop && r % kStopCheckEvery == 0 && stop->load(std::memory_order_relaxed))
+            return nullptr;
         if (arabic)
             builder.addArabic(int(r), snapshot.texts[2 * r], snapshot.texts[2 * r + 1]);
         else

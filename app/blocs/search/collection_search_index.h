@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,7 +39,10 @@ public:
     struct Snapshot;
     static std::shared_ptr<Snapshot> snapshot(const QList<HiveHadith> &records,
                                               Texts texts = Texts::uzbek);
-    static std::shared_ptr<const CollectionSearchIndex> build(const Snapshot &snapshot);
+    // Gives nothing when stop is set before the last record is in (checked between blocks of
+    // records): a stopped build is never a complete index.
+    static std::shared_ptr<const CollectionSearchIndex>
+    build(const Snapshot &snapshot, const std::atomic<bool> *stop = nullptr);
     // Both steps at once.
     static std::shared_ptr<const CollectionSearchIndex> build(const QList<HiveHadith> &records,
                                                               Texts texts = Texts::uzbek);

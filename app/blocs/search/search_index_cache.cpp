@@ -1,11 +1,15 @@
 #include "blocs/search/search_index_cache.h"
 
+#include "core/shutdown.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <future>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -21,6 +25,13 @@ constexpr std::size_t kKept = 3;
 
 using Texts = CollectionSearchIndex::Texts;
 using Future = std::shared_future<std::shared_ptr<const CollectionSearchIndex>>;
+
+// Set for every build when the run ends: they stop between blocks of records and give nothing.
+std::atomic<bool> g_stop{false};
+// Held builds wait before their first record until released or stopped (tests).
+std::atomic<bool> g_hold{false};
+std::atomic<int> g_stopped{0};
+int g_added = 0;
 
 struct Entry {
     QList<HiveHadith> list;
@@ -65,6 +76,15 @@ void retire(Entry entry) {
         sweepRetiring();
 }
 
+void waitForRetiring() {
+    for (Entry &entry : retiring()) {
+        entry.uzbek.wait();
+        if (entry.arabic.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+            entry.arabic.wait();
+    }
+    retiring().clear();
+}
+
 // The builds run beside the interface thread: on a machine with few cores they yield to it, so
 // that a screen being drawn does not wait for an index that nothing has asked for yet.
 void lowerThisThreadsPriority() {
@@ -89,7 +109,12 @@ Future start(const QList<HiveHadith> &list, Texts texts, bool background) {
             CollectionSearchIndex::snapshot(list, texts);
         return std::async(std::launch::async, [snapshot] {
                    lowerThisThreadsPriority();
-                   return CollectionSearchIndex::build(*snapshot);
+                   while (g_hold.load() && !g_stop.load())
+                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                   auto index = CollectionSearchIndex::build(*snapshot, &g_stop);
+                   if (!index)
+                       ++g_stopped;
+                   return index;
                }).share();
     }
     if (texts == Texts::arabic) {
@@ -103,7 +128,21 @@ Future start(const QList<HiveHadith> &list, Texts texts, bool background) {
     return built.get_future().share();
 }
 
+// The end of the run does not wait for indexes that nothing will read: the builds are stopped
+// and only their prompt stop is waited for.
+void stopWithTheRun() {
+    static bool connected = false;
+    if (connected)
+        return;
+    connected = true;
+    QObject::connect(&Shutdown::instance(), &Shutdown::ending, &Shutdown::instance(),
+                     [] { SearchIndexCache::cancelAll(); });
+}
+
 Entry &add(const QList<HiveHadith> &list, bool background) {
+    if (background)
+        stopWithTheRun();
+    ++g_added;
     Entry entry{list, {}, {}};
     entry.uzbek = start(list, Texts::uzbek, background);
     entry.arabic = start(list, Texts::arabic, background);
@@ -119,6 +158,8 @@ Entry &add(const QList<HiveHadith> &list, bool background) {
 } // namespace
 
 void SearchIndexCache::prepare(const QList<HiveHadith> &list) {
+    if (Shutdown::isEnding())
+        return;
     if (!find(list))
         add(list, true);
 }
@@ -128,17 +169,41 @@ SearchIndexCache::indexFor(const QList<HiveHadith> &list, Texts texts) {
     Entry *entry = find(list);
     if (!entry)
         entry = &add(list, false);
-    return entry->index(texts).get();
+    std::shared_ptr<const CollectionSearchIndex> index = entry->index(texts).get();
+    if (!index) {
+        // Its build was stopped: build it here, now, and keep that one.
+        index = CollectionSearchIndex::build(list, texts);
+        std::promise<std::shared_ptr<const CollectionSearchIndex>> built;
+        built.set_value(index);
+        entry->index(texts) = built.get_future().share();
+    }
+    return index;
+}
+
+void SearchIndexCache::cancelAll() {
+    g_stop = true;
+    for (Entry &entry : entries())
+        retiring().push_back(std::move(entry));
+    entries().clear();
+    waitForRetiring();
+    g_stop = false;
+}
+
+int SearchIndexCache::listsIndexed() {
+    return g_added;
+}
+
+int SearchIndexCache::stoppedBuilds() {
+    return g_stopped.load();
+}
+
+void SearchIndexCache::holdBuilds(bool hold) {
+    g_hold = hold;
 }
 
 void SearchIndexCache::clear() {
     for (Entry &entry : entries())
         retiring().push_back(std::move(entry));
     entries().clear();
-    for (Entry &entry : retiring()) {
-        entry.uzbek.wait();
-        if (entry.arabic.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
-            entry.arabic.wait();
-    }
-    retiring().clear();
+    waitForRetiring();
 }

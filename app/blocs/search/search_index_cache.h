@@ -23,5 +23,14 @@ indexFor(const QList<HiveHadith> &list,
          CollectionSearchIndex::Texts texts = CollectionSearchIndex::Texts::uzbek);
 // Forgets every list (tests, benchmarks).
 void clear();
+// Stops every build under way and forgets every list, waiting only for the builds to stop
+// (done when the run ends). A stopped build is never handed out: indexFor builds anew.
+void cancelAll();
+// Lists whose indexes were started (not found among the known ones), since the start (tests).
+int listsIndexed();
+// Background builds that were stopped before their last record, since the start (tests).
+int stoppedBuilds();
+// While held, background builds wait before their first record (tests).
+void holdBuilds(bool hold);
 
 } // namespace SearchIndexCache

@@ -123,6 +123,7 @@ void Box::_openNow() {
                                     .arg(_path, _file.errorString()));
         }
         _entries = std::move(contents.entries);
+        _changed();
         _superseded = contents.superseded;
         _writeOffset = contents.validBytes;
         _fileEnd = contents.validBytes;
@@ -284,6 +285,7 @@ QCoro::Task<> Box::_write(std::vector<Change> changes) {
         }
     }
     changes.clear();
+    _changed();
     co_await _writeFrames(write, std::move(work), std::move(previous), supersededAdded);
 }
 
@@ -304,6 +306,7 @@ QCoro::Task<bool> Box::fillIfEmpty(BoxFill fill) {
             _deletedBy.erase(frame.first);
     const quint64 write = fill._write;
     _entries.swap(fill._entries);
+    _changed();
     auto work = std::make_shared<FileWork>();
     work->frames = std::move(fill._frames);
     co_await _writeFrames(write, std::move(work), {}, 0);
@@ -372,6 +375,7 @@ QCoro::Task<> Box::_writeFrames(quint64 write, std::shared_ptr<FileWork> work,
             }
         }
         _superseded -= supersededAdded;
+        _changed();
         std::rethrow_exception(work->failure);
     }
     qint64 offset = work->start;
@@ -496,9 +500,15 @@ void Box::_clearNow() {
     _file.seek(0);
     _detachAll();
     _entries.clear();
+    _changed();
     _superseded = 0;
     _writeOffset = 0;
     _fileEnd = 0;
+}
+
+void Box::_changed() {
+    static std::atomic<quint64> stamps{0};
+    _changeStamp = ++stamps;
 }
 
 void Box::_closeNow() {
@@ -511,6 +521,7 @@ void Box::_closeNow() {
     _open = false;
     _detachAll();
     _entries.clear();
+    _changed();
     _superseded = 0;
     _writeOffset = 0;
     if (_store)

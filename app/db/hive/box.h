@@ -64,6 +64,9 @@ public:
     qint64 writeOffset() const { return _writeOffset; }
     // True while the file work of a write is under way.
     bool isWriting() const { return _writesUnderWay > 0; }
+    // Changes whenever the entries may have changed (opening, every write and its undoing,
+    // clearing, closing), and is never the same for two boxes: equal stamps, equal entries.
+    quint64 changeStamp() const { return _changeStamp; }
 
     // Stores one entry.
     QCoro::Task<> put(BoxKey key, BoxValue value);
@@ -142,4 +145,6 @@ private:
     std::map<BoxKey, quint64> _deletedBy;
     std::vector<std::coroutine_handle<>> _waitingForWrites;
     bool _open = false;
+    quint64 _changeStamp = 0;
+    void _changed();
 };

@@ -2,8 +2,11 @@
 #include "support/test_env.h"
 
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
+#include "blocs/search/search_index_cache.h"
 #include "core/wait_for.h"
 #include "data/models/hadith_model.h"
+#include "db/hive/box.h"
+#include "db/hive/box_key.h"
 #include "db/hive/box_store.h"
 #include "db/hive/hive_service.h"
 
@@ -71,6 +74,7 @@ private Q_SLOTS:
             if (BoxStore::instance().isBoxOpen(box))
                 dusar::waitFor(hive.deleteBox(box));
         dusar::waitFor(BoxStore::instance().closeAll());
+        SearchIndexCache::clear();
     }
 
     void startsInitialAndLoadsEmptyBoxes() {
@@ -133,6 +137,70 @@ private Q_SLOTS:
         QCOMPARE(ids(recorder.loaded().tolmir), added ? (QList<qint64>{3, 4}) : QList<qint64>{});
         QVERIFY(recorder.loaded().sarvona.isEmpty());
         QVERIFY(recorder.loaded().kamrabod.isEmpty());
+    }
+
+    void secondLoadingReusesWhatNoWriteChanged_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unchanged") << QString();
+        QTest::newRow("write") << QStringLiteral("write");
+        QTest::newRow("clear") << QStringLiteral("clear");
+        QTest::newRow("closed and opened again") << QStringLiteral("reopen");
+    }
+
+    void secondLoadingReusesWhatNoWriteChanged() {
+        QFETCH(QString, change);
+        HiveService hive;
+        dusar::waitFor(
+            hive.addToBox(HiveService::sarvonaBox, {hadith(5, "alma"), hadith(2, "olma")}, 236));
+        dusar::waitFor(hive.addToBox(HiveService::tolmirBox, {hadith(9, "nok olma")}, 365));
+        dusar::waitFor(hive.addToBox(HiveService::kamrabodBox, {hadith(1, "behi")}, 366));
+        DownloadedBooksBloc bloc;
+        Recorder recorder(bloc);
+        bloc.add(LoadDownloadedBooks{});
+        QTRY_COMPARE(recorder.kinds(), (QList<int>{kLoading, kLoaded}));
+        const DownloadedBooksLoaded first = recorder.loaded();
+        const int indexedAfterFirst = SearchIndexCache::listsIndexed();
+
+        if (change == QLatin1String("write")) {
+            BoxValue value(std::make_shared<HiveHadith>(
+                HiveHadith::fromHadith(hadith(4, QStringLiteral("olma pishdi")), 365)));
+            dusar::waitFor(BoxStore::instance().box(HiveService::tolmirBox)->put(boxKeyFromInt(4),
+                                                                             std::move(value)));
+        } else if (change == QLatin1String("clear")) {
+            dusar::waitFor(BoxStore::instance().box(HiveService::tolmirBox)->clear());
+        } else if (change == QLatin1String("reopen")) {
+            // Another box object over the same file: the same records, read again.
+            dusar::waitFor(BoxStore::instance().box(HiveService::tolmirBox)->close());
+            dusar::waitFor(HiveService::init());
+        }
+        bloc.add(LoadDownloadedBooks{});
+        QTRY_COMPARE(recorder.kinds(), (QList<int>{kLoading, kLoaded, kLoading, kLoaded}));
+        const DownloadedBooksLoaded &second = recorder.loaded();
+
+        // What is handed out is what the boxes hold now, reused or not.
+        QCOMPARE(second.sarvona, hive.getHiveHadiths(HiveService::sarvonaBox));
+        QCOMPARE(second.tolmir, hive.getHiveHadiths(HiveService::tolmirBox));
+        QCOMPARE(second.kamrabod, hive.getHiveHadiths(HiveService::kamrabodBox));
+        const QList<qint64> tolmirIds = change == QLatin1String("write") ? QList<qint64>{4, 9}
+                                        : change == QLatin1String("clear") ? QList<qint64>{}
+                                                                           : QList<qint64>{9};
+        QCOMPARE(ids(second.tolmir), tolmirIds);
+
+        // The untouched boxes' lists (and so their indexes) are those of the first loading.
+        QCOMPARE(second.sarvona.constData(), first.sarvona.constData());
+        QCOMPARE(second.kamrabod.constData(), first.kamrabod.constData());
+        const bool tolmirChanged = !change.isEmpty();
+        QCOMPARE(second.tolmir.constData() == first.tolmir.constData(), !tolmirChanged);
+        QCOMPARE(SearchIndexCache::listsIndexed() - indexedAfterFirst,
+                 tolmirChanged ? 1 : 0);
+        if (!tolmirChanged)
+            QCOMPARE(SearchIndexCache::indexFor(second.tolmir).get(),
+                     SearchIndexCache::indexFor(first.tolmir).get());
+
+        // Searching the handed-out lists finds what an index built afresh finds.
+        for (const QList<HiveHadith> *list : {&second.sarvona, &second.tolmir, &second.kamrabod})
+            QCOMPARE(SearchIndexCache::indexFor(*list)->find(u"olma"),
+                     CollectionSearchIndex::build(*list)->find(u"olma"));
     }
 
     void closedBoxesReadAsEmpty() {

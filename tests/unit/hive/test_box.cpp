@@ -130,6 +130,7 @@ private Q_SLOTS:
     void valuesSurviveReopening();
     void recordsKnowTheirBoxAndKey();
     void supersededFramesAreCounted();
+    void changeStampFollowsEveryChange();
     void deletionOfAnAbsentKeyCountsNothing();
     void compactionRule_data();
     void compactionRule();
@@ -263,6 +264,51 @@ void TestBox::recordsKnowTheirBoxAndKey() {
     const BoxValue read = *box->get(BoxKey(8u));
     QCOMPARE(std::get<BoxRecord>(read)->boxName(), QStringLiteral("tolmirBox"));
     QCOMPARE(std::get<quint32>(*std::get<BoxRecord>(read)->key()), 8u);
+}
+
+void TestBox::changeStampFollowsEveryChange() {
+    StoreFixture f;
+    const auto box = f.open();
+    const auto other = f.open(QStringLiteral("sarvonaBox"));
+    QVERIFY(box->changeStamp() != 0);
+    QVERIFY(box->changeStamp() != other->changeStamp());
+    quint64 last = box->changeStamp();
+    const auto changed = [&] {
+        const bool differs = box->changeStamp() != last;
+        last = box->changeStamp();
+        return differs;
+    };
+    // Reading changes nothing.
+    QCOMPARE(box->length(), 0);
+    (void)box->get(BoxKey(1u));
+    (void)box->keys();
+    QVERIFY(!changed());
+    dusar::waitFor(box->put(BoxKey(1u), BoxValue(QStringLiteral("a"))));
+    QVERIFY(changed());
+    dusar::waitFor(box->putAll({{BoxKey(2u), BoxValue(QStringLiteral("b"))}}));
+    QVERIFY(changed());
+    dusar::waitFor(box->remove(BoxKey(2u)));
+    QVERIFY(changed());
+    dusar::waitFor(box->put(BoxKey(3u), BoxValue(QStringLiteral("c"))));
+    QVERIFY(changed());
+    dusar::waitFor(box->clear());
+    QVERIFY(changed());
+    // Filling the empty box is a change; a fill the filled box refuses is not.
+    QVERIFY(dusar::waitFor(
+        box->fillIfEmpty(BoxFill(box->name(), {{BoxKey(4u), BoxValue(QStringLiteral("d"))}}))));
+    QVERIFY(changed());
+    QVERIFY(!dusar::waitFor(
+        box->fillIfEmpty(BoxFill(box->name(), {{BoxKey(5u), BoxValue(QStringLiteral("e"))}}))));
+    QVERIFY(!changed());
+    // A write to another box leaves this one's stamp alone.
+    dusar::waitFor(other->put(BoxKey(1u), BoxValue(QStringLiteral("x"))));
+    QVERIFY(!changed());
+    dusar::waitFor(box->close());
+    QVERIFY(changed());
+    // Opened again: another stamp than any before.
+    const auto reopened = f.open();
+    QVERIFY(reopened->changeStamp() != last);
+    QVERIFY(reopened->changeStamp() != other->changeStamp());
 }
 
 void TestBox::supersededFramesAreCounted() {

@@ -3,6 +3,7 @@
 #include "blocs/search/global_search.h"
 #include "blocs/search/search_fold.h"
 #include "blocs/search/search_index_cache.h"
+#include "core/shutdown.h"
 #include "utils/highlight.h"
 
 #include <QSignalSpy>
@@ -36,6 +37,9 @@ private Q_SLOTS:
     void arabicHighlight();
     void arabicFold_data();
     void arabicFold();
+    void stoppedBuildIsNeverHandedOut();
+    // Last: the run has ended after it.
+    void endOfTheRunStopsBuildsUnderWay();
 };
 
 namespace {
@@ -389,6 +393,71 @@ void TestGlobalSearch::arabicFold() {
     QFETCH(bool, letters);
     QCOMPARE(SearchFold::arabicFold(text), folded);
     QCOMPARE(SearchFold::hasArabicLetters(text), letters);
+}
+
+
+namespace {
+// Enough records that a build is far from done when it is told to stop.
+QList<HiveHadith> many() {
+    QList<HiveHadith> list;
+    for (int i = 0; i < 2000; ++i)
+        list << hadith(i, i % 3 ? u"Намоз вақти %1"_qs.arg(i) : u"Илм %1"_qs.arg(i), 236);
+    return list;
+}
+} // namespace
+
+void TestGlobalSearch::stoppedBuildIsNeverHandedOut() {
+    const QList<HiveHadith> list = many();
+    const auto fresh = CollectionSearchIndex::build(list);
+    QCOMPARE(fresh->size(), int(list.size()));
+
+    // A build told to stop gives nothing; one left alone gives the whole index.
+    std::atomic<bool> stop{true};
+    const auto snapshot = CollectionSearchIndex::snapshot(list);
+    QCOMPARE(CollectionSearchIndex::build(*snapshot, &stop), nullptr);
+    stop = false;
+    const auto whole = CollectionSearchIndex::build(*snapshot, &stop);
+    QVERIFY(whole);
+    QCOMPARE(whole->find(u"илм"_qs), fresh->find(u"илм"_qs));
+
+    // Builds under way are stopped before their first records, and nothing stopped is used:
+    // the index asked for afterwards is built anew and whole.
+    const int stoppedBefore = SearchIndexCache::stoppedBuilds();
+    SearchIndexCache::holdBuilds(true);
+    SearchIndexCache::prepare(list);
+    SearchIndexCache::cancelAll();
+    SearchIndexCache::holdBuilds(false);
+    QCOMPARE(SearchIndexCache::stoppedBuilds() - stoppedBefore, 2);
+    for (const auto texts : {CollectionSearchIndex::Texts::uzbek, CollectionSearchIndex::Texts::arabic}) {
+        const auto index = SearchIndexCache::indexFor(list, texts);
+        QVERIFY(index);
+        QCOMPARE(index->size(), int(list.size()));
+    }
+    QCOMPARE(SearchIndexCache::indexFor(list)->find(u"илм"_qs), fresh->find(u"илм"_qs));
+    GlobalSearch search(list, {}, {});
+    search.updateResults(u"ilm"_qs);
+    QCOMPARE(search.currentResults().size(), (list.size() + 2) / 3);
+
+    // A build that is not stopped is kept whole.
+    const QList<HiveHadith> other = many();
+    SearchIndexCache::prepare(other);
+    QCOMPARE(SearchIndexCache::indexFor(other)->size(), int(other.size()));
+    QCOMPARE(SearchIndexCache::stoppedBuilds() - stoppedBefore, 2);
+}
+
+void TestGlobalSearch::endOfTheRunStopsBuildsUnderWay() {
+    const QList<HiveHadith> list = many();
+    const int stoppedBefore = SearchIndexCache::stoppedBuilds();
+    SearchIndexCache::holdBuilds(true);
+    SearchIndexCache::prepare(list);
+    // The builds are held: had the end of the run not stopped them, it would wait here for ever.
+    Shutdown::end();
+    SearchIndexCache::holdBuilds(false);
+    QCOMPARE(SearchIndexCache::stoppedBuilds() - stoppedBefore, 2);
+    // Nothing new is started once the run is ending.
+    const int indexed = SearchIndexCache::listsIndexed();
+    SearchIndexCache::prepare(many());
+    QCOMPARE(SearchIndexCache::listsIndexed(), indexed);
 }
 
 DUSAR_TEST_MAIN(TestGlobalSearch, QCoreApplication)
