@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QTest>
 #include <QWidget>
 
 #include <memory>
@@ -33,6 +34,25 @@ public:
         dusar::waitFor(_registry.get<LanguageCubit>()->setTransliteration(script));
     }
     void setTheme(ThemeMode mode) { dusar::waitFor(myTheme().toggleTheme(mode)); }
+
+    // The four looks a screen is checked in, as a data table with the columns "dark" (bool) and
+    // "script" (Transliteration); applyLook() sets the current row's look and names it for files.
+    static void addLookRows() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<Transliteration>("script");
+        QTest::newRow("light latin") << false << Transliteration::latin;
+        QTest::newRow("dark latin") << true << Transliteration::latin;
+        QTest::newRow("light cyrillic") << false << Transliteration::cyrillic;
+        QTest::newRow("dark cyrillic") << true << Transliteration::cyrillic;
+    }
+    QString applyLook() {
+        QFETCH(bool, dark);
+        QFETCH(Transliteration, script);
+        setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        setScript(script);
+        return QStringLiteral("%1_%2").arg(dark ? "dark" : "light",
+                                           script == Transliteration::latin ? "latin" : "cyrillic");
+    }
 
     // Saves widget as <DUSAR_SCREENSHOT_DIR>/<name>.png when that variable is set.
     static void screenshot(QWidget *widget, const QString &name) {

@@ -352,24 +352,13 @@ void TestAppKeyboard::focusRingForKeyboardOnly() {
 }
 
 void TestAppKeyboard::screenshots_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::addColumn<Transliteration>("script");
-    QTest::newRow("light latin") << false << Transliteration::latin;
-    QTest::newRow("dark latin") << true << Transliteration::latin;
-    QTest::newRow("light cyrillic") << false << Transliteration::cyrillic;
-    QTest::newRow("dark cyrillic") << true << Transliteration::cyrillic;
+    UiFixture::addLookRows();
 }
 
 void TestAppKeyboard::screenshots() {
     // The ring on a menu entry, on an app-bar switch, on the search field, on the banner and on
     // a button of the right pane; then the About dialog with its shortcuts.
-    QFETCH(bool, dark);
-    QFETCH(Transliteration, script);
-    _ui->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
-    _ui->setScript(script);
-    const QString suffix = QStringLiteral("%1_%2").arg(dark ? "dark" : "light",
-                                                       script == Transliteration::latin ? "latin"
-                                                                                        : "cyrillic");
+    const QString suffix = _ui->applyLook();
     auto *home = new HomeScreen;
     _host->navigator->pushAndRemoveAll(home);
     flushDeletes();

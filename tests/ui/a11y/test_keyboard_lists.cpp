@@ -683,23 +683,12 @@ void TestKeyboardLists::escapeClosesAboutOpenedFromTheMenu() {
 }
 
 void TestKeyboardLists::screenshots_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::addColumn<Transliteration>("script");
-    QTest::newRow("light latin") << false << Transliteration::latin;
-    QTest::newRow("dark latin") << true << Transliteration::latin;
-    QTest::newRow("light cyrillic") << false << Transliteration::cyrillic;
-    QTest::newRow("dark cyrillic") << true << Transliteration::cyrillic;
+    UiFixture::addLookRows();
 }
 
 void TestKeyboardLists::screenshots() {
     // The ring on a kitaab row, a baab entry, a bookmark card and a search result.
-    QFETCH(bool, dark);
-    QFETCH(Transliteration, script);
-    _ui->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
-    _ui->setScript(script);
-    const QString suffix = QStringLiteral("%1_%2").arg(dark ? "dark" : "light",
-                                                       script == Transliteration::latin ? "latin"
-                                                                                        : "cyrillic");
+    const QString suffix = _ui->applyLook();
     BooksAndChapters *screen = openVolume();
     screen->banner()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(screen->banner(), Qt::Key_Tab);

@@ -418,8 +418,12 @@ void TestCommonControls::barrierTapClosesOnlyDismissibleDialogs() {
     dialog->setBarrierDismissible(false);
     showAppDialog(dialog);
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(host.navigator->depth(), 2);
+    // Escape presses the dialog's close button; a dialog without one stays open behind its barrier.
+    dialog->setCancelButton(nullptr);
     QTest::keyClick(dialog, Qt::Key_Escape);
     QCOMPARE(host.navigator->depth(), 2);
+    dialog->setCancelButton(dialog->closeButton());
 
     dialog->setBarrierDismissible(true);
     // A tap on the panel is not a tap on the barrier.
@@ -431,6 +435,12 @@ void TestCommonControls::barrierTapClosesOnlyDismissibleDialogs() {
     auto *second = new AppDialog(new QLabel(QStringLiteral("Salom")));
     showAppDialog(second);
     QTest::keyClick(second, Qt::Key_Escape);
+    QCOMPARE(host.navigator->depth(), 1);
+    // The close button is there behind a barrier that does not close: Escape presses it too.
+    auto *guarded = new AppDialog(new QLabel(QStringLiteral("Salom")));
+    guarded->setBarrierDismissible(false);
+    showAppDialog(guarded);
+    QTest::keyClick(guarded, Qt::Key_Escape);
     QCOMPARE(host.navigator->depth(), 1);
 
     // Escape typed into a field of the dialog reaches the dialog too.
