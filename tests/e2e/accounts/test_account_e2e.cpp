@@ -279,6 +279,9 @@ private Q_SLOTS:
         QCOMPARE(volume.size(), served.size());
         QTRY_COMPARE_WITH_TIMEOUT(BoxStore::instance().box(HiveService::sarvonaBox)->length(), 30,
                                   kWait);
+        // The entries show at once; their frames reach the file when the box's write ends.
+        QTRY_VERIFY_WITH_TIMEOUT(!BoxStore::instance().box(HiveService::sarvonaBox)->isWriting(),
+                                 kWait);
         const qint64 filledBox = boxFileSize(HiveService::sarvonaBox);
         QVERIFY(filledBox > 0);
         // Nothing is left half-written beside the volume.
