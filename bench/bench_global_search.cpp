@@ -337,6 +337,7 @@ int main(int argc, char **argv) {
     const auto queriesOf = [](int script) {
         return script == 2 ? arabicQueries() : queries(script == 0);
     };
+    const double slowMs = qEnvironmentVariableIntValue("DUSAR_BENCH_SLOW_MS");
     for (int script = 0; script < 3; ++script) {
         GlobalSearchPage page(loaded.lists[0], loaded.lists[1], loaded.lists[2]);
         page.resize(1200, 760);
@@ -349,6 +350,7 @@ int main(int argc, char **argv) {
             const auto wall = Clock::now();
             QApplication::sendEvent(page.queryField(), key);
             delete key;
+            const double handled = threadCpuMs() - cpu;
             const auto deadline = Clock::now() + std::chrono::seconds(5);
             while (watch.frames == before && Clock::now() < deadline)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -358,6 +360,14 @@ int main(int argc, char **argv) {
             }
             frames[size_t(script)].wall.push_back(ms(watch.wall - wall));
             frames[size_t(script)].cpu.push_back(watch.cpu - cpu);
+            // DUSAR_BENCH_SLOW_MS=N names each keystroke whose frame took more than N ms of
+            // processor, with the query it left and the results it shows.
+            if (slowMs > 0 && watch.cpu - cpu > slowMs)
+                std::fprintf(stderr,
+                             "slow key: %.2f ms (%.2f ms handling the key), query \"%s\", %d "
+                             "results\n",
+                             watch.cpu - cpu, handled, qPrintable(page.queryField()->text()),
+                             page.search()->currentCount());
         }
     }
     for (int script = 0; script < 3; ++script) {

@@ -174,6 +174,31 @@ int GlobalSearch::currentShownLength(int position, CollectionSearchIndex::Texts 
     return int(arabic ? hadith.arContent.text().size() : hadith.uzContent.text().size());
 }
 
+void GlobalSearch::currentShownLengths(int first, CollectionSearchIndex::Texts texts,
+                                       std::span<int> lengths) const {
+    const bool arabic = texts == CollectionSearchIndex::Texts::arabic;
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < _shownCollections.size() && done < lengths.size(); ++i) {
+        const int c = _shownCollections[i];
+        const std::vector<int> &results = *_searchResults[size_t(c)];
+        // This collection's part of the shown list, from where the positions asked for begin.
+        const int from = std::max(0, first + int(done) - _shownStarts[i]);
+        if (from >= int(results.size()))
+            continue;
+        const auto &index = arabic ? _arabicIndexes[size_t(c)] : _indexes[size_t(c)];
+        const QList<HiveHadith> &list = _lists[size_t(c)];
+        for (std::size_t r = std::size_t(from); r < results.size() && done < lengths.size();
+             ++r, ++done) {
+            const int record = results[r];
+            lengths[done] = index ? index->shownLength(record)
+                                  : int(arabic ? list[record].arContent.text().size()
+                                               : list[record].uzContent.text().size());
+        }
+    }
+    // Positions past the end of the list have no text.
+    std::fill(lengths.begin() + qsizetype(done), lengths.end(), 0);
+}
+
 QList<HiveHadith> GlobalSearch::currentResults() const {
     QList<HiveHadith> records;
     records.reserve(_currentCount);

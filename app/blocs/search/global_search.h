@@ -10,6 +10,7 @@
 #include <array>
 #include <list>
 #include <memory>
+#include <span>
 #include <vector>
 
 // The global search over the three indexed collections: what the search page shows, kept while
@@ -77,6 +78,10 @@ public:
     // without decoding the text; the decoded text's length when the index of those texts has
     // not been built.
     int currentShownLength(int position, CollectionSearchIndex::Texts texts) const;
+    // The same for the positions first, first + 1, ... of the shown list, one per entry of
+    // lengths, in one pass.
+    void currentShownLengths(int first, CollectionSearchIndex::Texts texts,
+                             std::span<int> lengths) const;
     QList<HiveHadith> currentResults() const;
 
 Q_SIGNALS:

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextOption>
 
 namespace content_resources {
@@ -117,4 +119,9 @@ std::unique_ptr<QTextDocument> arabicCardDocument(const QString &html, double ar
     format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     cursor.mergeBlockFormat(format);
     return document;
+}
+
+void keepShapedText(QTextDocument &document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
 }

@@ -42,6 +42,11 @@ public:
     QVariant loadResource(int type, const QUrl &name) override;
 };
 
+// Painting keeps no shaped text unless asked: without this every frame shapes each line it draws
+// again. Makes the layouts of every block of document keep their glyphs; call it after the text is
+// set and before it is laid out.
+void keepShapedText(QTextDocument &document);
+
 // The text of a card in a painted list: only text is drawn, nothing the text names is loaded.
 class TextOnlyDocument : public QTextDocument {
 public:

@@ -28,6 +28,11 @@ constexpr double kAheadAbove = 1.0;
 
 LazyItemDelegate::~LazyItemDelegate() = default;
 
+void LazyItemDelegate::estimateHeights(int first, double width, std::span<double> heights) const {
+    for (std::size_t i = 0; i < heights.size(); ++i)
+        heights[i] = estimateHeight(first + int(i), width);
+}
+
 bool LazyItemDelegate::isTapTarget(int, QPointF, QSizeF) const {
     return false;
 }
@@ -97,14 +102,9 @@ double LazyItemList::itemWidth() const {
 }
 
 void LazyItemList::estimateAll() {
-    const double width = itemWidth();
-    for (size_t item = 0; item < _heights.size(); ++item) {
-        if (_measured[item]) {
-            _measured[item] = false;
-            ++_unmeasured;
-        }
-        _heights[item] = _delegate->estimateHeight(int(item), width);
-    }
+    _measured.assign(_heights.size(), false);
+    _unmeasured = int(_heights.size());
+    _delegate->estimateHeights(0, itemWidth(), _heights);
     _measureCursor = 0;
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -24,6 +25,11 @@ public:
     virtual int count() const = 0;
     // A guess of the item's height at this width, without laying anything out.
     virtual double estimateHeight(int index, double width) const = 0;
+    // The guesses for the items first, first + 1, ..., one per entry of heights. Asked for every
+    // item whenever the items change, so a delegate of tens of thousands of items (every result
+    // of a search, on each keystroke) can make them in one pass; the default asks
+    // estimateHeight() for each.
+    virtual void estimateHeights(int first, double width, std::span<double> heights) const;
     // Lays the item out for this width (keeping what it needs to paint) and returns its height.
     virtual double measure(int index, double width) = 0;
     // For items that are costly to lay out: does one piece of what measure() needs for this

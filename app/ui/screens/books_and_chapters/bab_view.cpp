@@ -115,13 +115,6 @@ TextBlock makeBlock(const QFont &font, const QString &styleSheet, const QString 
     return block;
 }
 
-// Painting keeps no shaped text unless asked: without this every frame shapes each line it
-// draws again. The layouts of every block keep their glyphs.
-void keepShapedText(QTextDocument &document) {
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        block.layout()->setCacheEnabled(true);
-}
-
 void layOutBlock(TextBlock &block) {
     keepShapedText(*block.document);
     block.document->setLayoutEnabled(true);

@@ -24,12 +24,6 @@ namespace {
 const QColor kSelectedFill(0xFF, 0x96, 0x20);
 const QColor kNearBlack(0x24, 0x24, 0x24);
 
-// Painting keeps no shaped text unless asked: without this every frame shapes each line it
-// draws again. The layouts of every block keep their glyphs.
-void keepShapedText(QTextDocument &document) {
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        block.layout()->setCacheEnabled(true);
-}
 } // namespace
 
 // The rows as list items. A row's laid-out text is kept while its text and width stay the same,

@@ -7,6 +7,7 @@
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/content_document.h"
 #include "ui/widgets/rounded_box.h"
+#include "ui/widgets/scroll_bar_style.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/extensions/string_extensions.h"
@@ -19,6 +20,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -82,8 +84,24 @@ struct CardMetrics {
     double arabicGap;
 };
 
+// ceil for the non-negative values of a guess, without a library call per card.
+double ceilPositive(double value) {
+    const auto whole = double(std::int64_t(value));
+    return whole < value ? whole + 1 : whole;
+}
+
 CardMetrics cardMetrics() {
     return {du::w(24), du::h(16), du::w(32), du::w(8), du::h(12), du::sp(20), du::h(12)};
+}
+
+// A card's Uzbek text, marks included.
+std::unique_ptr<QTextDocument> uzbekCardDocument(const QString &html, const QColor &color) {
+    auto document = std::make_unique<TextOnlyDocument>();
+    document->setDocumentMargin(0);
+    document->setDefaultFont(fonts::interfaceFont(du::sp(16)));
+    document->setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(color.name()));
+    document->setHtml(html);
+    return document;
 }
 
 // The result column lies on the page's rounded box, so it is painted in the box's colour.
@@ -206,6 +224,44 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     restyle();
     retranslate();
     _query->setFocus();
+    warmUpCards();
+}
+
+void GlobalSearchPage::warmUpCards() {
+    // The first card of a run would otherwise pay for opening the card faces, the first use of
+    // the rich-text reader and the drawing of every letter, in both weights: several
+    // milliseconds on the reader's first keystroke. A sample card drawn off screen pays them
+    // when the page opens.
+    const QString letters = QStringLiteral(
+        "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,;:!?'\"()- "
+        "абвгдеёжзийклмнопрстуфхцчшъыьэюяўқғҳ АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЪЫЬЭЮЯЎҚҒҲ");
+    const QString arabic = QStringLiteral(
+        "ابتثجحخدذرزسشصضطظعغفقكلمنهوي ءآأؤإئةى َ ً ُ ٌ ِ ٍ ّ ْ ٠١٢٣٤٥٦٧٨٩");
+    const CardMetrics m = cardMetrics();
+    const QColor colour = theme().text.titleMedium.color;
+    std::unique_ptr<QTextDocument> uzbek =
+        uzbekCardDocument(letters + u' ' + Highlight::emphasise(letters, letters), colour);
+    std::unique_ptr<QTextDocument> marked =
+        arabicCardDocument(arabic + u' ' + Highlight::emphasiseArabic(arabic, arabic),
+                           m.arabicSize, du::sp(18), colour);
+    constexpr int kWidth = 1600;
+    uzbek->setTextWidth(kWidth);
+    marked->setTextWidth(kWidth);
+    QImage image(kWidth, int(std::ceil(std::max(uzbek->size().height(), marked->size().height()))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QAbstractTextDocumentLayout::PaintContext context;
+    uzbek->documentLayout()->draw(&painter, context);
+    marked->documentLayout()->draw(&painter, context);
+    // The badge and the hadith number, in their own faces.
+    painter.setFont(fonts::interfaceFont(du::sp(16), fonts::semiBold));
+    painter.drawText(QPointF(0, image.height() / 2.0), QStringLiteral("STK"));
+    painter.setFont(theme().text.titleMedium.font());
+    painter.drawText(QPointF(0, image.height() / 2.0), letters);
+    // The result list's scroll bar is styled on first showing, which the first results bring.
+    _results->verticalScrollBar()->ensurePolished();
 }
 
 GlobalSearchPage::~GlobalSearchPage() {
@@ -234,6 +290,7 @@ void GlobalSearchPage::queryChanged(const QString &query) {
 void GlobalSearchPage::resultsChanged() {
     // The laid-out cards stay: each is kept for its record and the marks it shows, and a card
     // shown again under the same query is drawn from it.
+    _showArabic = !_search->arabicNeedle().isEmpty();
     updateChipLabels();
     _results->reset();
 }
@@ -278,12 +335,20 @@ void GlobalSearchPage::restyle() {
     }
     // Room for the chips and, when they are wider than the box, the sideways scroll bar.
     auto *chipScroll = qobject_cast<QScrollArea *>(_chipRow->parentWidget()->parentWidget());
+    thin_scroll_bar::apply(chipScroll->horizontalScrollBar(), myTheme().isDark());
+    thin_scroll_bar::apply(_results->verticalScrollBar(), myTheme().isDark());
     chipScroll->setFixedHeight(chipHeight + chipScroll->horizontalScrollBar()->sizeHint().height());
-    _results->setSpacing({0, 0, 0, cardMetrics().gapBelow});
+    const CardMetrics m = cardMetrics();
+    _results->setSpacing({0, 0, 0, m.gapBelow});
     const QFontMetricsF uzbek(fonts::interfaceFont(du::sp(16)));
-    const QFontMetricsF arabic(fonts::arabicFont(cardMetrics().arabicSize));
-    _estimates = {uzbek.averageCharWidth(), uzbek.lineSpacing(), arabic.averageCharWidth(),
-                  arabic.lineSpacing()};
+    const QFontMetricsF arabic(fonts::arabicFont(m.arabicSize));
+    _estimates = {uzbek.averageCharWidth(),
+                  uzbek.lineSpacing(),
+                  arabic.averageCharWidth(),
+                  arabic.lineSpacing(),
+                  m.padding + m.badge + m.textTop + m.padding,
+                  2 * m.padding,
+                  m.arabicGap};
     _chipMetricsSize = -1;
     updateChipLabels();
     forgetDocuments();
@@ -415,16 +480,12 @@ GlobalSearchPage::CardTexts &GlobalSearchPage::cardTexts(int index, int width, b
     if (!card.key.arabicNeedle.isEmpty()) {
         card.arabic = arabicCardDocument(cardArabicHtml(index), m.arabicSize, du::sp(18),
                                          th.text.titleMedium.color);
+        keepShapedText(*card.arabic);
         card.arabic->setTextWidth(textWidth);
     }
-    auto document = std::make_unique<TextOnlyDocument>();
-    document->setDocumentMargin(0);
-    document->setDefaultFont(fonts::interfaceFont(du::sp(16)));
-    document->setDefaultStyleSheet(
-        QStringLiteral("body { color: %1; }").arg(th.text.titleMedium.color.name()));
-    document->setHtml(cardHtml(index));
-    document->setTextWidth(textWidth);
-    card.uzbek = std::move(document);
+    card.uzbek = uzbekCardDocument(cardHtml(index), th.text.titleMedium.color);
+    keepShapedText(*card.uzbek);
+    card.uzbek->setTextWidth(textWidth);
     std::list<CardTexts> &list = painting ? _shownCards : _cards;
     list.push_front(std::move(card));
     const auto made = list.begin();
@@ -446,23 +507,47 @@ void GlobalSearchPage::trimCards() {
     }
 }
 
-double GlobalSearchPage::estimateHeight(int index, double width) const {
+double GlobalSearchPage::estimateFor(int uzbekLength, int arabicLength, double width) const {
+    const Estimates &e = _estimates;
+    const double textWidth = std::max(10.0, width - e.inset);
+    return estimateFor(uzbekLength, arabicLength, e.uzbekCharWidth / textWidth,
+                       e.arabicCharWidth / textWidth);
+}
+
+double GlobalSearchPage::estimateFor(int uzbekLength, int arabicLength, double uzbekLinesPerUnit,
+                                     double arabicLinesPerUnit) const {
     // The text's characters spread over lines of the card's width; the lengths come from the
     // search's index, so nothing is decoded or laid out for a guess.
-    const CardMetrics m = cardMetrics();
     const Estimates &e = _estimates;
-    const double textWidth = std::max(10.0, width - 2 * m.padding);
-    const double characters = double(std::max(
-        1, _search->currentShownLength(index, CollectionSearchIndex::Texts::uzbek)));
-    const double lines = std::ceil(characters * e.uzbekCharWidth / textWidth);
+    const double lines = ceilPositive(double(std::max(1, uzbekLength)) * uzbekLinesPerUnit);
     double arabic = 0;
-    if (!_search->arabicNeedle().isEmpty()) {
-        const double arabicCharacters = double(std::max(
-            1, _search->currentShownLength(index, CollectionSearchIndex::Texts::arabic)));
-        const double arabicLines = std::ceil(arabicCharacters * e.arabicCharWidth / textWidth);
-        arabic = arabicLines * e.arabicLine + m.arabicGap;
+    if (_showArabic) {
+        const double arabicLines =
+            ceilPositive(double(std::max(1, arabicLength)) * arabicLinesPerUnit);
+        arabic = arabicLines * e.arabicLine + e.arabicGap;
     }
-    return std::ceil(m.padding + m.badge + m.textTop + arabic + lines * e.uzbekLine + m.padding);
+    return ceilPositive(e.frame + arabic + lines * e.uzbekLine);
+}
+
+double GlobalSearchPage::estimateHeight(int index, double width) const {
+    using Texts = CollectionSearchIndex::Texts;
+    return estimateFor(_search->currentShownLength(index, Texts::uzbek),
+                       _showArabic ? _search->currentShownLength(index, Texts::arabic) : 0, width);
+}
+
+void GlobalSearchPage::estimateHeights(int first, double width, std::span<double> heights) const {
+    using Texts = CollectionSearchIndex::Texts;
+    std::vector<int> uzbek(heights.size());
+    std::vector<int> arabic(_showArabic ? heights.size() : 0);
+    _search->currentShownLengths(first, Texts::uzbek, uzbek);
+    if (_showArabic)
+        _search->currentShownLengths(first, Texts::arabic, arabic);
+    const Estimates &e = _estimates;
+    const double textWidth = std::max(10.0, width - e.inset);
+    const double uzbekPerUnit = e.uzbekCharWidth / textWidth;
+    const double arabicPerUnit = e.arabicCharWidth / textWidth;
+    for (std::size_t i = 0; i < heights.size(); ++i)
+        heights[i] = estimateFor(uzbek[i], _showArabic ? arabic[i] : 0, uzbekPerUnit, arabicPerUnit);
 }
 
 double GlobalSearchPage::measure(int index, double width) {

@@ -61,6 +61,7 @@ private:
     // LazyItemDelegate
     int count() const override;
     double estimateHeight(int index, double width) const override;
+    void estimateHeights(int first, double width, std::span<double> heights) const override;
     double measure(int index, double width) override;
     void paint(QPainter &painter, int index, const QRectF &rect, const QRectF &clip) override;
     AccessibleItem accessibleItem(int index) override;
@@ -86,12 +87,19 @@ private:
         // Null when the query has no Arabic letters.
         std::unique_ptr<QTextDocument> arabic;
     };
-    // Metrics of the card fonts, for guessing heights without laying anything out.
+    // Metrics of the card fonts and the card's fixed parts, for guessing heights without laying
+    // anything out; made when the look changes, as a guess is asked for every result on every
+    // keystroke.
     struct Estimates {
         double uzbekCharWidth = 1;
         double uzbekLine = 1;
         double arabicCharWidth = 1;
         double arabicLine = 1;
+        // The card's height without its texts, the width its texts leave out and the gap below
+        // the Arabic text.
+        double frame = 0;
+        double inset = 0;
+        double arabicGap = 0;
     };
 
     CardKey cardKey(int index, int width) const;
@@ -101,6 +109,8 @@ private:
     CardTexts &cardTexts(int index, int width, bool painting = false);
     void trimCards();
     void forgetDocuments();
+    // Draws a sample card off screen, so that the first keystroke finds the card fonts ready.
+    void warmUpCards();
     void queryChanged(const QString &query);
     void resultsChanged();
     void restyle();
@@ -132,7 +142,15 @@ private:
         bool shown = false;
     };
     std::unordered_map<CardKey, CardPlace, CardKeyHash> _cardIndex;
+    // The guess for a card whose texts are that long (0 when the Arabic text is not shown).
+    double estimateFor(int uzbekLength, int arabicLength, double width) const;
+    // The same, the lines a unit of each text takes at the card's width worked out beforehand.
+    double estimateFor(int uzbekLength, int arabicLength, double uzbekLinesPerUnit,
+                       double arabicLinesPerUnit) const;
+
     Estimates _estimates;
+    // Whether the cards of the current results show their Arabic text.
+    bool _showArabic = false;
     QFontMetricsF _chipMetrics{QFont()};
     double _chipMetricsSize = -1;
 };

@@ -110,13 +110,6 @@ void buildDocument(QTextDocument *document, const QFont &font, const QString &st
     document->setHtml(html);
 }
 
-// Painting keeps no shaped text unless asked: without this every frame shapes each line it
-// draws again. The layouts of every block keep their glyphs.
-void keepShapedText(QTextDocument &document) {
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        block.layout()->setCacheEnabled(true);
-}
-
 void layOutDocument(QTextDocument *document, double width) {
     keepShapedText(*document);
     document->setTextWidth(std::max(1.0, width));

@@ -3,6 +3,7 @@
 #include "ui/screens/muqaddima/section_title.h"
 #include "ui/widgets/content_document.h"
 #include "ui/widgets/rounded_box.h"
+#include "ui/widgets/scroll_bar_style.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/scale/screen_util.h"
 
@@ -13,20 +14,6 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-
-namespace {
-
-QString scrollBarStyle(const QColor &handle) {
-    return QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-                          "QScrollBar::handle:vertical { background: %1; border-radius: 2px;"
-                          " min-height: 24px; }"
-                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
-                          " { height: 0; }"
-                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
-                          " { background: transparent; }")
-        .arg(handle.name(QColor::HexArgb));
-}
-} // namespace
 
 MuqaddimaPanes::MuqaddimaPanes(QWidget *parent) : QWidget(parent) {
     auto *row = new QHBoxLayout(this);
@@ -67,9 +54,8 @@ MuqaddimaPanes::MuqaddimaPanes(QWidget *parent) : QWidget(parent) {
 
 void MuqaddimaPanes::applyTheme() {
     const bool dark = myTheme().isDark();
-    const QColor handle = dark ? QColor(255, 255, 255, 110) : QColor(0, 0, 0, 90);
-    _list->verticalScrollBar()->setStyleSheet(scrollBarStyle(handle));
-    _text->verticalScrollBar()->setStyleSheet(scrollBarStyle(handle));
+    thin_scroll_bar::apply(_list->verticalScrollBar(), dark);
+    thin_scroll_bar::apply(_text->verticalScrollBar(), dark);
     QPalette palette = _text->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     _text->setPalette(palette);
