@@ -290,6 +290,11 @@ void TestGlobalSearchPage::onlyVisibleCardsAreLaidOut() {
         page.resultList()->scrollToItem(6000);
         page.resultList()->grab();
         QCOMPARE(page.resultList()->itemRect(6000).top(), 0);
+        // The picture as the reader sees it: the window shown, the chips' row laid out and the
+        // scroll bar placed, which take turns of the event loop that the checks above did not
+        // give them.
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCoreApplication::processEvents();
         UiFixture::screenshot(&page, QStringLiteral("global_search_long_scrolled_%1").arg(lookName(look)));
     }
 }

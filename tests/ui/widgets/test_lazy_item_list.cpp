@@ -77,6 +77,25 @@ public:
     }
 };
 
+// Items whose guesses come in one pass: every item a height of its own, which the one-by-one
+// guess does not give.
+class BatchEstimatedItems : public FakeItems {
+public:
+    mutable int batches = 0;
+    mutable int singles = 0;
+    static double guess(int index) { return 40 + (index % 7) * 10; }
+
+    double estimateHeight(int, double) const override {
+        ++singles;
+        return 999;
+    }
+    void estimateHeights(int first, double, std::span<double> heights) const override {
+        ++batches;
+        for (std::size_t i = 0; i < heights.size(); ++i)
+            heights[i] = guess(first + int(i));
+    }
+};
+
 } // namespace
 
 class TestLazyItemList : public QObject {
@@ -95,6 +114,7 @@ private Q_SLOTS:
     void backgroundPassGoesNextToTheViewFirst();
     void costlyItemsArePreparedInPiecesAhead();
     void viewDoesNotCreepWithFractionalHeights();
+    void guessesComeInOnePass();
 
 private:
     std::unique_ptr<UiFixture> _ui;
@@ -316,6 +336,36 @@ void TestLazyItemList::viewDoesNotCreepWithFractionalHeights() {
     const QRectF before = list.itemRect(top);
     QTRY_VERIFY(list.allMeasured());
     QVERIFY(qAbs(list.itemRect(top).top() - before.top()) <= 1);
+}
+
+void TestLazyItemList::guessesComeInOnePass() {
+    BatchEstimatedItems items;
+    LazyItemList list;
+    list.resize(400, 300);
+    list.setDelegate(&items);
+    list.show();
+    items.batches = 0;
+    items.measured.clear();
+    list.reset();
+    QCOMPARE(items.batches, 1);
+    QCOMPARE(items.singles, 0);
+    // Every item not laid out yet stands at its own guess, below the laid-out ones.
+    double top = 0;
+    int checked = 0;
+    for (int index = 0; index < items.items; ++index) {
+        const QRect rect = list.itemRect(index);
+        if (!list.isMeasured(index)) {
+            QCOMPARE(rect.height(), int(BatchEstimatedItems::guess(index)));
+            ++checked;
+        }
+        top += rect.height();
+    }
+    QVERIFY(checked > 150);
+    QCOMPARE(list.contentHeight(), int(std::ceil(top)));
+    // A new look guesses everything again, once.
+    list.invalidateAll();
+    QCOMPARE(items.batches, 2);
+    QCOMPARE(items.singles, 0);
 }
 
 DUSAR_TEST_MAIN(TestLazyItemList, QApplication)

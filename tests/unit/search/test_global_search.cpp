@@ -27,6 +27,8 @@ private Q_SLOTS:
     void filtersChooseTheListShown_data();
     void filtersChooseTheListShown();
     void typingAndDeletingAgreesWithFreshSearches();
+    void shownLengthsInOnePass_data();
+    void shownLengthsInOnePass();
     void preparedIndexIsShared();
     void highlight_data();
     void highlight();
@@ -226,6 +228,45 @@ void TestGlobalSearch::typingAndDeletingAgreesWithFreshSearches() {
         fresh.updateResults(query);
         for (int c = 0; c < 3; ++c)
             QCOMPARE(ids(typing.searchResults(c)), ids(fresh.searchResults(c)));
+    }
+}
+
+void TestGlobalSearch::shownLengthsInOnePass_data() {
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<bool>("arabic");
+    for (int filter = 0; filter <= 3; ++filter) {
+        for (bool arabic : {false, true}) {
+            QTest::addRow("filter %d, %s", filter, arabic ? "arabic" : "uzbek")
+                << filter << arabic;
+        }
+    }
+}
+
+void TestGlobalSearch::shownLengthsInOnePass() {
+    // The lengths that guess the cards' heights, asked for every result at once: from any
+    // position (across the joins of the collections, up to and past the end), the same as
+    // asked one by one.
+    QFETCH(int, filter);
+    QFETCH(bool, arabic);
+    const auto texts =
+        arabic ? CollectionSearchIndex::Texts::arabic : CollectionSearchIndex::Texts::uzbek;
+    // Texts of different lengths, so that a length read for the wrong record shows.
+    QList<HiveHadith> first = sarvona();
+    first.append(hadith(7, u"Намоз ва рўза, намоз ва закот, намоз ва ҳаж."_qs, 236));
+    GlobalSearch search(first, tolmir(), kamrabod());
+    search.setSelectedIndex(filter);
+    search.updateResults(u"а"_qs);
+    const int count = search.currentCount();
+    QVERIFY(count > 0);
+    for (int from : {0, 1, count / 2, count - 1, count, count + 1}) {
+        std::vector<int> lengths(std::size_t(std::max(1, count - from + 2)), -1);
+        search.currentShownLengths(from, texts, lengths);
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            const int position = from + int(i);
+            const int expected =
+                position < count ? search.currentShownLength(position, texts) : 0;
+            QCOMPARE(lengths[i], expected);
+        }
     }
 }
 
