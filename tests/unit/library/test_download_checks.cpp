@@ -189,7 +189,12 @@ private Q_SLOTS:
         HttpClient client;
         QVERIFY_THROWS_EXCEPTION(HttpClientError,
                                  dusar::waitFor(client.get(a.url("/x"), withToken())));
-        QVERIFY(a.requests.value("/x").size() <= 12);
+        // The chain ends after the client's redirect limit (10). Qt sends a request again, up
+        // to twice, when its connection closes before any answer, and after the first hop
+        // (stopped by the client to drop the token) it does so now and then, so each of the 11
+        // requests the limit allows may reach a server up to three times.
+        const qsizetype sent = a.requests.value("/x").size() + b.requests.value("/x").size();
+        QVERIFY2(sent <= 33, qPrintable(QString::number(sent)));
     }
 
     void onlyHttpAddressesAreFetched_data() {
