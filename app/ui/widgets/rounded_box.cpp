@@ -4,7 +4,10 @@
 #include "utils/scale/screen_util.h"
 
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
+
+#include <cmath>
 
 RoundedBox::RoundedBox(Fill fill, double radius, QWidget *parent)
     : QWidget(parent), _fill(fill), _radius(radius) {
@@ -51,11 +54,21 @@ QColor RoundedBox::color() const {
     return theme.surface;
 }
 
-void RoundedBox::paintEvent(QPaintEvent *) {
+void RoundedBox::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     const double radius = radiusPixels();
     if (radius <= 0) {
         painter.fillRect(rect(), color());
+        return;
+    }
+    // A part away from the corners (behind a child that repaints, such as a row of chips whose
+    // counts change on every keystroke) is a plain fill: the same pixels as the rounded shape
+    // gives there, without rasterising the whole shape for it.
+    const int corner = int(std::ceil(radius));
+    const QRect exposed = event->rect();
+    if (rect().adjusted(0, corner, 0, -corner).contains(exposed) ||
+        rect().adjusted(corner, 0, -corner, 0).contains(exposed)) {
+        painter.fillRect(exposed, color());
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);

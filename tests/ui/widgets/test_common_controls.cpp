@@ -7,11 +7,14 @@
 #include "ui/widgets/app_form.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/rounded_box.h"
 #include "ui/widgets/spacer.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -43,6 +46,8 @@ private Q_SLOTS:
     void spacersFollowTheWindow();
     void svgPictureFollowsItsLook_data();
     void svgPictureFollowsItsLook();
+    void roundedBoxRepaintsAPartAsTheWhole_data();
+    void roundedBoxRepaintsAPartAsTheWhole();
     void buttonRunsOnTap();
     void loadingButtonIgnoresTapsAndShowsNoLabel();
     void buttonScalesWithTheWindow();
@@ -521,6 +526,38 @@ void TestCommonControls::svgPictureFollowsItsLook() {
             }
         }
     QVERIFY(painted > 0);
+}
+
+void TestCommonControls::roundedBoxRepaintsAPartAsTheWhole_data() {
+    QTest::addColumn<QRect>("part");
+    QTest::newRow("the middle") << QRect(60, 50, 120, 80);
+    QTest::newRow("a band along the left edge") << QRect(0, 40, 90, 100);
+    QTest::newRow("a band along the top edge") << QRect(40, 0, 200, 30);
+    QTest::newRow("a corner") << QRect(0, 0, 50, 50);
+    QTest::newRow("the whole box") << QRect(0, 0, 300, 200);
+}
+
+void TestCommonControls::roundedBoxRepaintsAPartAsTheWhole() {
+    // A part repainted (behind a child that changed) shows exactly what painting the whole box
+    // shows there, corners included.
+    QFETCH(QRect, part);
+    RoundedBox box(RoundedBox::Fill::surface, 16);
+    box.resize(300, 200);
+    QImage whole(box.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    box.render(&whole, {}, QRegion(), QWidget::DrawChildren);
+    // The whole box: rounded corners, filled inside.
+    QCOMPARE(whole.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(whole.pixelColor(299, 199).alpha(), 0);
+    QCOMPARE(whole.pixelColor(150, 100), box.color());
+    QImage repainted = whole;
+    {
+        QPainter clear(&repainted);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        clear.fillRect(part, Qt::transparent);
+    }
+    box.render(&repainted, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+    QCOMPARE(repainted, whole);
 }
 
 DUSAR_TEST_MAIN(TestCommonControls, QApplication)
