@@ -76,6 +76,9 @@ GlobalSearch::Answer GlobalSearch::search(const QString &arabic, const QString &
             continue;
         }
         const std::vector<int> *within = narrowest ? (*narrowest)[size_t(c)].get() : nullptr;
+        // The cards' Uzbek lengths come from this index, also for a query in Arabic letters
+        // alone: without it every result's Uzbek text would be decoded to measure it.
+        index(c);
         if (arabic.isEmpty()) {
             answer[size_t(c)] =
                 std::make_shared<const std::vector<int>>(index(c).find(needle, within));
@@ -165,38 +168,31 @@ const HiveHadith &GlobalSearch::currentAt(int position) const {
 
 int GlobalSearch::currentShownLength(int position, CollectionSearchIndex::Texts texts) const {
     const Origin origin = currentOrigin(position);
+    return shownLength(origin.collection, origin.record, texts);
+}
+
+int GlobalSearch::shownLength(int collection, int record,
+                              CollectionSearchIndex::Texts texts) const {
     const bool arabic = texts == CollectionSearchIndex::Texts::arabic;
-    const auto &index = arabic ? _arabicIndexes[size_t(origin.collection)]
-                               : _indexes[size_t(origin.collection)];
+    const auto &index = arabic ? _arabicIndexes[size_t(collection)] : _indexes[size_t(collection)];
     if (index)
-        return index->shownLength(origin.record);
-    const HiveHadith &hadith = _lists[size_t(origin.collection)][origin.record];
+        return index->shownLength(record);
+    const HiveHadith &hadith = _lists[size_t(collection)][record];
     return int(arabic ? hadith.arContent.text().size() : hadith.uzContent.text().size());
 }
 
-void GlobalSearch::currentShownLengths(int first, CollectionSearchIndex::Texts texts,
-                                       std::span<int> lengths) const {
-    const bool arabic = texts == CollectionSearchIndex::Texts::arabic;
+void GlobalSearch::currentOrigins(int first, std::span<Origin> origins) const {
     std::size_t done = 0;
-    for (std::size_t i = 0; i < _shownCollections.size() && done < lengths.size(); ++i) {
+    for (std::size_t i = 0; i < _shownCollections.size() && done < origins.size(); ++i) {
         const int c = _shownCollections[i];
         const std::vector<int> &results = *_searchResults[size_t(c)];
         // This collection's part of the shown list, from where the positions asked for begin.
         const int from = std::max(0, first + int(done) - _shownStarts[i]);
-        if (from >= int(results.size()))
-            continue;
-        const auto &index = arabic ? _arabicIndexes[size_t(c)] : _indexes[size_t(c)];
-        const QList<HiveHadith> &list = _lists[size_t(c)];
-        for (std::size_t r = std::size_t(from); r < results.size() && done < lengths.size();
-             ++r, ++done) {
-            const int record = results[r];
-            lengths[done] = index ? index->shownLength(record)
-                                  : int(arabic ? list[record].arContent.text().size()
-                                               : list[record].uzContent.text().size());
-        }
+        for (std::size_t r = std::size_t(from); r < results.size() && done < origins.size();
+             ++r, ++done)
+            origins[done] = {c, results[r]};
     }
-    // Positions past the end of the list have no text.
-    std::fill(lengths.begin() + qsizetype(done), lengths.end(), 0);
+    Q_ASSERT(done == origins.size());
 }
 
 QList<HiveHadith> GlobalSearch::currentResults() const {

@@ -78,10 +78,11 @@ public:
     // without decoding the text; the decoded text's length when the index of those texts has
     // not been built.
     int currentShownLength(int position, CollectionSearchIndex::Texts texts) const;
-    // The same for the positions first, first + 1, ... of the shown list, one per entry of
-    // lengths, in one pass.
-    void currentShownLengths(int first, CollectionSearchIndex::Texts texts,
-                             std::span<int> lengths) const;
+    // The same for any record of a collection.
+    int shownLength(int collection, int record, CollectionSearchIndex::Texts texts) const;
+    // The origins of the positions first, first + 1, ... of the shown list, one per entry of
+    // origins (which must not reach past the list's end), in one pass.
+    void currentOrigins(int first, std::span<Origin> origins) const;
     QList<HiveHadith> currentResults() const;
 
 Q_SIGNALS:

@@ -27,8 +27,9 @@ private Q_SLOTS:
     void filtersChooseTheListShown_data();
     void filtersChooseTheListShown();
     void typingAndDeletingAgreesWithFreshSearches();
-    void shownLengthsInOnePass_data();
-    void shownLengthsInOnePass();
+    void originsInOnePass_data();
+    void originsInOnePass();
+    void arabicQueryDecodesNoUzbekText();
     void preparedIndexIsShared();
     void highlight_data();
     void highlight();
@@ -49,6 +50,23 @@ namespace {
 HiveHadith hadith(std::int64_t id, const QString &uz, std::int64_t bookId) {
     return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حديث"), QStringLiteral("حديث"),
                       uz, bookId);
+}
+
+// The records with their Uzbek texts still as UTF-8, as a box file read at opening leaves them
+// (texts of more than 32 bytes, which are not decoded at once).
+QList<HiveHadith> undecoded(const QList<HiveHadith> &records) {
+    QList<HiveHadith> pending;
+    for (const HiveHadith &record : records) {
+        QByteArray bytes = record.uzContent.text().toUtf8();
+        while (bytes.size() <= 32)
+            bytes += ' ' + record.uzContent.text().toUtf8();
+        auto source = std::make_shared<HiveText::Source>(
+            std::make_shared<const QByteArray>(bytes));
+        HiveHadith copy = record;
+        copy.uzContent = HiveText::fromUtf8(source, 0, bytes.size());
+        pending.append(copy);
+    }
+    return pending;
 }
 
 QList<HiveHadith> sarvona() {
@@ -231,26 +249,17 @@ void TestGlobalSearch::typingAndDeletingAgreesWithFreshSearches() {
     }
 }
 
-void TestGlobalSearch::shownLengthsInOnePass_data() {
+void TestGlobalSearch::originsInOnePass_data() {
     QTest::addColumn<int>("filter");
-    QTest::addColumn<bool>("arabic");
-    for (int filter = 0; filter <= 3; ++filter) {
-        for (bool arabic : {false, true}) {
-            QTest::addRow("filter %d, %s", filter, arabic ? "arabic" : "uzbek")
-                << filter << arabic;
-        }
-    }
+    for (int filter = 0; filter <= 3; ++filter)
+        QTest::addRow("filter %d", filter) << filter;
 }
 
-void TestGlobalSearch::shownLengthsInOnePass() {
-    // The lengths that guess the cards' heights, asked for every result at once: from any
-    // position (across the joins of the collections, up to and past the end), the same as
-    // asked one by one.
+void TestGlobalSearch::originsInOnePass() {
+    // The results' origins (which guess the cards' heights), asked for every result at once:
+    // from any position, across the joins of the collections, up to the end, the same as asked
+    // one by one; and each record's lengths as its position gives them.
     QFETCH(int, filter);
-    QFETCH(bool, arabic);
-    const auto texts =
-        arabic ? CollectionSearchIndex::Texts::arabic : CollectionSearchIndex::Texts::uzbek;
-    // Texts of different lengths, so that a length read for the wrong record shows.
     QList<HiveHadith> first = sarvona();
     first.append(hadith(7, u"Намоз ва рўза, намоз ва закот, намоз ва ҳаж."_qs, 236));
     GlobalSearch search(first, tolmir(), kamrabod());
@@ -258,15 +267,36 @@ void TestGlobalSearch::shownLengthsInOnePass() {
     search.updateResults(u"а"_qs);
     const int count = search.currentCount();
     QVERIFY(count > 0);
-    for (int from : {0, 1, count / 2, count - 1, count, count + 1}) {
-        std::vector<int> lengths(std::size_t(std::max(1, count - from + 2)), -1);
-        search.currentShownLengths(from, texts, lengths);
-        for (std::size_t i = 0; i < lengths.size(); ++i) {
+    for (int from : {0, 1, count / 2, count - 1, count}) {
+        std::vector<GlobalSearch::Origin> origins(std::size_t(count - from));
+        search.currentOrigins(from, origins);
+        for (std::size_t i = 0; i < origins.size(); ++i) {
             const int position = from + int(i);
-            const int expected =
-                position < count ? search.currentShownLength(position, texts) : 0;
-            QCOMPARE(lengths[i], expected);
+            QCOMPARE(origins[i], search.currentOrigin(position));
+            for (auto texts : {CollectionSearchIndex::Texts::uzbek,
+                               CollectionSearchIndex::Texts::arabic}) {
+                QCOMPARE(search.shownLength(origins[i].collection, origins[i].record, texts),
+                         search.currentShownLength(position, texts));
+            }
         }
+    }
+}
+
+void TestGlobalSearch::arabicQueryDecodesNoUzbekText() {
+    // A query in Arabic letters alone reads the Uzbek lengths of its results from the index,
+    // as an Uzbek query does: no result's Uzbek text is decoded to guess its card.
+    QList<HiveHadith> records;
+    for (int i = 0; i < 50; ++i)
+        records.append(hadith(i, u"Расулуллоҳ намоз ҳақида дедилар."_qs, 236));
+    const QList<HiveHadith> pending = undecoded(records);
+    GlobalSearch search(pending, {}, {});
+    search.updateResults(u"حديث"_qs);
+    QCOMPARE(search.currentCount(), 50);
+    for (int i = 0; i < search.currentCount(); ++i)
+        QVERIFY(search.currentShownLength(i, CollectionSearchIndex::Texts::uzbek) > 0);
+    for (const HiveHadith &record : pending) {
+        std::shared_ptr<const QByteArray> keep;
+        QVERIFY(!record.uzContent.pendingUtf8(keep).isEmpty());
     }
 }
 

@@ -444,6 +444,7 @@ QString GlobalSearchPage::cardArabicHtml(int index) const {
 }
 
 void GlobalSearchPage::forgetDocuments() {
+    _guessWidth = -1;
     _cardIndex.clear();
     _cards.clear();
     _shownCards.clear();
@@ -536,18 +537,36 @@ double GlobalSearchPage::estimateHeight(int index, double width) const {
 }
 
 void GlobalSearchPage::estimateHeights(int first, double width, std::span<double> heights) const {
+    // Every result is guessed on every keystroke, tens of thousands of them: the guesses are made
+    // once per record for this width and look, and each keystroke only picks its results' ones.
     using Texts = CollectionSearchIndex::Texts;
-    std::vector<int> uzbek(heights.size());
-    std::vector<int> arabic(_showArabic ? heights.size() : 0);
-    _search->currentShownLengths(first, Texts::uzbek, uzbek);
-    if (_showArabic)
-        _search->currentShownLengths(first, Texts::arabic, arabic);
-    const Estimates &e = _estimates;
-    const double textWidth = std::max(10.0, width - e.inset);
-    const double uzbekPerUnit = e.uzbekCharWidth / textWidth;
-    const double arabicPerUnit = e.arabicCharWidth / textWidth;
-    for (std::size_t i = 0; i < heights.size(); ++i)
-        heights[i] = estimateFor(uzbek[i], _showArabic ? arabic[i] : 0, uzbekPerUnit, arabicPerUnit);
+    if (width != _guessWidth || _showArabic != _guessesWithArabic) {
+        const Estimates &e = _estimates;
+        const double textWidth = std::max(10.0, width - e.inset);
+        const double uzbekPerUnit = e.uzbekCharWidth / textWidth;
+        const double arabicPerUnit = e.arabicCharWidth / textWidth;
+        for (int c = 0; c < GlobalSearch::kCollections; ++c) {
+            std::vector<double> &guesses = _guesses[size_t(c)];
+            guesses.resize(std::size_t(_search->list(c).size()));
+            for (std::size_t r = 0; r < guesses.size(); ++r) {
+                guesses[r] = estimateFor(
+                    _search->shownLength(c, int(r), Texts::uzbek),
+                    _showArabic ? _search->shownLength(c, int(r), Texts::arabic) : 0,
+                    uzbekPerUnit, arabicPerUnit);
+            }
+        }
+        _guessWidth = width;
+        _guessesWithArabic = _showArabic;
+    }
+    constexpr std::size_t kChunk = 1024;
+    std::array<GlobalSearch::Origin, kChunk> origins;
+    for (std::size_t done = 0; done < heights.size();) {
+        const std::size_t n = std::min(kChunk, heights.size() - done);
+        _search->currentOrigins(first + int(done), std::span(origins.data(), n));
+        for (std::size_t i = 0; i < n; ++i)
+            heights[done + i] = _guesses[size_t(origins[i].collection)][size_t(origins[i].record)];
+        done += n;
+    }
 }
 
 double GlobalSearchPage::measure(int index, double width) {

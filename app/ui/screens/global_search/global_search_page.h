@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class QHBoxLayout;
 class QLabel;
@@ -151,6 +152,10 @@ private:
     Estimates _estimates;
     // Whether the cards of the current results show their Arabic text.
     bool _showArabic = false;
+    // Each record's guessed height, per collection, for the width and look they were made for.
+    mutable std::array<std::vector<double>, GlobalSearch::kCollections> _guesses;
+    mutable double _guessWidth = -1;
+    mutable bool _guessesWithArabic = false;
     QFontMetricsF _chipMetrics{QFont()};
     double _chipMetricsSize = -1;
 };
