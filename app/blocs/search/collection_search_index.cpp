@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -29,13 +30,25 @@ std::uint32_t pairBucket(std::uint8_t first, std::uint8_t second) {
     return (key * 0x9E3779B1u) >> (32 - kPairBucketsLog2);
 }
 
-// Whether text holds needle (at least two codes). The places where the needle's first and last
-// codes both stand are found sixteen at a time; only those are compared whole. A few times
-// quicker than memmem on the short needles typed, where most texts are read to their end.
-bool containsCodes(const std::uint8_t *text, std::size_t length, const std::uint8_t *needle,
-                   std::size_t n) {
+constexpr std::size_t kNowhere = std::size_t(-1);
+
+// Asks for the memory at p ahead of reading it.
+inline void prefetch(const void *p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// Where needle (at least two codes) first stands in text, or kNowhere. The places where the
+// needle's first and last codes both stand are found sixteen at a time; only those are compared
+// whole. A few times quicker than memmem on the short needles typed, where most texts are read
+// to their end.
+std::size_t firstPlace(const std::uint8_t *text, std::size_t length, const std::uint8_t *needle,
+                       std::size_t n) {
     if (n > length)
-        return false;
+        return kNowhere;
     // Every place where the needle could start.
     const std::size_t places = length - n + 1;
     std::size_t i = 0;
@@ -48,18 +61,19 @@ bool containsCodes(const std::uint8_t *text, std::size_t length, const std::uint
         const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + n - 1));
         auto mask = unsigned(_mm_movemask_epi8(
             _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+        // Lowest place first: the first one that compares whole is the first place.
         for (; mask; mask &= mask - 1) {
             const std::size_t at = i + std::size_t(std::countr_zero(mask));
             if (std::memcmp(text + at + 1, needle + 1, n - 2) == 0)
-                return true;
+                return at;
         }
     }
 #endif
     for (; i < places; ++i) {
         if (text[i] == needle[0] && std::memcmp(text + i, needle, n) == 0)
-            return true;
+            return i;
     }
-    return false;
+    return kNowhere;
 }
 
 } // namespace
@@ -319,13 +333,26 @@ std::size_t CollectionSearchIndex::memoryBytes() const {
 
 std::vector<int> CollectionSearchIndex::find(QStringView needle,
                                              const std::vector<int> *within) const {
-    std::vector<int> found;
+    return findMatches(needle, within).records;
+}
+
+CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView needle,
+                                                                  const std::vector<int> *within) const {
+    return findMatches(needle, within, Earlier{});
+}
+
+CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView needle,
+                                                                  const std::vector<int> *within,
+                                                                  const Earlier &earlier) const {
+    Matches found;
     if (needle.isEmpty()) {
         if (within)
-            return *within;
-        found.resize(std::size_t(_count));
-        for (int r = 0; r < _count; ++r)
-            found[std::size_t(r)] = r;
+            found.records = *within;
+        else {
+            found.records.resize(std::size_t(_count));
+            for (int r = 0; r < _count; ++r)
+                found.records[std::size_t(r)] = r;
+        }
         return found;
     }
 
@@ -340,6 +367,7 @@ std::vector<int> CollectionSearchIndex::find(QStringView needle,
         shared = shared || code == kSharedCode;
         codes.push_back(code);
     }
+    const std::size_t n = codes.size();
 
     // The records to look at, by blocks of 64.
     const std::size_t blocks = (std::size_t(_count) + 63) / 64;
@@ -347,14 +375,17 @@ std::vector<int> CollectionSearchIndex::find(QStringView needle,
     if (within) {
         for (int r : *within)
             wanted[std::size_t(r) / 64] |= std::uint64_t(1) << (r % 64);
+        found.records.reserve(within->size());
     } else {
         std::fill(wanted.begin(), wanted.end(), ~std::uint64_t(0));
         if (_count % 64)
             wanted.back() = (std::uint64_t(1) << (_count % 64)) - 1;
     }
+    if (n > 1)
+        found.firstAt.reserve(found.records.capacity());
 
     std::vector<std::uint32_t> buckets;
-    for (std::size_t i = 0; i + 1 < codes.size() && buckets.size() < kMaxProbePairs; ++i) {
+    for (std::size_t i = 0; i + 1 < n && buckets.size() < kMaxProbePairs; ++i) {
         const std::uint32_t bucket = pairBucket(codes[i], codes[i + 1]);
         if (std::find(buckets.begin(), buckets.end(), bucket) == buckets.end())
             buckets.push_back(bucket);
@@ -367,7 +398,28 @@ std::vector<int> CollectionSearchIndex::find(QStringView needle,
         return it != _exact.end() && it->first == record && it->second.contains(needle);
     };
 
+    // Where the needle may start in a record: from the earlier needle's first place less its
+    // offset in this needle (records are visited in ascending order, and so is the list walked).
+    const bool bounded = n > 1 && earlier.records && earlier.firstAt &&
+                         earlier.firstAt->size() == earlier.records->size();
+    std::size_t cursor = 0;
+    const auto notBefore = [&](int r) -> std::size_t {
+        const std::vector<int> &records = *earlier.records;
+        while (cursor < records.size() && records[cursor] < r)
+            ++cursor;
+        if (cursor == records.size() || records[cursor] != r)
+            return 0;
+        const std::size_t first = (*earlier.firstAt)[cursor];
+        return first > earlier.offset ? first - earlier.offset : 0;
+    };
+
     const std::uint8_t first = codes[0];
+    // The records of a block still to be read, with where each may start.
+    struct Candidate {
+        int record;
+        std::uint32_t from;
+    };
+    std::array<Candidate, 64> candidates;
     for (std::size_t block = 0; block < blocks; ++block) {
         std::uint64_t mask = wanted[block];
         if (!mask)
@@ -375,20 +427,47 @@ std::vector<int> CollectionSearchIndex::find(QStringView needle,
         const std::uint64_t *words = _pairs.data() + block * kPairBuckets;
         for (std::uint32_t bucket : buckets)
             mask &= words[bucket];
+        if (n == 1) {
+            for (; mask; mask &= mask - 1) {
+                const int r = int(block * 64) + std::countr_zero(mask);
+                const bool match = (_present[std::size_t(r) * 4 + (first >> 6)] >> (first & 63)) & 1;
+                if (match && (!shared || exactlyContains(r)))
+                    found.records.push_back(r);
+            }
+            continue;
+        }
+        // First every place where a read starts is asked of the memory, then the texts are
+        // read: most reads are short (the needle stands near where the earlier one did), so
+        // waiting for each text's first bytes in turn would take longer than reading them.
+        std::size_t count = 0;
         for (; mask; mask &= mask - 1) {
             const int r = int(block * 64) + std::countr_zero(mask);
-            bool match;
-            if (codes.size() == 1) {
-                match = (_present[std::size_t(r) * 4 + (first >> 6)] >> (first & 63)) & 1;
+            const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
+            const std::size_t from = bounded ? notBefore(r) : 0;
+            if (from + n > length)
+                continue;
+            prefetch(_codes.data() + _starts[std::size_t(r)] + from);
+            candidates[count++] = {r, std::uint32_t(from)};
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const int r = candidates[k].record;
+            const std::size_t from = candidates[k].from;
+            const std::uint8_t *text = _codes.data() + _starts[std::size_t(r)];
+            const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
+            std::size_t at;
+            // Typing one more letter mostly leaves the first place where it was.
+            if (from > 0 && std::memcmp(text + from, codes.data(), n) == 0) {
+                at = from;
             } else {
-                const std::uint8_t *text = _codes.data() + _starts[std::size_t(r)];
-                const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
-                match = containsCodes(text, length, codes.data(), codes.size());
+                at = firstPlace(text + from, length - from, codes.data(), n);
+                if (at == kNowhere)
+                    continue;
+                at += from;
             }
-            if (match && shared)
-                match = exactlyContains(r);
-            if (match)
-                found.push_back(r);
+            if (shared && !exactlyContains(r))
+                continue;
+            found.records.push_back(r);
+            found.firstAt.push_back(std::uint32_t(at));
         }
     }
     return found;
