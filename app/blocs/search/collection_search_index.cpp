@@ -20,6 +20,9 @@ constexpr int kPairBucketsLog2 = 12;
 constexpr std::size_t kPairBuckets = std::size_t(1) << kPairBucketsLog2;
 // Pairs of a needle looked up; a few already rule out nearly every record without the needle.
 constexpr std::size_t kMaxProbePairs = 16;
+// How much of each text is asked of the memory before the texts of a block are read (four
+// cache lines: more was slower on the benchmark's 22,500 texts).
+constexpr std::size_t kPrefetchBytes = 256;
 // The code shared by the units beyond the 254 that get codes of their own.
 constexpr std::uint8_t kSharedCode = 255;
 // Ends every text in the coded buffer, so that no match runs from one text into the next.
@@ -436,9 +439,10 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
             }
             continue;
         }
-        // First every place where a read starts is asked of the memory, then the texts are
-        // read: most reads are short (the needle stands near where the earlier one did), so
-        // waiting for each text's first bytes in turn would take longer than reading them.
+        // First the start of every read is asked of the memory, then the texts are read: most
+        // reads are short (the needle stands near where the earlier one did, or near the
+        // text's start), so waiting for each text's first bytes in turn would take longer than
+        // reading them.
         std::size_t count = 0;
         for (; mask; mask &= mask - 1) {
             const int r = int(block * 64) + std::countr_zero(mask);
@@ -446,7 +450,10 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
             const std::size_t from = bounded ? notBefore(r) : 0;
             if (from + n > length)
                 continue;
-            prefetch(_codes.data() + _starts[std::size_t(r)] + from);
+            const std::uint8_t *read = _codes.data() + _starts[std::size_t(r)] + from;
+            for (std::size_t ahead = 0; ahead < kPrefetchBytes && from + ahead < length;
+                 ahead += 64)
+                prefetch(read + ahead);
             candidates[count++] = {r, std::uint32_t(from)};
         }
         for (std::size_t k = 0; k < count; ++k) {
