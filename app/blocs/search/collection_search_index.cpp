@@ -394,11 +394,13 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
             buckets.push_back(bucket);
     }
 
-    auto exactlyContains = [this, needle](int record) {
+    // For a needle holding the shared code: where it first stands in the record's folded text
+    // itself, or -1 (a coded match may be one of other units sharing the code).
+    auto exactPlace = [this, needle](int record) -> qsizetype {
         const auto it = std::lower_bound(
             _exact.begin(), _exact.end(), record,
             [](const std::pair<int, QString> &entry, int r) { return entry.first < r; });
-        return it != _exact.end() && it->first == record && it->second.contains(needle);
+        return it != _exact.end() && it->first == record ? it->second.indexOf(needle) : -1;
     };
 
     // Where the needle may start in a record: from the earlier needle's first place less its
@@ -434,7 +436,7 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
             for (; mask; mask &= mask - 1) {
                 const int r = int(block * 64) + std::countr_zero(mask);
                 const bool match = (_present[std::size_t(r) * 4 + (first >> 6)] >> (first & 63)) & 1;
-                if (match && (!shared || exactlyContains(r)))
+                if (match && (!shared || exactPlace(r) >= 0))
                     found.records.push_back(r);
             }
             continue;
@@ -471,8 +473,14 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
                     continue;
                 at += from;
             }
-            if (shared && !exactlyContains(r))
-                continue;
+            if (shared) {
+                // The coded place is no later than the place itself: still a bound for the
+                // next needle, but the answer gives the place itself.
+                const qsizetype exact = exactPlace(r);
+                if (exact < 0)
+                    continue;
+                at = std::size_t(exact);
+            }
             found.records.push_back(r);
             found.firstAt.push_back(std::uint32_t(at));
         }

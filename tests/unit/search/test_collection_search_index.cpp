@@ -346,6 +346,16 @@ void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives_data() {
                                    << QStringList{u"Latin latent"_qs, u"a lat"_qs, u"LATIN"_qs}
                                    << u"lat"_qs << u"lati"_qs << Positions{0, 2};
     QTest::newRow("nothing left") << false << namoz << u"нам"_qs << u"намх"_qs << Positions{};
+    // Beyond 254 distinct units the rest share one code: the first coded match may be other
+    // units than the needle's.
+    QString many = u"аб"_qs;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 400; ++c)
+        many += QChar(c);
+    const QString shared1 = QString(QChar(0x4E00 + 300));
+    const QString shared2 = QString(QChar(0x4E00 + 350));
+    QTest::newRow("shared codes, a coded match before the needle")
+        << false << QStringList{many, shared1 + u"аб"_qs + shared2 + u"аб"_qs, shared1 + u"аб"_qs}
+        << shared2 + u"а"_qs << shared2 + u"аб"_qs << Positions{1};
     QTest::newRow("Arabic, one more letter")
         << true << QStringList{u"الصلاة نور|الصلاة نور"_qs, u"الصل|الصل"_qs, u"صلى|صلى"_qs}
         << u"الصل"_qs << u"الصلا"_qs << Positions{0};
