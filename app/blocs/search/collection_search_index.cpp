@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -19,6 +20,9 @@ constexpr int kPairBucketsLog2 = 12;
 constexpr std::size_t kPairBuckets = std::size_t(1) << kPairBucketsLog2;
 // Pairs of a needle looked up; a few already rule out nearly every record without the needle.
 constexpr std::size_t kMaxProbePairs = 16;
+// How much of each text is asked of the memory before the texts of a block are read (four
+// cache lines: more was slower on the benchmark's 22,500 texts).
+constexpr std::size_t kPrefetchBytes = 256;
 // The code shared by the units beyond the 254 that get codes of their own.
 constexpr std::uint8_t kSharedCode = 255;
 // Ends every text in the coded buffer, so that no match runs from one text into the next.
@@ -29,13 +33,25 @@ std::uint32_t pairBucket(std::uint8_t first, std::uint8_t second) {
     return (key * 0x9E3779B1u) >> (32 - kPairBucketsLog2);
 }
 
-// Whether text holds needle (at least two codes). The places where the needle's first and last
-// codes both stand are found sixteen at a time; only those are compared whole. A few times
-// quicker than memmem on the short needles typed, where most texts are read to their end.
-bool containsCodes(const std::uint8_t *text, std::size_t length, const std::uint8_t *needle,
-                   std::size_t n) {
+constexpr std::size_t kNowhere = std::size_t(-1);
+
+// Asks for the memory at p ahead of reading it.
+inline void prefetch(const void *p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// Where needle (at least two codes) first stands in text, or kNowhere. The places where the
+// needle's first and last codes both stand are found sixteen at a time; only those are compared
+// whole. A few times quicker than memmem on the short needles typed, where most texts are read
+// to their end.
+std::size_t firstPlace(const std::uint8_t *text, std::size_t length, const std::uint8_t *needle,
+                       std::size_t n) {
     if (n > length)
-        return false;
+        return kNowhere;
     // Every place where the needle could start.
     const std::size_t places = length - n + 1;
     std::size_t i = 0;
@@ -48,18 +64,19 @@ bool containsCodes(const std::uint8_t *text, std::size_t length, const std::uint
         const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + n - 1));
         auto mask = unsigned(_mm_movemask_epi8(
             _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+        // Lowest place first: the first one that compares whole is the first place.
         for (; mask; mask &= mask - 1) {
             const std::size_t at = i + std::size_t(std::countr_zero(mask));
             if (std::memcmp(text + at + 1, needle + 1, n - 2) == 0)
-                return true;
+                return at;
         }
     }
 #endif
     for (; i < places; ++i) {
         if (text[i] == needle[0] && std::memcmp(text + i, needle, n) == 0)
-            return true;
+            return i;
     }
-    return false;
+    return kNowhere;
 }
 
 } // namespace
@@ -319,13 +336,26 @@ std::size_t CollectionSearchIndex::memoryBytes() const {
 
 std::vector<int> CollectionSearchIndex::find(QStringView needle,
                                              const std::vector<int> *within) const {
-    std::vector<int> found;
+    return findMatches(needle, within).records;
+}
+
+CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView needle,
+                                                                  const std::vector<int> *within) const {
+    return findMatches(needle, within, Earlier{});
+}
+
+CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView needle,
+                                                                  const std::vector<int> *within,
+                                                                  const Earlier &earlier) const {
+    Matches found;
     if (needle.isEmpty()) {
         if (within)
-            return *within;
-        found.resize(std::size_t(_count));
-        for (int r = 0; r < _count; ++r)
-            found[std::size_t(r)] = r;
+            found.records = *within;
+        else {
+            found.records.resize(std::size_t(_count));
+            for (int r = 0; r < _count; ++r)
+                found.records[std::size_t(r)] = r;
+        }
         return found;
     }
 
@@ -340,6 +370,7 @@ std::vector<int> CollectionSearchIndex::find(QStringView needle,
         shared = shared || code == kSharedCode;
         codes.push_back(code);
     }
+    const std::size_t n = codes.size();
 
     // The records to look at, by blocks of 64.
     const std::size_t blocks = (std::size_t(_count) + 63) / 64;
@@ -347,27 +378,53 @@ std::vector<int> CollectionSearchIndex::find(QStringView needle,
     if (within) {
         for (int r : *within)
             wanted[std::size_t(r) / 64] |= std::uint64_t(1) << (r % 64);
+        found.records.reserve(within->size());
     } else {
         std::fill(wanted.begin(), wanted.end(), ~std::uint64_t(0));
         if (_count % 64)
             wanted.back() = (std::uint64_t(1) << (_count % 64)) - 1;
     }
+    if (n > 1)
+        found.firstAt.reserve(found.records.capacity());
 
     std::vector<std::uint32_t> buckets;
-    for (std::size_t i = 0; i + 1 < codes.size() && buckets.size() < kMaxProbePairs; ++i) {
+    for (std::size_t i = 0; i + 1 < n && buckets.size() < kMaxProbePairs; ++i) {
         const std::uint32_t bucket = pairBucket(codes[i], codes[i + 1]);
         if (std::find(buckets.begin(), buckets.end(), bucket) == buckets.end())
             buckets.push_back(bucket);
     }
 
-    auto exactlyContains = [this, needle](int record) {
+    // For a needle holding the shared code: where it first stands in the record's folded text
+    // itself, or -1 (a coded match may be one of other units sharing the code).
+    auto exactPlace = [this, needle](int record) -> qsizetype {
         const auto it = std::lower_bound(
             _exact.begin(), _exact.end(), record,
             [](const std::pair<int, QString> &entry, int r) { return entry.first < r; });
-        return it != _exact.end() && it->first == record && it->second.contains(needle);
+        return it != _exact.end() && it->first == record ? it->second.indexOf(needle) : -1;
+    };
+
+    // Where the needle may start in a record: from the earlier needle's first place less its
+    // offset in this needle (records are visited in ascending order, and so is the list walked).
+    const bool bounded = n > 1 && earlier.records && earlier.firstAt &&
+                         earlier.firstAt->size() == earlier.records->size();
+    std::size_t cursor = 0;
+    const auto notBefore = [&](int r) -> std::size_t {
+        const std::vector<int> &records = *earlier.records;
+        while (cursor < records.size() && records[cursor] < r)
+            ++cursor;
+        if (cursor == records.size() || records[cursor] != r)
+            return 0;
+        const std::size_t first = (*earlier.firstAt)[cursor];
+        return first > earlier.offset ? first - earlier.offset : 0;
     };
 
     const std::uint8_t first = codes[0];
+    // The records of a block still to be read, with where each may start.
+    struct Candidate {
+        int record;
+        std::uint32_t from;
+    };
+    std::array<Candidate, 64> candidates;
     for (std::size_t block = 0; block < blocks; ++block) {
         std::uint64_t mask = wanted[block];
         if (!mask)
@@ -375,20 +432,57 @@ std::vector<int> CollectionSearchIndex::find(QStringView needle,
         const std::uint64_t *words = _pairs.data() + block * kPairBuckets;
         for (std::uint32_t bucket : buckets)
             mask &= words[bucket];
+        if (n == 1) {
+            for (; mask; mask &= mask - 1) {
+                const int r = int(block * 64) + std::countr_zero(mask);
+                const bool match = (_present[std::size_t(r) * 4 + (first >> 6)] >> (first & 63)) & 1;
+                if (match && (!shared || exactPlace(r) >= 0))
+                    found.records.push_back(r);
+            }
+            continue;
+        }
+        // First the start of every read is asked of the memory, then the texts are read: most
+        // reads are short (the needle stands near where the earlier one did, or near the
+        // text's start), so waiting for each text's first bytes in turn would take longer than
+        // reading them.
+        std::size_t count = 0;
         for (; mask; mask &= mask - 1) {
             const int r = int(block * 64) + std::countr_zero(mask);
-            bool match;
-            if (codes.size() == 1) {
-                match = (_present[std::size_t(r) * 4 + (first >> 6)] >> (first & 63)) & 1;
+            const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
+            const std::size_t from = bounded ? notBefore(r) : 0;
+            if (from + n > length)
+                continue;
+            const std::uint8_t *read = _codes.data() + _starts[std::size_t(r)] + from;
+            for (std::size_t ahead = 0; ahead < kPrefetchBytes && from + ahead < length;
+                 ahead += 64)
+                prefetch(read + ahead);
+            candidates[count++] = {r, std::uint32_t(from)};
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const int r = candidates[k].record;
+            const std::size_t from = candidates[k].from;
+            const std::uint8_t *text = _codes.data() + _starts[std::size_t(r)];
+            const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
+            std::size_t at;
+            // Typing one more letter mostly leaves the first place where it was.
+            if (from > 0 && std::memcmp(text + from, codes.data(), n) == 0) {
+                at = from;
             } else {
-                const std::uint8_t *text = _codes.data() + _starts[std::size_t(r)];
-                const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
-                match = containsCodes(text, length, codes.data(), codes.size());
+                at = firstPlace(text + from, length - from, codes.data(), n);
+                if (at == kNowhere)
+                    continue;
+                at += from;
             }
-            if (match && shared)
-                match = exactlyContains(r);
-            if (match)
-                found.push_back(r);
+            if (shared) {
+                // The coded place is no later than the place itself: still a bound for the
+                // next needle, but the answer gives the place itself.
+                const qsizetype exact = exactPlace(r);
+                if (exact < 0)
+                    continue;
+                at = std::size_t(exact);
+            }
+            found.records.push_back(r);
+            found.firstAt.push_back(std::uint32_t(at));
         }
     }
     return found;

@@ -59,6 +59,30 @@ public:
     // needle that this one contains.
     std::vector<int> find(QStringView needle, const std::vector<int> *within = nullptr) const;
 
+    // The matching records and, per record, where the needle first stands in its folded text
+    // (in units; for the Arabic texts in the two texts joined by one unit).
+    struct Matches {
+        std::vector<int> records;
+        // Per record of records; empty when not known: for the empty needle and for a needle of
+        // one unit, answered from which codes a record holds without reading its text.
+        std::vector<std::uint32_t> firstAt;
+    };
+    // What an earlier answer of this index tells about a needle that contains its needle: where
+    // the new needle stands, the earlier one stands offset units further on, so in each record
+    // the new needle cannot start before the earlier needle's first place less offset. The
+    // earlier needle's first place in the new needle gives the tightest bound (in particular 0
+    // when the new needle only adds letters at its end).
+    struct Earlier {
+        // Ascending, with firstAt for each; records not in the list are read from their start.
+        const std::vector<int> *records = nullptr;
+        const std::vector<std::uint32_t> *firstAt = nullptr;
+        std::size_t offset = 0;
+    };
+    // find() with the first places; each record's text is read only from where earlier allows.
+    Matches findMatches(QStringView needle, const std::vector<int> *within,
+                        const Earlier &earlier) const;
+    Matches findMatches(QStringView needle, const std::vector<int> *within = nullptr) const;
+
     // Bytes held by the index.
     std::size_t memoryBytes() const;
 

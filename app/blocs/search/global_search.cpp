@@ -9,12 +9,31 @@ namespace {
 // Enough for a few words typed and deleted again.
 constexpr std::size_t kCachedAnswers = 32;
 
-const std::shared_ptr<const std::vector<int>> &noResults() {
-    static const std::shared_ptr<const std::vector<int>> empty =
-        std::make_shared<const std::vector<int>>();
-    return empty;
+// The first places (fromFirstAt, one per record of fromRecords) of records, a part of
+// fromRecords; both ascending. Empty when the places are not known.
+std::vector<std::uint32_t> firstPlacesOf(const std::vector<int> &records,
+                                         const std::vector<int> &fromRecords,
+                                         const std::vector<std::uint32_t> &fromFirstAt) {
+    std::vector<std::uint32_t> out;
+    if (fromFirstAt.size() != fromRecords.size())
+        return out;
+    out.reserve(records.size());
+    std::size_t j = 0;
+    for (int r : records) {
+        while (j < fromRecords.size() && fromRecords[j] < r)
+            ++j;
+        if (j == fromRecords.size() || fromRecords[j] != r)
+            return {};
+        out.push_back(fromFirstAt[j]);
+    }
+    return out;
 }
 } // namespace
+
+const std::shared_ptr<const GlobalSearch::Result> &GlobalSearch::noResults() {
+    static const std::shared_ptr<const Result> empty = std::make_shared<const Result>();
+    return empty;
+}
 
 QString GlobalSearch::key(int collection) {
     static const std::array<QString, kCollections> keys{
@@ -53,8 +72,9 @@ GlobalSearch::Answer GlobalSearch::search(const QString &arabic, const QString &
             return _answers.front().answer;
         }
     }
-    // The smallest earlier answer whose needle this one contains holds every match.
-    const Answer *narrowest = nullptr;
+    // The smallest earlier answer whose needles this query's contain holds every match; of equal
+    // ones the longest needles, whose first places lie furthest on.
+    const CachedAnswer *narrowest = nullptr;
     std::size_t narrowestSize = 0;
     for (const CachedAnswer &cached : _answers) {
         // A record that holds both needles holds both of the cached ones (the empty Arabic
@@ -63,31 +83,59 @@ GlobalSearch::Answer GlobalSearch::search(const QString &arabic, const QString &
             continue;
         std::size_t size = 0;
         for (const auto &results : cached.answer)
-            size += results->size();
-        if (!narrowest || size < narrowestSize) {
-            narrowest = &cached.answer;
+            size += results->records.size();
+        if (!narrowest || size < narrowestSize ||
+            (size == narrowestSize && cached.arabic.size() + cached.needle.size() >
+                                          narrowest->arabic.size() + narrowest->needle.size())) {
+            narrowest = &cached;
             narrowestSize = size;
         }
     }
+    // Where the cached needles first stand in this query's (0 when they only grew at the end).
+    const std::size_t arabicOffset =
+        narrowest && !narrowest->arabic.isEmpty() ? std::size_t(arabic.indexOf(narrowest->arabic)) : 0;
+    const std::size_t uzbekOffset =
+        narrowest && !narrowest->needle.isEmpty() ? std::size_t(needle.indexOf(narrowest->needle)) : 0;
     Answer answer;
     for (int c = 0; c < kCollections; ++c) {
         if (_lists[size_t(c)].isEmpty()) {
             answer[size_t(c)] = noResults();
             continue;
         }
-        const std::vector<int> *within = narrowest ? (*narrowest)[size_t(c)].get() : nullptr;
         // The cards' Uzbek lengths come from this index, also for a query in Arabic letters
         // alone: without it every result's Uzbek text would be decoded to measure it.
         index(c);
-        if (arabic.isEmpty()) {
-            answer[size_t(c)] =
-                std::make_shared<const std::vector<int>>(index(c).find(needle, within));
-            continue;
+        const Result *earlier = narrowest ? narrowest->answer[size_t(c)].get() : nullptr;
+        const std::vector<int> *within = earlier ? &earlier->records : nullptr;
+        auto result = std::make_shared<Result>();
+        if (!arabic.isEmpty()) {
+            if (narrowest && narrowest->arabic == arabic) {
+                // Every record of the earlier answer holds these very Arabic words.
+                result->records = earlier->records;
+                result->arabicFirstAt = earlier->arabicFirstAt;
+            } else {
+                CollectionSearchIndex::Earlier bound;
+                if (earlier && !narrowest->arabic.isEmpty())
+                    bound = {&earlier->records, &earlier->arabicFirstAt, arabicOffset};
+                auto matches = index(c, CollectionSearchIndex::Texts::arabic)
+                                   .findMatches(arabic, within, bound);
+                result->records = std::move(matches.records);
+                result->arabicFirstAt = std::move(matches.firstAt);
+            }
+            within = &result->records;
         }
-        std::vector<int> found = index(c, CollectionSearchIndex::Texts::arabic).find(arabic, within);
-        if (!needle.isEmpty())
-            found = index(c).find(needle, &found);
-        answer[size_t(c)] = std::make_shared<const std::vector<int>>(std::move(found));
+        if (!needle.isEmpty()) {
+            CollectionSearchIndex::Earlier bound;
+            if (earlier && !narrowest->needle.isEmpty())
+                bound = {&earlier->records, &earlier->uzbekFirstAt, uzbekOffset};
+            auto matches = index(c).findMatches(needle, within, bound);
+            if (!arabic.isEmpty())
+                result->arabicFirstAt =
+                    firstPlacesOf(matches.records, result->records, result->arabicFirstAt);
+            result->records = std::move(matches.records);
+            result->uzbekFirstAt = std::move(matches.firstAt);
+        }
+        answer[size_t(c)] = std::move(result);
     }
     _answers.push_front({arabic, needle, answer});
     if (_answers.size() > kCachedAnswers)
@@ -114,13 +162,13 @@ void GlobalSearch::updateResults(const QString &query) {
 }
 
 int GlobalSearch::resultCount(int collection) const {
-    return int(_searchResults[size_t(collection)]->size());
+    return int(_searchResults[size_t(collection)]->records.size());
 }
 
 QList<HiveHadith> GlobalSearch::searchResults(int collection) const {
     QList<HiveHadith> records;
     const QList<HiveHadith> &list = _lists[size_t(collection)];
-    for (int position : *_searchResults[size_t(collection)])
+    for (int position : _searchResults[size_t(collection)]->records)
         records.append(list[position]);
     return records;
 }
@@ -158,7 +206,7 @@ GlobalSearch::Origin GlobalSearch::currentOrigin(int position) const {
     while (i > 0 && position < _shownStarts[i])
         --i;
     const int c = _shownCollections[i];
-    return {c, (*_searchResults[size_t(c)])[size_t(position - _shownStarts[i])]};
+    return {c, _searchResults[size_t(c)]->records[size_t(position - _shownStarts[i])]};
 }
 
 const HiveHadith &GlobalSearch::currentAt(int position) const {
@@ -185,7 +233,7 @@ void GlobalSearch::currentOrigins(int first, std::span<Origin> origins) const {
     std::size_t done = 0;
     for (std::size_t i = 0; i < _shownCollections.size() && done < origins.size(); ++i) {
         const int c = _shownCollections[i];
-        const std::vector<int> &results = *_searchResults[size_t(c)];
+        const std::vector<int> &results = _searchResults[size_t(c)]->records;
         // This collection's part of the shown list, from where the positions asked for begin.
         const int from = std::max(0, first + int(done) - _shownStarts[i]);
         for (std::size_t r = std::size_t(from); r < results.size() && done < origins.size();

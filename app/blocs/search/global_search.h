@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <span>
@@ -90,7 +91,16 @@ Q_SIGNALS:
     void selectedIndexChanged();
 
 private:
-    using Answer = std::array<std::shared_ptr<const std::vector<int>>, kCollections>;
+    // One collection's answer: the matching records and, where known, where the Uzbek and the
+    // Arabic needles first stand in each (CollectionSearchIndex::Matches::firstAt), so that a
+    // longer query is looked for in each text only from where it can stand.
+    struct Result {
+        std::vector<int> records;
+        std::vector<std::uint32_t> uzbekFirstAt;
+        std::vector<std::uint32_t> arabicFirstAt;
+    };
+    using Answer = std::array<std::shared_ptr<const Result>, kCollections>;
+    static const std::shared_ptr<const Result> &noResults();
     struct CachedAnswer {
         QString arabic;
         QString needle;

@@ -1,6 +1,7 @@
 #include "support/test_env.h"
 
 #include "blocs/search/collection_search_index.h"
+#include "blocs/search/search_fold.h"
 #include "db/hive/hive_text.h"
 
 #include <QTest>
@@ -22,6 +23,11 @@ private Q_SLOTS:
     void moreThan254DistinctUnitsAreMatchedExactly();
     void emptyCollection();
     void needleFoundAtEveryPlace();
+    void earlierAnswerGivesWhatAFreshSearchGives_data();
+    void earlierAnswerGivesWhatAFreshSearchGives();
+    void earlierAnswersOnGeneratedTexts_data();
+    void earlierAnswersOnGeneratedTexts();
+    void earlierPlaceIsTrusted();
 };
 
 namespace {
@@ -61,6 +67,50 @@ std::vector<int> byRule(const QList<HiveHadith> &records, const QString &needle)
 }
 
 using Positions = std::vector<int>;
+using Places = std::vector<std::uint32_t>;
+
+// A record with Arabic texts, written "vowelled|plain".
+HiveHadith arabicRecord(std::int64_t id, const QString &texts) {
+    const QStringList parts = texts.split(u'|');
+    return HiveHadith(id, 1, 1, QString::number(id), parts.value(0), parts.value(1),
+                      u"матн"_qs, 236);
+}
+
+// What the index reads of a record, as the rule folds it: the Uzbek text in lower case with "э"
+// as "е"; the Arabic texts without their marks, the plain one after the vowelled one (and one
+// unit between them) when it reads differently.
+QString foldedText(const HiveHadith &record, CollectionSearchIndex::Texts texts) {
+    if (texts == CollectionSearchIndex::Texts::uzbek)
+        return record.uzContent.text().toLower().replace(u'э', u'е');
+    const QString vowelled = SearchFold::arabicFold(record.arContent.text());
+    const QString plain = SearchFold::arabicFold(record.arContentHarakatsiz.text());
+    return plain == vowelled || plain.isEmpty() ? vowelled : vowelled + QChar(u'\0') + plain;
+}
+
+// The rule with the first places: the records whose folded text holds needle, and where.
+CollectionSearchIndex::Matches byRuleWithPlaces(const QList<HiveHadith> &records,
+                                                CollectionSearchIndex::Texts texts,
+                                                const QString &needle) {
+    CollectionSearchIndex::Matches matches;
+    for (int i = 0; i < records.size(); ++i) {
+        const qsizetype at = foldedText(records[i], texts).indexOf(needle);
+        if (at >= 0) {
+            matches.records.push_back(i);
+            matches.firstAt.push_back(std::uint32_t(at));
+        }
+    }
+    return matches;
+}
+
+// The answer to needle narrowed by the answer to earlier, a part of it, as the global search
+// asks for it.
+CollectionSearchIndex::Matches narrowed(const CollectionSearchIndex &index, const QString &needle,
+                                        const CollectionSearchIndex::Matches &earlier,
+                                        const QString &earlierNeedle) {
+    return index.findMatches(needle, &earlier.records,
+                             {&earlier.records, &earlier.firstAt,
+                              std::size_t(needle.indexOf(earlierNeedle))});
+}
 
 const QStringList &words() {
     static const QStringList list = QStringLiteral(
@@ -244,6 +294,184 @@ void TestCollectionSearchIndex::needleFoundAtEveryPlace() {
             QCOMPARE(index->find(word), expected);
         }
     }
+}
+
+// A needle that holds an earlier one is looked for only from where, by the earlier answer's first
+// places, it can stand: the records and the first places are those of a fresh search, and of the
+// plain rule.
+void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives_data() {
+    QTest::addColumn<bool>("arabic");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<Positions>("expected");
+    const QStringList namoz{u"Намоз вақти"_qs, u"нам"_qs, u"онамиз ва намоз"_qs, u"рўза"_qs,
+                            u"намо ва нам намоз"_qs, u"хнамоз"_qs, u"моз намоз"_qs};
+    QTest::newRow("one more letter") << false << namoz << u"нам"_qs << u"намо"_qs
+                                     << Positions{0, 2, 4, 5, 6};
+    QTest::newRow("word completed") << false << namoz << u"намо"_qs << u"намоз"_qs
+                                    << Positions{0, 2, 4, 5, 6};
+    QTest::newRow("match only after an earlier partial match")
+        << false << QStringList{u"намо ва намоз"_qs, u"нам намо намоз"_qs, u"намо"_qs}
+        << u"намо"_qs << u"намоз"_qs << Positions{0, 1};
+    QTest::newRow("needle at the text's start")
+        << false << QStringList{u"намоз"_qs, u"намозхон"_qs, u"на"_qs} << u"на"_qs << u"намоз"_qs
+        << Positions{0, 1};
+    QTest::newRow("needle at the text's end")
+        << false << QStringList{u"ва намоз"_qs, u"ва нам"_qs, u"нам ва нам"_qs} << u"нам"_qs
+        << u"намоз"_qs << Positions{0};
+    QTest::newRow("needle one unit past the end")
+        << false << QStringList{u"ва нам"_qs} << u"нам"_qs << u"намо"_qs << Positions{};
+    QTest::newRow("overlapping occurrences")
+        << false << QStringList{u"аааа"_qs, u"ааа"_qs, u"аа ааа"_qs, u"а а аа"_qs, u"ба аааа"_qs}
+        << u"аа"_qs << u"ааа"_qs << Positions{0, 1, 2, 4};
+    QTest::newRow("overlapping occurrences, longer")
+        << false << QStringList{u"аааа"_qs, u"ааа"_qs, u"аа ааа"_qs, u"ааа аааа"_qs}
+        << u"ааа"_qs << u"аааа"_qs << Positions{0, 3};
+    QTest::newRow("letter typed in front") << false << namoz << u"моз"_qs << u"намоз"_qs
+                                           << Positions{0, 2, 4, 5, 6};
+    QTest::newRow("two letters typed in front")
+        << false << QStringList{u"ххнамоз"_qs, u"амоз намоз"_qs, u"моз"_qs} << u"моз"_qs
+        << u"намоз"_qs << Positions{0, 1};
+    QTest::newRow("word typed in front")
+        << false << QStringList{u"ҳурайра абу ҳурайра"_qs, u"Абу Ҳурайра"_qs, u"ҳурайра"_qs}
+        << u"ҳурайра"_qs << u"абу ҳурайра"_qs << Positions{0, 1};
+    QTest::newRow("letters on both sides")
+        << false << QStringList{u"лоҳ оллоҳ"_qs, u"соллаллоҳу"_qs, u"лло"_qs} << u"ло"_qs
+        << u"оллоҳ"_qs << Positions{0};
+    QTest::newRow("earlier needle twice in the new one")
+        << false << QStringList{u"аб абаб"_qs, u"бабаб"_qs, u"абба"_qs} << u"аб"_qs << u"абаб"_qs
+        << Positions{0, 1};
+    QTest::newRow("Latin letters") << false
+                                   << QStringList{u"Latin latent"_qs, u"a lat"_qs, u"LATIN"_qs}
+                                   << u"lat"_qs << u"lati"_qs << Positions{0, 2};
+    QTest::newRow("nothing left") << false << namoz << u"нам"_qs << u"намх"_qs << Positions{};
+    // Beyond 254 distinct units the rest share one code: the first coded match may be other
+    // units than the needle's.
+    QString many = u"аб"_qs;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 400; ++c)
+        many += QChar(c);
+    const QString shared1 = QString(QChar(0x4E00 + 300));
+    const QString shared2 = QString(QChar(0x4E00 + 350));
+    QTest::newRow("shared codes, a coded match before the needle")
+        << false << QStringList{many, shared1 + u"аб"_qs + shared2 + u"аб"_qs, shared1 + u"аб"_qs}
+        << shared2 + u"а"_qs << shared2 + u"аб"_qs << Positions{1};
+    QTest::newRow("Arabic, one more letter")
+        << true << QStringList{u"الصلاة نور|الصلاة نور"_qs, u"الصل|الصل"_qs, u"صلى|صلى"_qs}
+        << u"الصل"_qs << u"الصلا"_qs << Positions{0};
+    QTest::newRow("Arabic, only in the plain text after a match in the vowelled one")
+        << true << QStringList{u"الصَّلَاةُ خير|الصلاة نور"_qs, u"الصلاة نور|"_qs}
+        << u"الصلاة "_qs << u"الصلاة ن"_qs << Positions{0, 1};
+    QTest::newRow("Arabic, word typed in front")
+        << true
+        << QStringList{u"نور الصلاة نور|الصلاة نور"_qs, u"الصلاة نور|الصلاة نور"_qs, u"نور|نور"_qs}
+        << u"نور"_qs << u"الصلاة نور"_qs << Positions{0, 1};
+}
+
+void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives() {
+    QFETCH(bool, arabic);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, earlier);
+    QFETCH(QString, needle);
+    QFETCH(Positions, expected);
+    const auto kind = arabic ? CollectionSearchIndex::Texts::arabic : CollectionSearchIndex::Texts::uzbek;
+    QList<HiveHadith> records;
+    for (const QString &text : texts)
+        records.append(arabic ? arabicRecord(records.size() + 1, text) : record(records.size() + 1, text));
+    const auto index = CollectionSearchIndex::build(records, kind);
+    const auto earlierMatches = index->findMatches(earlier);
+    const auto rule = byRuleWithPlaces(records, kind, needle);
+    QCOMPARE(rule.records, expected);
+    // The earlier answer's places are the rule's, so a wrong bound cannot come from them.
+    QCOMPARE(earlierMatches.records, byRuleWithPlaces(records, kind, earlier).records);
+    QCOMPARE(earlierMatches.firstAt, byRuleWithPlaces(records, kind, earlier).firstAt);
+    const auto fresh = index->findMatches(needle);
+    QCOMPARE(fresh.records, rule.records);
+    QCOMPARE(fresh.firstAt, rule.firstAt);
+    const auto answer = narrowed(*index, needle, earlierMatches, earlier);
+    QCOMPARE(answer.records, rule.records);
+    QCOMPARE(answer.firstAt, rule.firstAt);
+    QCOMPARE(index->find(needle, &earlierMatches.records), rule.records);
+}
+
+// Typing letter by letter (each answer narrowed by the one before) and needles holding an
+// earlier one anywhere, on generated texts: the 254-code overflow, surrogates and Latin letters
+// included.
+void TestCollectionSearchIndex::earlierAnswersOnGeneratedTexts_data() {
+    QTest::addColumn<bool>("pending");
+    QTest::newRow("decoded texts") << false;
+    QTest::newRow("texts still UTF-8") << true;
+}
+
+void TestCollectionSearchIndex::earlierAnswersOnGeneratedTexts() {
+    QFETCH(bool, pending);
+    std::mt19937 random(20261216u);
+    std::uniform_int_distribution<int> length(1, 60);
+    QList<HiveHadith> records;
+    QList<QByteArray> utf8;
+    // A few texts beyond the 254 coded units, so that some records are checked exactly.
+    QString many;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 300; ++c)
+        many += QChar(c);
+    for (int i = 0; i < 300; ++i) {
+        QString text = generatedText(random, length(random));
+        if (i % 50 == 0)
+            text += many.mid(i, 20) + generatedText(random, 3);
+        records.append(record(i + 1, text));
+        utf8.append(text.toUtf8());
+    }
+    if (pending)
+        records = pendingRecords(utf8);
+    const auto index = CollectionSearchIndex::build(records);
+    const auto kind = CollectionSearchIndex::Texts::uzbek;
+    std::uniform_int_distribution<int> pickRecord(0, 299);
+    std::uniform_int_distribution<int> needleLength(2, 14);
+    for (int round = 0; round < 150; ++round) {
+        const QString folded = foldedText(records[pickRecord(random)], kind);
+        const int n = std::min<int>(needleLength(random), int(folded.size()));
+        if (n < 2)
+            continue;
+        const int at = std::uniform_int_distribution<int>(0, int(folded.size()) - n)(random);
+        QString needle = folded.mid(at, n);
+        // Every other needle ends in a letter the text does not continue with.
+        if (round % 2)
+            needle[n - 1] = u'ҳ';
+        // Typed letter by letter.
+        CollectionSearchIndex::Matches before = index->findMatches(needle.left(2));
+        for (int typed = 3; typed <= n; ++typed) {
+            const QString part = needle.left(typed);
+            const auto answer = narrowed(*index, part, before, needle.left(typed - 1));
+            const auto rule = byRuleWithPlaces(records, kind, part);
+            QCOMPARE(answer.records, rule.records);
+            QCOMPARE(answer.firstAt, rule.firstAt);
+            before = answer;
+        }
+        // An earlier needle from anywhere inside.
+        const int from = std::uniform_int_distribution<int>(0, n - 2)(random);
+        const int size = std::uniform_int_distribution<int>(2, n - from)(random);
+        const QString earlier = needle.mid(from, size);
+        const auto answer = narrowed(*index, needle, index->findMatches(earlier), earlier);
+        const auto rule = byRuleWithPlaces(records, kind, needle);
+        QCOMPARE(answer.records, rule.records);
+        QCOMPARE(answer.firstAt, rule.firstAt);
+    }
+}
+
+// The earlier first places are taken as given: a match before the bound is not looked for. So
+// the bound has to allow for where the earlier needle stands in the new one (the rows above with
+// letters typed in front fail when it does not).
+void TestCollectionSearchIndex::earlierPlaceIsTrusted() {
+    const QList<HiveHadith> records{record(1, u"хнамоз"_qs), record(2, u"моз намоз"_qs)};
+    const auto index = CollectionSearchIndex::build(records);
+    const auto earlier = index->findMatches(u"моз"_qs);
+    QCOMPARE(earlier.firstAt, (Places{3, 0}));
+    const auto unbounded = index->findMatches(u"намоз"_qs, &earlier.records,
+                                              {&earlier.records, &earlier.firstAt, 0});
+    QCOMPARE(unbounded.records, (Positions{1}));
+    QCOMPARE(unbounded.firstAt, (Places{4}));
+    const auto answer = narrowed(*index, u"намоз"_qs, earlier, u"моз"_qs);
+    QCOMPARE(answer.records, (Positions{0, 1}));
+    QCOMPARE(answer.firstAt, (Places{1, 4}));
 }
 
 DUSAR_TEST_MAIN(TestCollectionSearchIndex, QCoreApplication)

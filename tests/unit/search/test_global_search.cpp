@@ -30,6 +30,8 @@ private Q_SLOTS:
     void originsInOnePass_data();
     void originsInOnePass();
     void arabicQueryDecodesNoUzbekText();
+    void typedQueriesAgreeWithFreshSearches_data();
+    void typedQueriesAgreeWithFreshSearches();
     void preparedIndexIsShared();
     void highlight_data();
     void highlight();
@@ -298,6 +300,91 @@ void TestGlobalSearch::arabicQueryDecodesNoUzbekText() {
         std::shared_ptr<const QByteArray> keep;
         QVERIFY(!record.uzContent.pendingUtf8(keep).isEmpty());
     }
+}
+
+// Each query is looked for within an earlier answer, in each text from where the earlier needle
+// first stood: every step must give what a page opened on that query gives.
+void TestGlobalSearch::typedQueriesAgreeWithFreshSearches_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("queries");
+    QTest::addColumn<Ids>("lastExpected");
+    const QStringList namoz{u"Намоз вақти"_qs,     u"нам"_qs,     u"онамиз ва намоз"_qs,
+                            u"рўза"_qs,            u"намо ва нам намоз"_qs, u"хнамоз"_qs,
+                            u"моз намоз"_qs,       u"Намоз"_qs,   u"ва намоз"_qs};
+    QTest::newRow("Latin, letter by letter, deleted and typed again")
+        << namoz
+        << QStringList{u"n"_qs, u"na"_qs, u"nam"_qs, u"namo"_qs, u"namoz"_qs, u"namo"_qs,
+                       u"nam"_qs, u"namo"_qs, u"namoz"_qs}
+        << Ids{1, 3, 5, 6, 7, 8, 9};
+    QTest::newRow("Cyrillic, letters typed in front")
+        << namoz << QStringList{u"моз"_qs, u"амоз"_qs, u"намоз"_qs, u"хнамоз"_qs} << Ids{6};
+    QTest::newRow("Latin, word typed in front")
+        << QStringList{u"ҳурайра абу ҳурайра"_qs, u"Абу Ҳурайра"_qs, u"ҳурайра"_qs, u"абу бакр"_qs}
+        << QStringList{u"hurayra"_qs, u"u hurayra"_qs, u"bu hurayra"_qs, u"abu hurayra"_qs}
+        << Ids{1, 2};
+    QTest::newRow("overlapping occurrences")
+        << QStringList{u"аааа"_qs, u"ааа ва"_qs, u"аа"_qs, u"ба аааа"_qs}
+        << QStringList{u"a"_qs, u"aa"_qs, u"aaa"_qs, u"aaaa"_qs} << Ids{1, 4};
+    QTest::newRow("match only after an earlier partial match")
+        << QStringList{u"намо ва намоз"_qs, u"нам намо намоз"_qs, u"намо"_qs}
+        << QStringList{u"нам"_qs, u"намо"_qs, u"намоз"_qs} << Ids{1, 2};
+    QTest::newRow("needle at the texts' start and end")
+        << QStringList{u"намоз"_qs, u"ва намоз"_qs, u"намоз ва"_qs, u"ва нам"_qs}
+        << QStringList{u"nam"_qs, u"namo"_qs, u"namoz"_qs} << Ids{1, 2, 3};
+    QTest::newRow("Latin letters that change as typed")
+        << QStringList{u"яхши"_qs, u"йўл"_qs, u"ёз"_qs, u"шукр"_qs, u"сабр"_qs}
+        << QStringList{u"y"_qs, u"ya"_qs, u"yax"_qs, u"s"_qs, u"sh"_qs, u"shu"_qs} << Ids{4};
+    const QStringList arabicTexts{u"الصلاة نور|الصلاة نور|Намоз нурдир."_qs,
+                                  u"الصَّلَاةُ خير|الصلاة نور|Намоз"_qs, u"الصل|الصل|матн"_qs,
+                                  u"نور الصلاة نور|نور|Намоз"_qs, u"نور|نور|Намоз"_qs};
+    QTest::newRow("Arabic, letter by letter")
+        << arabicTexts
+        << QStringList{u"ا"_qs, u"ال"_qs, u"الص"_qs, u"الصل"_qs, u"الصلا"_qs, u"الصلاة"_qs,
+                       u"الصلاة "_qs, u"الصلاة ن"_qs, u"الصلاة نو"_qs, u"الصلاة نور"_qs}
+        << Ids{1, 2, 4};
+    QTest::newRow("mixed, the Uzbek word growing")
+        << arabicTexts
+        << QStringList{u"الصلاة n"_qs, u"الصلاة na"_qs, u"الصلاة nam"_qs, u"الصلاة namoz"_qs}
+        << Ids{1, 2, 4};
+    QTest::newRow("mixed, the Arabic word growing after the Uzbek one")
+        << arabicTexts
+        << QStringList{u"namoz"_qs, u"namoz ا"_qs, u"namoz ال"_qs, u"namoz الص"_qs,
+                       u"namoz الصلاة"_qs}
+        << Ids{1, 2, 4};
+    QTest::newRow("mixed, the Arabic word growing before an Uzbek word that leaves some out")
+        << arabicTexts
+        << QStringList{u"ال namoz"_qs, u"الص namoz"_qs, u"الصل namoz"_qs, u"الصلا namoz"_qs,
+                       u"الصلاة namoz"_qs, u"الصلاة نور namoz"_qs}
+        << Ids{1, 2, 4};
+    QTest::newRow("Arabic, letters typed in front")
+        << arabicTexts
+        << QStringList{u"نور"_qs, u"ة نور"_qs, u"اة نور"_qs, u"لاة نور"_qs, u"الصلاة نور"_qs}
+        << Ids{1, 2, 4};
+}
+
+void TestGlobalSearch::typedQueriesAgreeWithFreshSearches() {
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, queries);
+    QFETCH(Ids, lastExpected);
+    // Record i (from 1) in collection (i - 1) % 3; "vowelled|plain|Uzbek" for Arabic texts.
+    std::array<QList<HiveHadith>, 3> lists;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QStringList parts = texts[i].split(u'|');
+        lists[size_t(i % 3)].append(parts.size() == 3
+                                        ? arabic(i + 1, parts[0], parts[1], parts[2], 236)
+                                        : hadith(i + 1, texts[i], 236));
+    }
+    GlobalSearch typing(lists[0], lists[1], lists[2]);
+    for (const QString &query : queries) {
+        typing.updateResults(query);
+        GlobalSearch fresh(lists[0], lists[1], lists[2]);
+        fresh.updateResults(query);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(ids(typing.searchResults(c)), ids(fresh.searchResults(c)));
+    }
+    Ids last = ids(typing.currentResults());
+    std::sort(last.begin(), last.end());
+    QCOMPARE(last, lastExpected);
 }
 
 void TestGlobalSearch::preparedIndexIsShared() {
