@@ -91,6 +91,11 @@ void LazyItemList::setSpacing(const Spacing &spacing) {
     restore(top);
 }
 
+void LazyItemList::setMeasureNearViewOnly(bool on) {
+    _nearViewOnly = on;
+    scheduleMeasuring();
+}
+
 void LazyItemList::setScrollStep(int pixels) {
     _scrollStep = std::max(0, pixels);
     updateScrollRange();
@@ -329,6 +334,8 @@ int LazyItemList::nextToMeasure() {
          item >= 0 && _offsets[size_t(item) + 1] > aboveLimit; --item)
         if (!_measured[size_t(item)])
             return item;
+    if (_nearViewOnly)
+        return -1;
     // Then everything else, in order.
     for (int round = 0; round < 2; ++round) {
         while (_measureCursor < count && _measured[size_t(_measureCursor)])
@@ -351,10 +358,13 @@ void LazyItemList::measureSome() {
     bool visibleChanged = false;
     const double viewTop = verticalScrollBar()->value();
     const double viewBottom = viewTop + viewport()->height();
+    bool nothingLeft = false;
     while (_unmeasured > 0 && clock.nsecsElapsed() < kMeasureBudgetNs) {
         const int item = nextToMeasure();
-        if (item < 0)
+        if (item < 0) {
+            nothingLeft = true;
             break;
+        }
         // A costly item is prepared a piece at a time; measuring it then only reads the result.
         if (_delegate->prepareStep(item, width))
             continue;
@@ -373,7 +383,9 @@ void LazyItemList::measureSome() {
         prepareVisible();
         viewport()->update();
     }
-    scheduleMeasuring();
+    // Nothing near the view is left (the rest waits until it scrolls near): no pass until then.
+    if (!nothingLeft)
+        scheduleMeasuring();
 }
 
 QRectF LazyItemList::rectOf(int item) const {
@@ -423,8 +435,11 @@ void LazyItemList::resizeEvent(QResizeEvent *event) {
 
 void LazyItemList::scrollContentsBy(int, int dy) {
     const int unmeasured = _unmeasured;
-    if (!_adjustingScroll)
+    if (!_adjustingScroll) {
         prepareVisible();
+        // Other items are near the view now.
+        scheduleMeasuring();
+    }
     // When nothing was laid out anew, what shows only moved: the pixels move with it and only the
     // strip that came into view is painted, not every item on screen.
     if (!_adjustingScroll && unmeasured == _unmeasured && dy != 0 &&

@@ -103,6 +103,12 @@ public:
     LazyItemDelegate *delegate() const { return _delegate; }
     void setSpacing(const Spacing &spacing);
     const Spacing &spacing() const { return _spacing; }
+    // Whether the background pass stops once the items near the view (a few view heights below
+    // and one above) are laid out, instead of going on through every item. For very long lists
+    // whose estimates are close (every result of a search): the rest is laid out as it scrolls
+    // near, and the processor is not kept busy with tens of thousands of items the reader may
+    // never see. Off by default.
+    void setMeasureNearViewOnly(bool on);
     // How far one wheel or arrow step scrolls; 0 gives a step of a little over 5% of the view.
     void setScrollStep(int pixels);
 
@@ -214,6 +220,7 @@ private:
     LazyItemDelegate *_delegate = nullptr;
     Spacing _spacing;
     bool _keyboardItems = false;
+    bool _nearViewOnly = false;
     int _current = -1;
     std::vector<double> _heights;
     std::vector<double> _offsets;

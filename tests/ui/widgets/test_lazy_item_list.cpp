@@ -115,6 +115,7 @@ private Q_SLOTS:
     void costlyItemsArePreparedInPiecesAhead();
     void viewDoesNotCreepWithFractionalHeights();
     void guessesComeInOnePass();
+    void nearViewOnlyLaysOutWhatComesNear();
 
 private:
     std::unique_ptr<UiFixture> _ui;
@@ -366,6 +367,42 @@ void TestLazyItemList::guessesComeInOnePass() {
     list.invalidateAll();
     QCOMPARE(items.batches, 2);
     QCOMPARE(items.singles, 0);
+}
+
+void TestLazyItemList::nearViewOnlyLaysOutWhatComesNear() {
+    // Items of 60-180 px guessed at 50 in a 300 px view: the pass lays out those within two
+    // views below and one above, then rests until the view moves.
+    FakeItems items;
+    items.items = 2000;
+    LazyItemList list;
+    list.resize(400, 300);
+    list.setMeasureNearViewOnly(true);
+    list.setDelegate(&items);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTRY_VERIFY(list.isMeasured(6));
+    QTest::qWait(100);
+    const qsizetype nearTop = items.measured.size();
+    QVERIFY2(nearTop < 40, qPrintable(QString::number(nearTop)));
+    QVERIFY(!list.allMeasured());
+    // Each began within three views of the top when it was chosen, as the heights known then
+    // placed it; laying out the ones before it moved it down by at most an item.
+    for (int index : std::as_const(items.measured))
+        QVERIFY2(list.itemRect(index).top() < 3 * 300 + 180, qPrintable(QString::number(index)));
+    // Scrolled far down: what is near the new view is laid out, above it too, and the pass
+    // rests again.
+    QScrollBar *bar = list.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int top = list.itemAt(QPoint(200, 1));
+    QVERIFY(top > 500);
+    QTRY_VERIFY(list.isMeasured(top + 4));
+    QTRY_VERIFY(list.isMeasured(top - 1));
+    QTest::qWait(100);
+    const qsizetype afterScroll = items.measured.size();
+    QTest::qWait(100);
+    QCOMPARE(items.measured.size(), afterScroll);
+    QVERIFY(!list.isMeasured(top - 100));
+    QVERIFY(!list.isMeasured(top + 100));
 }
 
 DUSAR_TEST_MAIN(TestLazyItemList, QApplication)

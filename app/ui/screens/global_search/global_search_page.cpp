@@ -192,6 +192,9 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     _results = new ResultList(_box);
     _results->setObjectName(QStringLiteral("results"));
     _results->setKeyboardItems(true);
+    // A query may match every hadith of the three collections: the cards are laid out as they
+    // come near the view, not all of them after every keystroke.
+    _results->setMeasureNearViewOnly(true);
     _results->setDelegate(this);
     _boxLayout->addWidget(_results, 1);
     column->addWidget(body, 1);
