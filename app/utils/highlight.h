@@ -19,6 +19,12 @@ inline constexpr QStringView kCloseTag = u"</u>";
 inline constexpr QStringView kSearchOpenTag = u"<span style=\"font-weight: bold; color: orange;\">";
 inline constexpr QStringView kSearchCloseTag = u"</span>";
 
+// The same look as kSearchOpenTag ... kSearchCloseTag (bold, orange) in markup that the rich-text
+// reader takes without parsing a style rule for each mark. The result cards are laid out anew on
+// every keystroke, and a one-letter query marks hundreds of letters in a card.
+inline constexpr QStringView kSearchDrawOpenTag = u"<b><font color=\"orange\">";
+inline constexpr QStringView kSearchDrawCloseTag = u"</font></b>";
+
 // html with every occurrence of needle wrapped in open ... close. Occurrences are found left to
 // right without overlap, letter case ignored and "э" read as "е" (as the searches read them),
 // needle taken literally (no pattern

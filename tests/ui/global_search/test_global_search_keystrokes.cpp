@@ -8,8 +8,13 @@
 #include "ui/screens/global_search/global_search_page.h"
 #include "ui/widgets/lazy_item_list.h"
 #include "utils/interface_text.h"
+#include "utils/highlight.h"
+#include "ui/widgets/app_fonts.h"
+#include "ui/widgets/content_document.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QPainter>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +34,8 @@ private Q_SLOTS:
     void keystrokesEndAsAFreshPage();
     void keptCardsFollowScriptThemeAndWidth();
     void shownLengthsLeaveMarkupOut();
+    void lightMarksLookLikeTheCardHtml_data();
+    void lightMarksLookLikeTheCardHtml();
 
 private:
     std::unique_ptr<UiFixture> _ui;
@@ -224,6 +231,59 @@ void TestGlobalSearchKeystrokes::shownLengthsLeaveMarkupOut() {
     QCOMPARE(search.currentOrigin(0), (GlobalSearch::Origin{0, 2}));
     QCOMPARE(search.currentShownLength(0, CollectionSearchIndex::Texts::arabic),
              int(list[2].arContent.text().size()));
+}
+
+void TestGlobalSearchKeystrokes::lightMarksLookLikeTheCardHtml_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("arabic");
+    QTest::newRow("a word") << u"Расулуллоҳ намоз ҳақида дедилар: «Намоз динининг устунидир.»"_qs
+                            << u"намоз"_qs << false;
+    QTest::newRow("one letter, marked everywhere")
+        << u"Ким намоз ўқиса, бекор қолмас. Эрта туриб масжидга борди."_qs << u"а"_qs << false;
+    QTest::newRow("Latin, with markup") << u"<p>Abu <b>Hurayra</b> roziyallohu<br>anhudan.</p>"_qs
+                                        << u"hu"_qs << false;
+    QTest::newRow("Arabic") << u"عَنْ أَبِي هُرَيْرَةَ قَالَ: الصَّلَاةُ عِمَادُ الدِّينِ"_qs
+                            << u"الصلاة"_qs << true;
+}
+
+void TestGlobalSearchKeystrokes::lightMarksLookLikeTheCardHtml() {
+    // The cards are laid out from marks in light markup; they must draw exactly what the card
+    // HTML (the marks as bold orange spans) draws.
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    QFETCH(bool, arabic);
+    const auto draw = [arabic](const QString &html) {
+        std::unique_ptr<QTextDocument> document;
+        if (arabic) {
+            document = arabicCardDocument(html, 20, 18, Qt::black);
+        } else {
+            document = std::make_unique<TextOnlyDocument>();
+            document->setDefaultFont(fonts::interfaceFont(16));
+            document->setHtml(html);
+        }
+        document->setTextWidth(300);
+        QImage image(300, int(std::ceil(document->size().height())),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        document->documentLayout()->draw(&painter, context);
+        return image;
+    };
+    const QString spans = arabic ? Highlight::emphasiseArabic(text, needle)
+                                 : Highlight::emphasise(text, needle);
+    const QString light =
+        arabic ? Highlight::wrapArabic(text, needle, Highlight::kSearchDrawOpenTag,
+                                       Highlight::kSearchDrawCloseTag)
+               : Highlight::wrap(text, needle, Highlight::kSearchDrawOpenTag,
+                                 Highlight::kSearchDrawCloseTag);
+    QVERIFY(spans != text);
+    const QImage expected = draw(spans);
+    QCOMPARE(draw(light), expected);
+    // The marks show: the same text unmarked draws otherwise.
+    QVERIFY(draw(text) != expected);
 }
 
 DUSAR_TEST_MAIN(TestGlobalSearchKeystrokes, QApplication)

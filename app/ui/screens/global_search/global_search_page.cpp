@@ -94,12 +94,12 @@ CardMetrics cardMetrics() {
     return {du::w(24), du::h(16), du::w(32), du::w(8), du::h(12), du::sp(20), du::h(12)};
 }
 
-// A card's Uzbek text, marks included.
-std::unique_ptr<QTextDocument> uzbekCardDocument(const QString &html, const QColor &color) {
+// A card's Uzbek text, marks included. Its colour is the one it is drawn with (the paint
+// context's text colour), so no style sheet is read for every card.
+std::unique_ptr<QTextDocument> uzbekCardDocument(const QString &html) {
     auto document = std::make_unique<TextOnlyDocument>();
     document->setDocumentMargin(0);
     document->setDefaultFont(fonts::interfaceFont(du::sp(16)));
-    document->setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(color.name()));
     document->setHtml(html);
     return document;
 }
@@ -242,11 +242,15 @@ void GlobalSearchPage::warmUpCards() {
         "ابتثجحخدذرزسشصضطظعغفقكلمنهوي ءآأؤإئةى َ ً ُ ٌ ِ ٍ ّ ْ ٠١٢٣٤٥٦٧٨٩");
     const CardMetrics m = cardMetrics();
     const QColor colour = theme().text.titleMedium.color;
-    std::unique_ptr<QTextDocument> uzbek =
-        uzbekCardDocument(letters + u' ' + Highlight::emphasise(letters, letters), colour);
-    std::unique_ptr<QTextDocument> marked =
-        arabicCardDocument(arabic + u' ' + Highlight::emphasiseArabic(arabic, arabic),
-                           m.arabicSize, du::sp(18), colour);
+    std::unique_ptr<QTextDocument> uzbek = uzbekCardDocument(
+        letters + u' ' +
+        Highlight::wrap(letters, letters, Highlight::kSearchDrawOpenTag,
+                        Highlight::kSearchDrawCloseTag));
+    std::unique_ptr<QTextDocument> marked = arabicCardDocument(
+        arabic + u' ' +
+            Highlight::wrapArabic(arabic, arabic, Highlight::kSearchDrawOpenTag,
+                                  Highlight::kSearchDrawCloseTag),
+        m.arabicSize, du::sp(18), colour);
     constexpr int kWidth = 1600;
     uzbek->setTextWidth(kWidth);
     marked->setTextWidth(kWidth);
@@ -433,17 +437,25 @@ double GlobalSearchPage::focusRadius(int) const {
 }
 
 QString GlobalSearchPage::cardHtml(int index) const {
+    return cardHtml(index, Highlight::kSearchOpenTag, Highlight::kSearchCloseTag);
+}
+
+QString GlobalSearchPage::cardHtml(int index, QStringView open, QStringView close) const {
     const HiveHadith &hadith = _search->currentAt(index);
-    return Highlight::emphasise(t(hadith.uzContent), t(_search->uzbekHighlight()));
+    return Highlight::wrap(t(hadith.uzContent), t(_search->uzbekHighlight()), open, close);
 }
 
 QString GlobalSearchPage::cardArabicHtml(int index) const {
+    return cardArabicHtml(index, Highlight::kSearchOpenTag, Highlight::kSearchCloseTag);
+}
+
+QString GlobalSearchPage::cardArabicHtml(int index, QStringView open, QStringView close) const {
     if (_search->arabicNeedle().isEmpty())
         return {};
     const HiveHadith &hadith = _search->currentAt(index);
     // The text with its vowel signs; the match is marked whichever text it was found in.
-    return Highlight::emphasiseArabic(StringExtensions::arabicCardText(hadith.arContent),
-                                      _search->arabicNeedle());
+    return Highlight::wrapArabic(StringExtensions::arabicCardText(hadith.arContent),
+                                 _search->arabicNeedle(), open, close);
 }
 
 void GlobalSearchPage::forgetDocuments() {
@@ -482,12 +494,14 @@ GlobalSearchPage::CardTexts &GlobalSearchPage::cardTexts(int index, int width, b
     const double textWidth = std::max(10.0, width - 2 * m.padding);
     CardTexts card{std::move(key), nullptr, nullptr};
     if (!card.key.arabicNeedle.isEmpty()) {
-        card.arabic = arabicCardDocument(cardArabicHtml(index), m.arabicSize, du::sp(18),
-                                         th.text.titleMedium.color);
+        card.arabic = arabicCardDocument(cardArabicHtml(index, Highlight::kSearchDrawOpenTag,
+                                                        Highlight::kSearchDrawCloseTag),
+                                         m.arabicSize, du::sp(18), th.text.titleMedium.color);
         keepShapedText(*card.arabic);
         card.arabic->setTextWidth(textWidth);
     }
-    card.uzbek = uzbekCardDocument(cardHtml(index), th.text.titleMedium.color);
+    card.uzbek = uzbekCardDocument(
+        cardHtml(index, Highlight::kSearchDrawOpenTag, Highlight::kSearchDrawCloseTag));
     keepShapedText(*card.uzbek);
     card.uzbek->setTextWidth(textWidth);
     std::list<CardTexts> &list = painting ? _shownCards : _cards;
