@@ -6,6 +6,7 @@
 #include "core/shutdown.h"
 #include "utils/highlight.h"
 
+#include <QDebug>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -115,6 +116,25 @@ Ids ids(const QList<HiveHadith> &records) {
     for (const HiveHadith &record : records)
         out << record.id;
     return out;
+}
+
+// Runs query on typing (which reuses its earlier answers) and compares each collection's results
+// with a search made afresh on the same lists.
+bool agreesWithAFreshSearch(GlobalSearch &typing, const std::array<QList<HiveHadith>, 3> &lists,
+                            const QString &query) {
+    typing.updateResults(query);
+    GlobalSearch fresh(lists[0], lists[1], lists[2]);
+    fresh.updateResults(query);
+    for (int c = 0; c < 3; ++c) {
+        const Ids got = ids(typing.searchResults(c));
+        const Ids expected = ids(fresh.searchResults(c));
+        if (got != expected) {
+            qWarning() << "query" << query << "collection" << c << "gave" << got << "instead of"
+                       << expected;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -242,13 +262,8 @@ void TestGlobalSearch::typingAndDeletingAgreesWithFreshSearches() {
                               u"namoz "_qs, u"namo"_qs, u"nam"_qs, u"na"_qs,   u"n"_qs,
                               u""_qs,       u"k"_qs,  u"ke"_qs,   u"kel"_qs,  u"ke"_qs,
                               u"k"_qs,      u"ik"_qs, u"ikki"_qs, u"икки б"_qs};
-    for (const QString &query : queries) {
-        typing.updateResults(query);
-        GlobalSearch fresh(lists[0], lists[1], lists[2]);
-        fresh.updateResults(query);
-        for (int c = 0; c < 3; ++c)
-            QCOMPARE(ids(typing.searchResults(c)), ids(fresh.searchResults(c)));
-    }
+    for (const QString &query : queries)
+        QVERIFY(agreesWithAFreshSearch(typing, lists, query));
 }
 
 void TestGlobalSearch::originsInOnePass_data() {
@@ -375,13 +390,8 @@ void TestGlobalSearch::typedQueriesAgreeWithFreshSearches() {
                                         : hadith(i + 1, texts[i], 236));
     }
     GlobalSearch typing(lists[0], lists[1], lists[2]);
-    for (const QString &query : queries) {
-        typing.updateResults(query);
-        GlobalSearch fresh(lists[0], lists[1], lists[2]);
-        fresh.updateResults(query);
-        for (int c = 0; c < 3; ++c)
-            QCOMPARE(ids(typing.searchResults(c)), ids(fresh.searchResults(c)));
-    }
+    for (const QString &query : queries)
+        QVERIFY(agreesWithAFreshSearch(typing, lists, query));
     Ids last = ids(typing.currentResults());
     std::sort(last.begin(), last.end());
     QCOMPARE(last, lastExpected);
