@@ -10,7 +10,8 @@
 //     keystroke is the key press in the query field up to the end of the page's next frame (the
 //     repaint manager's own frame: the chips' new counts and the result list's visible cards laid
 //     out, drawn and flushed), keys sent back to back and keys typed from another thread at a
-//     typist's pace while the list lays cards out ahead of need in between;
+//     typist's pace while the page works ahead of need in between (the list lays cards out,
+//     the search works out what follows the shown answer's needle in each record);
 //   - the literal rule (every Uzbek text lower-cased anew on each keystroke) on the same
 //     keystrokes, in the same run (goal: the search at least 50 times faster);
 //   - the first search after start-up, with the texts not yet decoded: issued at once after the
@@ -326,9 +327,10 @@ int main(int argc, char **argv) {
     // and the result list's visible cards laid out and drawn).
     //  - back to back: each key sent as soon as the frame of the one before is painted;
     //  - typed: keys posted from another thread every kTypingIntervalMs, as a quick typist types,
-    //    the event loop running in between (the result list lays out the cards ahead of need in
-    //    its background slices), each key timed from its posting, so that the wait behind a
-    //    slice that was running is counted too.
+    //    the event loop running in between (the result list lays out the cards ahead of need and
+    //    the search works out what follows the shown answer's needle, both in short slices),
+    //    each key timed from its posting, so that the wait behind a slice that was running is
+    //    counted too.
     constexpr int kTypingIntervalMs = 50;
     std::array<Timing, 3> frames;
     std::array<Timing, 3> typed;
@@ -447,7 +449,8 @@ int main(int argc, char **argv) {
     for (int script = 0; script < 3; ++script) {
         pageLine(qPrintable(QStringLiteral("typed every %1 ms").arg(kTypingIntervalMs)), script,
                  typed[size_t(script)]);
-        std::printf("    (layout ahead of need between the keys: %.0f ms of processor in %.0f ms)\n",
+        std::printf("    (work ahead of need between the keys, cards laid out and what follows the "
+                    "answer's needle: %.0f ms of processor in %.0f ms)\n",
                     typedBackgroundCpu[size_t(script)], typedSpanMs[size_t(script)]);
     }
     std::printf("  page goal (key to next frame, processor): mean at most 3 ms, worst at most 10 ms%s; "

@@ -334,6 +334,54 @@ std::size_t CollectionSearchIndex::memoryBytes() const {
     return bytes;
 }
 
+bool CollectionSearchIndex::fillFollowers(QStringView needle, const std::vector<int> &records,
+                                          const std::vector<std::uint32_t> &firstAt,
+                                          Followers &followers,
+                                          const QDeadlineTimer &deadline) const {
+    std::vector<std::uint8_t> codes;
+    codes.reserve(std::size_t(needle.size()));
+    for (QChar c : needle)
+        codes.push_back(_codeOfUnit[c.unicode()]);
+    const std::size_t n = codes.size();
+    const bool knownFirst = firstAt.size() == records.size();
+    while (followers.sets.size() < records.size()) {
+        // The clock is asked once per handful of records.
+        if ((followers.sets.size() & 15) == 0 && deadline.hasExpired())
+            return false;
+        const std::size_t k = followers.sets.size();
+        std::array<std::uint64_t, 4> &set = followers.sets.emplace_back();
+        set.fill(0);
+        if (n == 0)
+            continue;
+        const int r = records[k];
+        const std::uint8_t *text = _codes.data() + _starts[std::size_t(r)];
+        const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
+        std::size_t from = knownFirst ? firstAt[k] : 0;
+        // Every place of the needle from its first one on; a coded place that is not a place of
+        // the needle itself only adds a code, which rules out less, never wrongly.
+        while (from + n < length) {
+            std::size_t at;
+            if (n == 1) {
+                const void *hit = std::memchr(text + from, codes[0], length - from);
+                if (!hit)
+                    break;
+                at = std::size_t(static_cast<const std::uint8_t *>(hit) - text);
+            } else {
+                at = firstPlace(text + from, length - from, codes.data(), n);
+                if (at == kNowhere)
+                    break;
+                at += from;
+            }
+            if (at + n >= length)
+                break;
+            const std::uint8_t next = text[at + n];
+            set[next >> 6] |= std::uint64_t(1) << (next & 63);
+            from = at + 1;
+        }
+    }
+    return true;
+}
+
 std::vector<int> CollectionSearchIndex::find(QStringView needle,
                                              const std::vector<int> *within) const {
     return findMatches(needle, within).records;
@@ -407,15 +455,20 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
     // offset in this needle (records are visited in ascending order, and so is the list walked).
     const bool bounded = n > 1 && earlier.records && earlier.firstAt &&
                          earlier.firstAt->size() == earlier.records->size();
+    // Which records the earlier needle is followed by this needle's last unit in.
+    const Followers *followers =
+        n > 1 && earlier.records && earlier.followers && earlier.offset == 0 &&
+                earlier.followers->sets.size() <= earlier.records->size()
+            ? earlier.followers
+            : nullptr;
+    const std::uint8_t added = codes[n - 1];
     std::size_t cursor = 0;
-    const auto notBefore = [&](int r) -> std::size_t {
+    // The record's place in the earlier answer, or kNowhere.
+    const auto earlierPlace = [&](int r) -> std::size_t {
         const std::vector<int> &records = *earlier.records;
         while (cursor < records.size() && records[cursor] < r)
             ++cursor;
-        if (cursor == records.size() || records[cursor] != r)
-            return 0;
-        const std::size_t first = (*earlier.firstAt)[cursor];
-        return first > earlier.offset ? first - earlier.offset : 0;
+        return cursor < records.size() && records[cursor] == r ? cursor : kNowhere;
     };
 
     const std::uint8_t first = codes[0];
@@ -449,7 +502,18 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
         for (; mask; mask &= mask - 1) {
             const int r = int(block * 64) + std::countr_zero(mask);
             const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
-            const std::size_t from = bounded ? notBefore(r) : 0;
+            std::size_t from = 0;
+            if (bounded || followers) {
+                if (const std::size_t k = earlierPlace(r); k != kNowhere) {
+                    if (followers && k < followers->sets.size() &&
+                        !((followers->sets[k][added >> 6] >> (added & 63)) & 1))
+                        continue;
+                    if (bounded) {
+                        const std::size_t first = (*earlier.firstAt)[k];
+                        from = first > earlier.offset ? first - earlier.offset : 0;
+                    }
+                }
+            }
             if (from + n > length)
                 continue;
             const std::uint8_t *read = _codes.data() + _starts[std::size_t(r)] + from;

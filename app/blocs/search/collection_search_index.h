@@ -2,10 +2,12 @@
 
 #include "db/hive/hive_hadith.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -72,16 +74,33 @@ public:
     // the new needle cannot start before the earlier needle's first place less offset. The
     // earlier needle's first place in the new needle gives the tightest bound (in particular 0
     // when the new needle only adds letters at its end).
+    // What follows an answer's needle in each of its records: per record, in the answer's
+    // order, the codes that stand right after one of the needle's places (none after a place at
+    // the text's end). Filled a piece at a time (fillFollowers), ahead of the next keystroke:
+    // the records filled so far are sets.size().
+    struct Followers {
+        std::vector<std::array<std::uint64_t, 4>> sets;
+    };
     struct Earlier {
         // Ascending, with firstAt for each; records not in the list are read from their start.
         const std::vector<int> *records = nullptr;
         const std::vector<std::uint32_t> *firstAt = nullptr;
         std::size_t offset = 0;
+        // Only when the new needle is the earlier one with one more unit at its end (offset 0):
+        // a record whose followers lack that unit's code is ruled out without being read.
+        const Followers *followers = nullptr;
     };
     // find() with the first places; each record's text is read only from where earlier allows.
     Matches findMatches(QStringView needle, const std::vector<int> *within,
                         const Earlier &earlier) const;
     Matches findMatches(QStringView needle, const std::vector<int> *within = nullptr) const;
+
+    // Goes on filling followers for the answer to needle (records and firstAt as findMatches
+    // gave them; firstAt may be empty) until every record is in or the deadline passes; true
+    // when every record is in.
+    bool fillFollowers(QStringView needle, const std::vector<int> &records,
+                       const std::vector<std::uint32_t> &firstAt, Followers &followers,
+                       const QDeadlineTimer &deadline) const;
 
     // Bytes held by the index.
     std::size_t memoryBytes() const;

@@ -8,6 +8,10 @@
 namespace {
 // Enough for a few words typed and deleted again.
 constexpr std::size_t kCachedAnswers = 32;
+// Answers with fewer records get no followers: the next letter reads their texts quickly.
+constexpr std::size_t kFollowersFrom = 256;
+// How long one piece of filling the followers may take.
+constexpr int kFollowersSliceUs = 1000;
 
 // The first places (fromFirstAt, one per record of fromRecords) of records, a part of
 // fromRecords; both ascending. Empty when the places are not known.
@@ -45,6 +49,9 @@ GlobalSearch::GlobalSearch(QList<HiveHadith> sarvona, QList<HiveHadith> tolmir,
                            QList<HiveHadith> kamrabod, bool darkAtCreation, QObject *parent)
     : QObject(parent), _lists{std::move(sarvona), std::move(tolmir), std::move(kamrabod)},
       _dark(darkAtCreation) {
+    _followersTimer.setSingleShot(true);
+    _followersTimer.setInterval(0);
+    connect(&_followersTimer, &QTimer::timeout, this, &GlobalSearch::fillSomeFollowers);
     _searchResults.fill(noResults());
     updateCurrentResults();
 }
@@ -126,8 +133,12 @@ GlobalSearch::Answer GlobalSearch::search(const QString &arabic, const QString &
         }
         if (!needle.isEmpty()) {
             CollectionSearchIndex::Earlier bound;
-            if (earlier && !narrowest->needle.isEmpty())
+            if (earlier && !narrowest->needle.isEmpty()) {
                 bound = {&earlier->records, &earlier->uzbekFirstAt, uzbekOffset};
+                // One more letter at the end: what follows the earlier needle tells.
+                if (uzbekOffset == 0 && needle.size() == narrowest->needle.size() + 1)
+                    bound.followers = &earlier->uzbekFollowers;
+            }
             auto matches = index(c).findMatches(needle, within, bound);
             if (!arabic.isEmpty())
                 result->arabicFirstAt =
@@ -159,6 +170,43 @@ void GlobalSearch::updateResults(const QString &query) {
         _searchResults = search(QString(), SearchFold::globalNeedle(query));
     }
     updateCurrentResults();
+    startFollowers();
+}
+
+void GlobalSearch::startFollowers() {
+    // Only the answer shown is worked on; the others let go of what they had.
+    for (auto it = std::next(_answers.begin()); it != _answers.end(); ++it)
+        for (const auto &result : it->answer)
+            if (result)
+                result->uzbekFollowers.sets = {};
+    _followersTimer.stop();
+    if (_answers.empty() || _answers.front().needle.isEmpty() ||
+        _answers.front().answer != _searchResults)
+        return;
+    // A small answer is read quickly anyway.
+    std::size_t records = 0;
+    for (const auto &result : _searchResults)
+        records += result->records.size();
+    if (records >= kFollowersFrom)
+        _followersTimer.start();
+}
+
+void GlobalSearch::fillSomeFollowers() {
+    if (_answers.empty() || _answers.front().answer != _searchResults)
+        return;
+    const QString &needle = _answers.front().needle;
+    // A short piece at a time, so that a key pressed meanwhile waits for little.
+    const QDeadlineTimer deadline{std::chrono::microseconds(kFollowersSliceUs), Qt::PreciseTimer};
+    for (int c = 0; c < kCollections; ++c) {
+        const Result &result = *_searchResults[size_t(c)];
+        if (result.records.empty())
+            continue;
+        if (!index(c).fillFollowers(needle, result.records, result.uzbekFirstAt,
+                                    result.uzbekFollowers, deadline)) {
+            _followersTimer.start();
+            return;
+        }
+    }
 }
 
 int GlobalSearch::resultCount(int collection) const {

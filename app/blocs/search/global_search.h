@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -85,6 +86,9 @@ public:
     // origins (which must not reach past the list's end), in one pass.
     void currentOrigins(int first, std::span<Origin> origins) const;
     QList<HiveHadith> currentResults() const;
+    // Whether what follows the shown answer's needle is still being worked out between
+    // keystrokes (a turn of the event loop at a time).
+    bool fillingFollowers() const { return _followersTimer.isActive(); }
 
 Q_SIGNALS:
     void currentResultsChanged();
@@ -98,6 +102,9 @@ private:
         std::vector<int> records;
         std::vector<std::uint32_t> uzbekFirstAt;
         std::vector<std::uint32_t> arabicFirstAt;
+        // What follows the Uzbek needle in each record, filled between keystrokes for the
+        // answer shown (and dropped when another one is shown).
+        mutable CollectionSearchIndex::Followers uzbekFollowers;
     };
     using Answer = std::array<std::shared_ptr<const Result>, kCollections>;
     static const std::shared_ptr<const Result> &noResults();
@@ -114,6 +121,10 @@ private:
     // needle.
     Answer search(const QString &arabic, const QString &needle);
     void updateCurrentResults();
+    // Between keystrokes: what follows the shown answer's needle in each of its records, so
+    // that the answer to one more letter rules out most records without reading them.
+    void startFollowers();
+    void fillSomeFollowers();
 
     std::array<QList<HiveHadith>, kCollections> _lists;
     std::array<std::shared_ptr<const CollectionSearchIndex>, kCollections> _indexes;
@@ -131,4 +142,5 @@ private:
     // Recent answers: an extended query is looked for only among the answers to a shorter one,
     // and a query typed again (deleting back) is answered at once.
     std::list<CachedAnswer> _answers;
+    QTimer _followersTimer;
 };

@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <bit>
 #include <random>
 
 // The prepared index answers exactly as the plain rule does: the records whose uzContent, in
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void earlierAnswersOnGeneratedTexts_data();
     void earlierAnswersOnGeneratedTexts();
     void earlierPlaceIsTrusted();
+    void followersAreFilledAPieceAtATime();
 };
 
 namespace {
@@ -110,6 +112,23 @@ CollectionSearchIndex::Matches narrowed(const CollectionSearchIndex &index, cons
     return index.findMatches(needle, &earlier.records,
                              {&earlier.records, &earlier.firstAt,
                               std::size_t(needle.indexOf(earlierNeedle))});
+}
+
+// The same with what follows the earlier needle, known for the first `known` records of the
+// earlier answer (all of them when known is negative): only for a needle that is the earlier
+// one with one more unit at its end.
+CollectionSearchIndex::Matches narrowedWithFollowers(const CollectionSearchIndex &index,
+                                                     const QString &needle,
+                                                     const CollectionSearchIndex::Matches &earlier,
+                                                     const QString &earlierNeedle, int known) {
+    CollectionSearchIndex::Followers followers;
+    const bool complete = index.fillFollowers(earlierNeedle, earlier.records, earlier.firstAt,
+                                              followers, QDeadlineTimer::Forever);
+    Q_ASSERT(complete && followers.sets.size() == earlier.records.size());
+    if (known >= 0 && std::size_t(known) < followers.sets.size())
+        followers.sets.resize(std::size_t(known));
+    CollectionSearchIndex::Earlier bound{&earlier.records, &earlier.firstAt, 0, &followers};
+    return index.findMatches(needle, &earlier.records, bound);
 }
 
 const QStringList &words() {
@@ -392,6 +411,15 @@ void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives() {
     QCOMPARE(answer.records, rule.records);
     QCOMPARE(answer.firstAt, rule.firstAt);
     QCOMPARE(index->find(needle, &earlierMatches.records), rule.records);
+    // One more unit at the end: what follows the earlier needle rules records out, whether it is
+    // known for every record or only for the first ones.
+    if (needle.size() == earlier.size() + 1 && needle.startsWith(earlier)) {
+        for (int known : {-1, int(earlierMatches.records.size() / 2)}) {
+            const auto followed = narrowedWithFollowers(*index, needle, earlierMatches, earlier, known);
+            QCOMPARE(followed.records, rule.records);
+            QCOMPARE(followed.firstAt, rule.firstAt);
+        }
+    }
 }
 
 // Typing letter by letter (each answer narrowed by the one before) and needles holding an
@@ -444,6 +472,12 @@ void TestCollectionSearchIndex::earlierAnswersOnGeneratedTexts() {
             const auto rule = byRuleWithPlaces(records, kind, part);
             QCOMPARE(answer.records, rule.records);
             QCOMPARE(answer.firstAt, rule.firstAt);
+            const int known = std::uniform_int_distribution<int>(
+                -1, int(before.records.size()))(random);
+            const auto followed =
+                narrowedWithFollowers(*index, part, before, needle.left(typed - 1), known);
+            QCOMPARE(followed.records, rule.records);
+            QCOMPARE(followed.firstAt, rule.firstAt);
             before = answer;
         }
         // An earlier needle from anywhere inside.
@@ -472,6 +506,38 @@ void TestCollectionSearchIndex::earlierPlaceIsTrusted() {
     const auto answer = narrowed(*index, u"намоз"_qs, earlier, u"моз"_qs);
     QCOMPARE(answer.records, (Positions{0, 1}));
     QCOMPARE(answer.firstAt, (Places{1, 4}));
+}
+
+// Followers are filled from where the last piece stopped, and only while the deadline allows.
+void TestCollectionSearchIndex::followersAreFilledAPieceAtATime() {
+    QList<HiveHadith> records;
+    for (int i = 0; i < 100; ++i)
+        records.append(record(i + 1, i % 2 ? u"намоз ва нам"_qs : u"нам намо намоз"_qs));
+    const auto index = CollectionSearchIndex::build(records);
+    const auto answer = index->findMatches(u"нам"_qs);
+    QCOMPARE(answer.records.size(), std::size_t(100));
+    CollectionSearchIndex::Followers followers;
+    QVERIFY(!index->fillFollowers(u"нам"_qs, answer.records, answer.firstAt, followers,
+                                  QDeadlineTimer(0)));
+    QVERIFY(followers.sets.size() < answer.records.size());
+    QVERIFY(index->fillFollowers(u"нам"_qs, answer.records, answer.firstAt, followers,
+                                 QDeadlineTimer::Forever));
+    QCOMPARE(followers.sets.size(), answer.records.size());
+    // Every place counts, also the last one at the text's end, which nothing follows.
+    const auto codesIn = [&](std::size_t k) {
+        int codes = 0;
+        for (std::uint64_t word : followers.sets[k])
+            codes += std::popcount(word);
+        return codes;
+    };
+    // "нам намо намоз": followed by " " and "о"; "намоз ва нам": by "о" only.
+    QCOMPARE(codesIn(0), 2);
+    QCOMPARE(codesIn(1), 1);
+    const CollectionSearchIndex::Earlier bound{&answer.records, &answer.firstAt, 0, &followers};
+    QCOMPARE(index->findMatches(u"нам "_qs, &answer.records, bound).records.size(),
+             std::size_t(50));
+    QCOMPARE(index->findMatches(u"намо"_qs, &answer.records, bound).records.size(),
+             std::size_t(100));
 }
 
 DUSAR_TEST_MAIN(TestCollectionSearchIndex, QCoreApplication)

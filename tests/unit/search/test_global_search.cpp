@@ -27,6 +27,7 @@ private Q_SLOTS:
     void chosenFilterIsKeptForANewQuery();
     void filtersChooseTheListShown_data();
     void filtersChooseTheListShown();
+    void typingAndDeletingAgreesWithFreshSearches_data();
     void typingAndDeletingAgreesWithFreshSearches();
     void originsInOnePass_data();
     void originsInOnePass();
@@ -242,7 +243,17 @@ void TestGlobalSearch::filtersChooseTheListShown() {
         QCOMPARE(search.currentAt(i).id, expected[i]);
 }
 
+// Between the keys the event loop runs for that many turns (-1: until what follows each
+// answer's needle is worked out), so that the next letter is looked for among those records.
+void TestGlobalSearch::typingAndDeletingAgreesWithFreshSearches_data() {
+    QTest::addColumn<int>("turns");
+    QTest::newRow("keys back to back") << 0;
+    QTest::newRow("one turn between keys") << 1;
+    QTest::newRow("followers complete between keys") << -1;
+}
+
 void TestGlobalSearch::typingAndDeletingAgreesWithFreshSearches() {
+    QFETCH(int, turns);
     // Each step reuses earlier answers; a fresh search (no earlier answers) must agree.
     std::mt19937 random(1215u);
     const QStringList words = QStringLiteral(
@@ -262,8 +273,15 @@ void TestGlobalSearch::typingAndDeletingAgreesWithFreshSearches() {
                               u"namoz "_qs, u"namo"_qs, u"nam"_qs, u"na"_qs,   u"n"_qs,
                               u""_qs,       u"k"_qs,  u"ke"_qs,   u"kel"_qs,  u"ke"_qs,
                               u"k"_qs,      u"ik"_qs, u"ikki"_qs, u"икки б"_qs};
-    for (const QString &query : queries)
+    bool filled = false;
+    for (const QString &query : queries) {
         QVERIFY(agreesWithAFreshSearch(typing, lists, query));
+        filled = filled || typing.fillingFollowers();
+        for (int turn = 0; turns < 0 ? typing.fillingFollowers() : turn < turns; ++turn)
+            QCoreApplication::processEvents();
+    }
+    // The answers were large enough to be worked on between the keys.
+    QVERIFY(filled);
 }
 
 void TestGlobalSearch::originsInOnePass_data() {
