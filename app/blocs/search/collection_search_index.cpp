@@ -23,6 +23,9 @@ constexpr std::size_t kMaxProbePairs = 16;
 // How much of each text is asked of the memory before the texts of a block are read (four
 // cache lines: more was slower on the benchmark's 22,500 texts).
 constexpr std::size_t kPrefetchBytes = 256;
+// How far ahead of a long read the memory is asked for: about a fifth less time for a needle
+// that most texts have to be read to their end for (2 KB; 512 bytes gained half as much).
+constexpr std::size_t kReadAheadBytes = 2048;
 // The code shared by the units beyond the 254 that get codes of their own.
 constexpr std::uint8_t kSharedCode = 255;
 // Ends every text in the coded buffer, so that no match runs from one text into the next.
@@ -60,6 +63,12 @@ std::size_t firstPlace(const std::uint8_t *text, std::size_t length, const std::
     const __m128i last = _mm_set1_epi8(char(needle[n - 1]));
     // The loads read text[i .. i + 15] and text[i + n - 1 .. i + n + 14], all within the text.
     for (; i + 16 <= places; i += 16) {
+        // A long read runs ahead of what the processor fetches by itself (texts lie one after
+        // the other, so what lies past this text's end is usually read next).
+        // (An address, not a pointer: it may lie past the buffer, which a prefetch never reads.)
+        if ((i & 63) == 0)
+            prefetch(reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(text) + i +
+                                                    kReadAheadBytes));
         const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
         const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + n - 1));
         auto mask = unsigned(_mm_movemask_epi8(
