@@ -360,6 +360,8 @@ bool CollectionSearchIndex::fillFollowers(QStringView needle, const std::vector<
         const std::size_t k = followers.sets.size();
         std::array<std::uint64_t, 4> &set = followers.sets.emplace_back();
         set.fill(0);
+        Followers::Firsts &firsts = followers.firsts.emplace_back();
+        std::size_t distinct = 0;
         if (n == 0)
             continue;
         const int r = records[k];
@@ -384,7 +386,14 @@ bool CollectionSearchIndex::fillFollowers(QStringView needle, const std::vector<
             if (at + n >= length)
                 break;
             const std::uint8_t next = text[at + n];
-            set[next >> 6] |= std::uint64_t(1) << (next & 63);
+            std::uint64_t &word = set[next >> 6];
+            const std::uint64_t bit = std::uint64_t(1) << (next & 63);
+            if (!(word & bit) && distinct < Followers::kFirsts) {
+                firsts.at[distinct] = std::uint32_t(at);
+                firsts.code[distinct] = next;
+                ++distinct;
+            }
+            word |= bit;
             from = at + 1;
         }
     }
@@ -467,7 +476,8 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
     // Which records the earlier needle is followed by this needle's last unit in.
     const Followers *followers =
         n > 1 && earlier.records && earlier.followers && earlier.offset == 0 &&
-                earlier.followers->sets.size() <= earlier.records->size()
+                earlier.followers->sets.size() <= earlier.records->size() &&
+                earlier.followers->firsts.size() == earlier.followers->sets.size()
             ? earlier.followers
             : nullptr;
     const std::uint8_t added = codes[n - 1];
@@ -485,6 +495,8 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
     struct Candidate {
         int record;
         std::uint32_t from;
+        // from is where the needle first stands, known without reading.
+        bool known;
     };
     std::array<Candidate, 64> candidates;
     for (std::size_t block = 0; block < blocks; ++block) {
@@ -512,24 +524,41 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
             const int r = int(block * 64) + std::countr_zero(mask);
             const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
             std::size_t from = 0;
+            bool known = false;
             if (bounded || followers) {
                 if (const std::size_t k = earlierPlace(r); k != kNowhere) {
-                    if (followers && k < followers->sets.size() &&
-                        !((followers->sets[k][added >> 6] >> (added & 63)) & 1))
-                        continue;
                     if (bounded) {
                         const std::size_t first = (*earlier.firstAt)[k];
                         from = first > earlier.offset ? first - earlier.offset : 0;
+                    }
+                    if (followers && k < followers->sets.size()) {
+                        if (!((followers->sets[k][added >> 6] >> (added & 63)) & 1))
+                            continue;
+                        const Followers::Firsts &firsts = followers->firsts[k];
+                        for (std::size_t i = 0; i < Followers::kFirsts && firsts.code[i]; ++i) {
+                            if (firsts.code[i] == added) {
+                                from = firsts.at[i];
+                                known = true;
+                                break;
+                            }
+                        }
+                        // Not among the first to follow: it first does after the last of them.
+                        if (!known && firsts.code[Followers::kFirsts - 1])
+                            from = std::max<std::size_t>(from, firsts.at[Followers::kFirsts - 1] + 1);
                     }
                 }
             }
             if (from + n > length)
                 continue;
+            if (known) {
+                candidates[count++] = {r, std::uint32_t(from), true};
+                continue;
+            }
             const std::uint8_t *read = _codes.data() + _starts[std::size_t(r)] + from;
             for (std::size_t ahead = 0; ahead < kPrefetchBytes && from + ahead < length;
                  ahead += 64)
                 prefetch(read + ahead);
-            candidates[count++] = {r, std::uint32_t(from)};
+            candidates[count++] = {r, std::uint32_t(from), false};
         }
         for (std::size_t k = 0; k < count; ++k) {
             const int r = candidates[k].record;
@@ -537,8 +566,10 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
             const std::uint8_t *text = _codes.data() + _starts[std::size_t(r)];
             const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
             std::size_t at;
-            // Typing one more letter mostly leaves the first place where it was.
-            if (from > 0 && std::memcmp(text + from, codes.data(), n) == 0) {
+            if (candidates[k].known) {
+                at = from;
+            } else if (from > 0 && std::memcmp(text + from, codes.data(), n) == 0) {
+                // Typing one more letter mostly leaves the first place where it was.
                 at = from;
             } else {
                 at = firstPlace(text + from, length - from, codes.data(), n);

@@ -80,6 +80,15 @@ public:
     // the records filled so far are sets.size().
     struct Followers {
         std::vector<std::array<std::uint64_t, 4>> sets;
+        // Per record, the first codes to follow the needle, in the order they first do, each
+        // with that place of the needle (code 0 where fewer follow): the place of the needle
+        // with one of them added, known without reading the text.
+        static constexpr std::size_t kFirsts = 4;
+        struct Firsts {
+            std::array<std::uint32_t, kFirsts> at{};
+            std::array<std::uint8_t, kFirsts> code{};
+        };
+        std::vector<Firsts> firsts;
     };
     struct Earlier {
         // Ascending, with firstAt for each; records not in the list are read from their start.

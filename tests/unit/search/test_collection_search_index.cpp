@@ -365,6 +365,17 @@ void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives_data() {
                                    << QStringList{u"Latin latent"_qs, u"a lat"_qs, u"LATIN"_qs}
                                    << u"lat"_qs << u"lati"_qs << Positions{0, 2};
     QTest::newRow("nothing left") << false << namoz << u"нам"_qs << u"намх"_qs << Positions{};
+    QTest::newRow("the added letter follows later than another")
+        << false << QStringList{u"наа наб"_qs, u"наб наа"_qs, u"наа"_qs} << u"на"_qs << u"наб"_qs
+        << Positions{0, 1};
+    QTest::newRow("more letters follow than are kept")
+        << false
+        << QStringList{u"наа наб нав наг над нае"_qs, u"нае"_qs, u"наа наб нав наг над"_qs,
+                       u"наа наб нав наг нае наа"_qs}
+        << u"на"_qs << u"нае"_qs << Positions{0, 1, 3};
+    QTest::newRow("more letters follow, the added one right after the last kept")
+        << false << QStringList{u"ааб аав ааг ааае"_qs, u"аае"_qs, u"ааб аав ааг ааа"_qs}
+        << u"аа"_qs << u"аае"_qs << Positions{0, 1};
     // Beyond 254 distinct units the rest share one code: the first coded match may be other
     // units than the needle's.
     QString many = u"аб"_qs;
