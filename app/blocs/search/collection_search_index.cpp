@@ -543,8 +543,9 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
                             }
                         }
                         // Not among the first to follow: it first does after the last of them.
-                        if (!known && firsts.code[Followers::kFirsts - 1])
-                            from = std::max<std::size_t>(from, firsts.at[Followers::kFirsts - 1] + 1);
+                        constexpr std::size_t last = Followers::kFirsts - 1;
+                        if (!known && firsts.code[last])
+                            from = std::max<std::size_t>(from, firsts.at[last] + 1);
                     }
                 }
             }

@@ -69,11 +69,6 @@ public:
         // one unit, answered from which codes a record holds without reading its text.
         std::vector<std::uint32_t> firstAt;
     };
-    // What an earlier answer of this index tells about a needle that contains its needle: where
-    // the new needle stands, the earlier one stands offset units further on, so in each record
-    // the new needle cannot start before the earlier needle's first place less offset. The
-    // earlier needle's first place in the new needle gives the tightest bound (in particular 0
-    // when the new needle only adds letters at its end).
     // What follows an answer's needle in each of its records: per record, in the answer's
     // order, the codes that stand right after one of the needle's places (none after a place at
     // the text's end). Filled a piece at a time (fillFollowers), ahead of the next keystroke:
@@ -90,6 +85,11 @@ public:
         };
         std::vector<Firsts> firsts;
     };
+    // What an earlier answer of this index tells about a needle that contains its needle: where
+    // the new needle stands, the earlier one stands offset units further on, so in each record
+    // the new needle cannot start before the earlier needle's first place less offset. The
+    // earlier needle's first place in the new needle gives the tightest bound (in particular 0
+    // when the new needle only adds letters at its end).
     struct Earlier {
         // Ascending, with firstAt for each; records not in the list are read from their start.
         const std::vector<int> *records = nullptr;

@@ -178,7 +178,7 @@ void GlobalSearch::startFollowers() {
     for (auto it = std::next(_answers.begin()); it != _answers.end(); ++it)
         for (const auto &result : it->answer)
             if (result)
-                result->uzbekFollowers.sets = {};
+                result->uzbekFollowers = {};
     _followersTimer.stop();
     if (_answers.empty() || _answers.front().needle.isEmpty() ||
         _answers.front().answer != _searchResults)
