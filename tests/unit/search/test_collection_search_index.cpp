@@ -124,9 +124,15 @@ CollectionSearchIndex::Matches narrowedWithFollowers(const CollectionSearchIndex
     CollectionSearchIndex::Followers followers;
     const bool complete = index.fillFollowers(earlierNeedle, earlier.records, earlier.firstAt,
                                               followers, QDeadlineTimer::Forever);
-    Q_ASSERT(complete && followers.sets.size() == earlier.records.size());
-    if (known >= 0 && std::size_t(known) < followers.sets.size())
+    if (!complete || followers.sets.size() != earlier.records.size() ||
+        followers.firsts.size() != earlier.records.size()) {
+        qWarning() << "followers of" << earlierNeedle << "not filled for every record";
+        return {{-1}, {}};
+    }
+    if (known >= 0 && std::size_t(known) < followers.sets.size()) {
         followers.sets.resize(std::size_t(known));
+        followers.firsts.resize(std::size_t(known));
+    }
     CollectionSearchIndex::Earlier bound{&earlier.records, &earlier.firstAt, 0, &followers};
     return index.findMatches(needle, &earlier.records, bound);
 }
