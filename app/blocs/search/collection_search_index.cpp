@@ -353,14 +353,12 @@ bool CollectionSearchIndex::fillFollowers(QStringView needle, const std::vector<
         codes.push_back(_codeOfUnit[c.unicode()]);
     const std::size_t n = codes.size();
     const bool knownFirst = firstAt.size() == records.size();
-    while (followers.sets.size() < records.size()) {
+    while (followers.perRecord.size() < records.size()) {
         // The clock is asked once per handful of records.
-        if ((followers.sets.size() & 15) == 0 && deadline.hasExpired())
+        if ((followers.perRecord.size() & 15) == 0 && deadline.hasExpired())
             return false;
-        const std::size_t k = followers.sets.size();
-        std::array<std::uint64_t, 4> &set = followers.sets.emplace_back();
-        set.fill(0);
-        Followers::Firsts &firsts = followers.firsts.emplace_back();
+        const std::size_t k = followers.perRecord.size();
+        Followers::Record &follow = followers.perRecord.emplace_back();
         std::size_t distinct = 0;
         if (n == 0)
             continue;
@@ -386,11 +384,11 @@ bool CollectionSearchIndex::fillFollowers(QStringView needle, const std::vector<
             if (at + n >= length)
                 break;
             const std::uint8_t next = text[at + n];
-            std::uint64_t &word = set[next >> 6];
+            std::uint64_t &word = follow.set[next >> 6];
             const std::uint64_t bit = std::uint64_t(1) << (next & 63);
             if (!(word & bit) && distinct < Followers::kFirsts) {
-                firsts.at[distinct] = std::uint32_t(at);
-                firsts.code[distinct] = next;
+                follow.firstAt[distinct] = std::uint32_t(at);
+                follow.firstCode[distinct] = next;
                 ++distinct;
             }
             word |= bit;
@@ -476,8 +474,7 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
     // Which records the earlier needle is followed by this needle's last unit in.
     const Followers *followers =
         n > 1 && earlier.records && earlier.followers && earlier.offset == 0 &&
-                earlier.followers->sets.size() <= earlier.records->size() &&
-                earlier.followers->firsts.size() == earlier.followers->sets.size()
+                earlier.followers->perRecord.size() <= earlier.records->size()
             ? earlier.followers
             : nullptr;
     const std::uint8_t added = codes[n - 1];
@@ -531,21 +528,22 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
                         const std::size_t first = (*earlier.firstAt)[k];
                         from = first > earlier.offset ? first - earlier.offset : 0;
                     }
-                    if (followers && k < followers->sets.size()) {
-                        if (!((followers->sets[k][added >> 6] >> (added & 63)) & 1))
+                    if (followers && k < followers->perRecord.size()) {
+                        const Followers::Record &follow = followers->perRecord[k];
+                        if (!((follow.set[added >> 6] >> (added & 63)) & 1))
                             continue;
-                        const Followers::Firsts &firsts = followers->firsts[k];
-                        for (std::size_t i = 0; i < Followers::kFirsts && firsts.code[i]; ++i) {
-                            if (firsts.code[i] == added) {
-                                from = firsts.at[i];
+                        for (std::size_t i = 0; i < Followers::kFirsts && follow.firstCode[i];
+                             ++i) {
+                            if (follow.firstCode[i] == added) {
+                                from = follow.firstAt[i];
                                 known = true;
                                 break;
                             }
                         }
                         // Not among the first to follow: it first does after the last of them.
                         constexpr std::size_t last = Followers::kFirsts - 1;
-                        if (!known && firsts.code[last])
-                            from = std::max<std::size_t>(from, firsts.at[last] + 1);
+                        if (!known && follow.firstCode[last])
+                            from = std::max<std::size_t>(from, follow.firstAt[last] + 1);
                     }
                 }
             }

@@ -69,21 +69,22 @@ public:
         // one unit, answered from which codes a record holds without reading its text.
         std::vector<std::uint32_t> firstAt;
     };
-    // What follows an answer's needle in each of its records: per record, in the answer's
-    // order, the codes that stand right after one of the needle's places (none after a place at
-    // the text's end). Filled a piece at a time (fillFollowers), ahead of the next keystroke:
-    // the records filled so far are sets.size().
+    // What follows an answer's needle in each of its records, one entry per record in the
+    // answer's order. Filled a piece at a time (fillFollowers), ahead of the next keystroke: the
+    // records filled so far are perRecord.size().
     struct Followers {
-        std::vector<std::array<std::uint64_t, 4>> sets;
-        // Per record, the first codes to follow the needle, in the order they first do, each
-        // with that place of the needle (code 0 where fewer follow): the place of the needle
-        // with one of them added, known without reading the text.
         static constexpr std::size_t kFirsts = 4;
-        struct Firsts {
-            std::array<std::uint32_t, kFirsts> at{};
-            std::array<std::uint8_t, kFirsts> code{};
+        struct Record {
+            // The codes that stand right after one of the needle's places (none after a place
+            // at the text's end).
+            std::array<std::uint64_t, 4> set{};
+            // The first codes to follow, in the order they first do, each with that place of the
+            // needle (code 0 where fewer follow): the place of the needle with one of them
+            // added, known without reading the text.
+            std::array<std::uint32_t, kFirsts> firstAt{};
+            std::array<std::uint8_t, kFirsts> firstCode{};
         };
-        std::vector<Firsts> firsts;
+        std::vector<Record> perRecord;
     };
     // What an earlier answer of this index tells about a needle that contains its needle: where
     // the new needle stands, the earlier one stands offset units further on, so in each record

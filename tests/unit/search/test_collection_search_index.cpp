@@ -124,15 +124,12 @@ CollectionSearchIndex::Matches narrowedWithFollowers(const CollectionSearchIndex
     CollectionSearchIndex::Followers followers;
     const bool complete = index.fillFollowers(earlierNeedle, earlier.records, earlier.firstAt,
                                               followers, QDeadlineTimer::Forever);
-    if (!complete || followers.sets.size() != earlier.records.size() ||
-        followers.firsts.size() != earlier.records.size()) {
+    if (!complete || followers.perRecord.size() != earlier.records.size()) {
         qWarning() << "followers of" << earlierNeedle << "not filled for every record";
         return {{-1}, {}};
     }
-    if (known >= 0 && std::size_t(known) < followers.sets.size()) {
-        followers.sets.resize(std::size_t(known));
-        followers.firsts.resize(std::size_t(known));
-    }
+    if (known >= 0 && std::size_t(known) < followers.perRecord.size())
+        followers.perRecord.resize(std::size_t(known));
     CollectionSearchIndex::Earlier bound{&earlier.records, &earlier.firstAt, 0, &followers};
     return index.findMatches(needle, &earlier.records, bound);
 }
@@ -536,14 +533,14 @@ void TestCollectionSearchIndex::followersAreFilledAPieceAtATime() {
     CollectionSearchIndex::Followers followers;
     QVERIFY(!index->fillFollowers(u"нам"_qs, answer.records, answer.firstAt, followers,
                                   QDeadlineTimer(0)));
-    QVERIFY(followers.sets.size() < answer.records.size());
+    QVERIFY(followers.perRecord.size() < answer.records.size());
     QVERIFY(index->fillFollowers(u"нам"_qs, answer.records, answer.firstAt, followers,
                                  QDeadlineTimer::Forever));
-    QCOMPARE(followers.sets.size(), answer.records.size());
+    QCOMPARE(followers.perRecord.size(), answer.records.size());
     // Every place counts, also the last one at the text's end, which nothing follows.
     const auto codesIn = [&](std::size_t k) {
         int codes = 0;
-        for (std::uint64_t word : followers.sets[k])
+        for (std::uint64_t word : followers.perRecord[k].set)
             codes += std::popcount(word);
         return codes;
     };
