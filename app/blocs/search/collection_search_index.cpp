@@ -31,6 +31,37 @@ constexpr std::uint8_t kSharedCode = 255;
 // Ends every text in the coded buffer, so that no match runs from one text into the next.
 constexpr std::uint8_t kEnd = 0;
 
+// How the words of a record join: for each space, the kJoinBefore units before it, the space
+// and the unit after it, hashed to two of the record's kJoinBits bits. A few hundred joins
+// per text leave about one bit in six set, so a join a text lacks is missed by about one text
+// in thirty.
+constexpr int kJoinBitsLog2 = 11;
+constexpr std::size_t kJoinBits = std::size_t(1) << kJoinBitsLog2;
+constexpr std::size_t kJoinWords = kJoinBits / 64;
+constexpr std::size_t kJoinBefore = 3;
+// Joins of a needle looked up.
+constexpr std::size_t kMaxProbeJoins = 4;
+
+struct JoinBits {
+    std::uint32_t first;
+    std::uint32_t second;
+};
+
+// The bits of the join whose space stands at codes[kJoinBefore].
+JoinBits joinBits(const std::uint8_t *codes) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i <= kJoinBefore + 1; ++i)
+        key = (key << 8) | codes[i];
+    const std::uint64_t hash = key * 0x9E3779B97F4A7C15ull;
+    return {std::uint32_t(hash >> (64 - kJoinBitsLog2)),
+            std::uint32_t(hash >> (64 - 2 * kJoinBitsLog2)) & std::uint32_t(kJoinBits - 1)};
+}
+
+bool holdsJoin(const std::uint64_t *bits, JoinBits join) {
+    return ((bits[join.first >> 6] >> (join.first & 63)) & 1) &&
+           ((bits[join.second >> 6] >> (join.second & 63)) & 1);
+}
+
 std::uint32_t pairBucket(std::uint8_t first, std::uint8_t second) {
     const std::uint32_t key = (std::uint32_t(first) << 8) | second;
     return (key * 0x9E3779B1u) >> (32 - kPairBucketsLog2);
@@ -205,10 +236,27 @@ struct CollectionSearchIndex::Builder {
         index._starts.push_back(std::uint32_t(index._codes.size()));
     }
 
+    // The record's joins of words, from its n codes.
+    void markJoins(int record, const std::uint8_t *codes, std::size_t n) {
+        // Codes are given in order of appearance, so a text holding a space has its code by now.
+        const std::uint8_t space = index._codeOfUnit[u' '];
+        if (space == 0 || space == kSharedCode)
+            return;
+        std::uint64_t *bits = index._joins.data() + std::size_t(record) * kJoinWords;
+        for (std::size_t i = kJoinBefore; i + 1 < n; ++i) {
+            if (codes[i] != space)
+                continue;
+            const JoinBits join = joinBits(codes + i - kJoinBefore);
+            bits[join.first >> 6] |= std::uint64_t(1) << (join.first & 63);
+            bits[join.second >> 6] |= std::uint64_t(1) << (join.second & 63);
+        }
+    }
+
     // The record's letters and neighbouring pairs, from its codes after start.
     void mark(int record, std::size_t start) {
         const std::uint8_t *codes = index._codes.data() + start;
         const std::size_t n = index._codes.size() - start;
+        markJoins(record, codes, n);
         std::uint64_t *present = index._present.data() + std::size_t(record) * 4;
         std::uint64_t *pairs = index._pairs.data() + std::size_t(record / 64) * kPairBuckets;
         const std::uint64_t bit = std::uint64_t(1) << (record % 64);
@@ -231,6 +279,7 @@ struct CollectionSearchIndex::Builder {
         }
         const std::uint8_t *codes = index._codes.data() + start;
         const std::size_t n = index._codes.size() - start;
+        markJoins(record, codes, n);
         std::uint64_t *present = index._present.data() + std::size_t(record) * 4;
         std::uint64_t *pairs = index._pairs.data() + std::size_t(record / 64) * kPairBuckets;
         const std::uint64_t bit = std::uint64_t(1) << (record % 64);
@@ -311,6 +360,7 @@ CollectionSearchIndex::build(const Snapshot &snapshot, const std::atomic<bool> *
     index->_present.assign(n * 4, 0);
     index->_shownLengths.reserve(n);
     index->_pairs.assign(((n + 63) / 64) * kPairBuckets, 0);
+    index->_joins.assign(n * kJoinWords, 0);
     Builder builder{*index};
     for (std::size_t r = 0; r < n; ++r) {
         if (stop && r % kStopCheckEvery == 0 && stop->load(std::memory_order_relaxed))
@@ -321,6 +371,10 @@ CollectionSearchIndex::build(const Snapshot &snapshot, const std::atomic<bool> *
             builder.add(int(r), snapshot.texts[r]);
     }
     index->_codes.shrink_to_fit();
+    if (const std::uint8_t space = index->_codeOfUnit[u' ']; space != kSharedCode)
+        index->_space = space;
+    if (index->_space == 0)
+        index->_joins = {};
     if (index->_codes.size() > std::numeric_limits<std::uint32_t>::max())
         qFatal("search index: the texts of one collection exceed 4 GB");
     return index;
@@ -336,7 +390,8 @@ CollectionSearchIndex::~CollectionSearchIndex() = default;
 std::size_t CollectionSearchIndex::memoryBytes() const {
     std::size_t bytes = sizeof(*this) + _codeOfUnit.capacity() + _codes.capacity() +
                         (_starts.capacity() + _shownLengths.capacity()) * sizeof(std::uint32_t) +
-                        (_present.capacity() + _pairs.capacity()) * sizeof(std::uint64_t) +
+                        (_present.capacity() + _pairs.capacity() + _joins.capacity()) *
+                            sizeof(std::uint64_t) +
                         _exact.capacity() * sizeof(_exact[0]);
     for (const auto &[record, text] : _exact)
         bytes += std::size_t(text.capacity()) * sizeof(QChar);
@@ -458,6 +513,15 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
             buckets.push_back(bucket);
     }
 
+    // The needle's joins of words: a record lacking one cannot contain it.
+    std::vector<JoinBits> joins;
+    if (_space != 0) {
+        for (std::size_t i = kJoinBefore; i + 1 < n && joins.size() < kMaxProbeJoins; ++i) {
+            if (codes[i] == _space)
+                joins.push_back(joinBits(codes.data() + i - kJoinBefore));
+        }
+    }
+
     // For a needle holding the shared code: where it first stands in the record's folded text
     // itself, or -1 (a coded match may be one of other units sharing the code).
     auto exactPlace = [this, needle](int record) -> qsizetype {
@@ -519,6 +583,12 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
         std::size_t count = 0;
         for (; mask; mask &= mask - 1) {
             const int r = int(block * 64) + std::countr_zero(mask);
+            if (!joins.empty()) {
+                const std::uint64_t *bits = _joins.data() + std::size_t(r) * kJoinWords;
+                if (!std::all_of(joins.begin(), joins.end(),
+                                 [bits](JoinBits join) { return holdsJoin(bits, join); }))
+                    continue;
+            }
             const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
             std::size_t from = 0;
             bool known = false;

@@ -24,7 +24,11 @@
 //    a match exactly;
 //  - per record, which codes occur (a one-letter query needs nothing else), and by blocks of 64
 //    records which hashed pairs of neighbouring codes occur (a record lacking a pair of the
-//    needle cannot contain it and is not scanned).
+//    needle cannot contain it and is not scanned);
+//  - per record, how its words join: for every space, the three units before it and the one
+//    after, hashed into a small bit set. A needle of several words is looked for only in the
+//    records that hold each of its joins: after "абу ", most texts hold "абу" but few are
+//    followed by the letter typed next, and without this each of them is read to its end.
 // The texts are read straight from their UTF-8 bytes when a record's text has not been decoded
 // yet (HiveText::pendingUtf8): building the index decodes nothing, so the records' texts stay as
 // compact as the box file holds them until a result card shows one.
@@ -134,6 +138,10 @@ private:
     // Per block of 64 records, kPairBuckets words: bit r of word b when record r holds a pair
     // hashed to bucket b.
     std::vector<std::uint64_t> _pairs;
+    // The code of the space; 0 when no text holds one.
+    std::uint8_t _space = 0;
+    // Per record, a fixed number of words: the bits of its joins of words, two per join.
+    std::vector<std::uint64_t> _joins;
     // Per record, shownLength().
     std::vector<std::uint32_t> _shownLengths;
     // The folded texts of the records holding a unit without a code of its own.

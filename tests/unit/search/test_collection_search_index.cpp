@@ -379,6 +379,20 @@ void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives_data() {
     QTest::newRow("more letters follow, the added one right after the last kept")
         << false << QStringList{u"ааб аав ааг ааае"_qs, u"аае"_qs, u"ааб аав ааг ааа"_qs}
         << u"аа"_qs << u"аае"_qs << Positions{0, 1};
+    // Needles of several words are looked for only where the words join as in the needle.
+    QTest::newRow("words joined at the text's start and at its end")
+        << false
+        << QStringList{u"Абу Ҳурайра айтди"_qs, u"абу сабр ҳадис"_qs, u"ривоят абу ҳ"_qs,
+                       u"абу\nҳурайра"_qs}
+        << u"абу "_qs << u"абу ҳ"_qs << Positions{0, 2};
+    QTest::newRow("a join reaching back past the word before it")
+        << false << QStringList{u"бир ўн ким"_qs, u"ўн ким"_qs, u"бир ўн саккиз ким"_qs}
+        << u"ўн "_qs << u"р ўн к"_qs << Positions{0};
+    QTest::newRow("two joins in one needle")
+        << false
+        << QStringList{u"ривоят абу ҳурайра"_qs, u"ривоят абу сабр, ривоят ҳ абу ҳ"_qs,
+                       u"абу ҳ ривоят абу"_qs}
+        << u"абу ҳ"_qs << u"ривоят абу ҳ"_qs << Positions{0};
     // Beyond 254 distinct units the rest share one code: the first coded match may be other
     // units than the needle's.
     QString many = u"аб"_qs;
@@ -395,6 +409,9 @@ void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives_data() {
     QTest::newRow("Arabic, only in the plain text after a match in the vowelled one")
         << true << QStringList{u"الصَّلَاةُ خير|الصلاة نور"_qs, u"الصلاة نور|"_qs}
         << u"الصلاة "_qs << u"الصلاة ن"_qs << Positions{0, 1};
+    QTest::newRow("Arabic, words joined")
+        << true << QStringList{u"قال رسول الله|قال رسول الله"_qs, u"رسول الله قال|رسول الله قال"_qs}
+        << u"قال"_qs << u"قال ر"_qs << Positions{0};
     QTest::newRow("Arabic, word typed in front")
         << true
         << QStringList{u"نور الصلاة نور|الصلاة نور"_qs, u"الصلاة نور|الصلاة نور"_qs, u"نور|نور"_qs}
