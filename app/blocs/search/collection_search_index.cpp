@@ -31,6 +31,17 @@ constexpr std::uint8_t kSharedCode = 255;
 // Ends every text in the coded buffer, so that no match runs from one text into the next.
 constexpr std::uint8_t kEnd = 0;
 
+// The collection's triples of neighbouring codes, hashed to one of kTripleBits bits: tens of
+// thousands of distinct triples leave most bits clear.
+constexpr int kTripleBitsLog2 = 20;
+constexpr std::size_t kTripleBits = std::size_t(1) << kTripleBitsLog2;
+
+std::uint32_t tripleBit(const std::uint8_t *codes) {
+    const std::uint32_t key =
+        (std::uint32_t(codes[0]) << 16) | (std::uint32_t(codes[1]) << 8) | codes[2];
+    return (key * 0x9E3779B1u) >> (32 - kTripleBitsLog2);
+}
+
 // How the words of a record join: for each space, the kJoinBefore units before it, the space
 // and the unit after it, hashed to two of the record's kJoinBits bits. A few hundred joins
 // per text leave about one bit in six set, so a join a text lacks is missed by about one text
@@ -236,8 +247,12 @@ struct CollectionSearchIndex::Builder {
         index._starts.push_back(std::uint32_t(index._codes.size()));
     }
 
-    // The record's joins of words, from its n codes.
-    void markJoins(int record, const std::uint8_t *codes, std::size_t n) {
+    // The record's triples and joins of words, from its n codes.
+    void markTriplesAndJoins(int record, const std::uint8_t *codes, std::size_t n) {
+        for (std::size_t i = 0; i + 2 < n; ++i) {
+            const std::uint32_t bit = tripleBit(codes + i);
+            index._triples[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+        }
         // Codes are given in order of appearance, so a text holding a space has its code by now.
         const std::uint8_t space = index._codeOfUnit[u' '];
         if (space == 0 || space == kSharedCode)
@@ -256,7 +271,7 @@ struct CollectionSearchIndex::Builder {
     void mark(int record, std::size_t start) {
         const std::uint8_t *codes = index._codes.data() + start;
         const std::size_t n = index._codes.size() - start;
-        markJoins(record, codes, n);
+        markTriplesAndJoins(record, codes, n);
         std::uint64_t *present = index._present.data() + std::size_t(record) * 4;
         std::uint64_t *pairs = index._pairs.data() + std::size_t(record / 64) * kPairBuckets;
         const std::uint64_t bit = std::uint64_t(1) << (record % 64);
@@ -279,7 +294,7 @@ struct CollectionSearchIndex::Builder {
         }
         const std::uint8_t *codes = index._codes.data() + start;
         const std::size_t n = index._codes.size() - start;
-        markJoins(record, codes, n);
+        markTriplesAndJoins(record, codes, n);
         std::uint64_t *present = index._present.data() + std::size_t(record) * 4;
         std::uint64_t *pairs = index._pairs.data() + std::size_t(record / 64) * kPairBuckets;
         const std::uint64_t bit = std::uint64_t(1) << (record % 64);
@@ -361,6 +376,7 @@ CollectionSearchIndex::build(const Snapshot &snapshot, const std::atomic<bool> *
     index->_shownLengths.reserve(n);
     index->_pairs.assign(((n + 63) / 64) * kPairBuckets, 0);
     index->_joins.assign(n * kJoinWords, 0);
+    index->_triples.assign(kTripleBits / 64, 0);
     Builder builder{*index};
     for (std::size_t r = 0; r < n; ++r) {
         if (stop && r % kStopCheckEvery == 0 && stop->load(std::memory_order_relaxed))
@@ -390,7 +406,8 @@ CollectionSearchIndex::~CollectionSearchIndex() = default;
 std::size_t CollectionSearchIndex::memoryBytes() const {
     std::size_t bytes = sizeof(*this) + _codeOfUnit.capacity() + _codes.capacity() +
                         (_starts.capacity() + _shownLengths.capacity()) * sizeof(std::uint32_t) +
-                        (_present.capacity() + _pairs.capacity() + _joins.capacity()) *
+                        (_present.capacity() + _pairs.capacity() + _joins.capacity() +
+                         _triples.capacity()) *
                             sizeof(std::uint64_t) +
                         _exact.capacity() * sizeof(_exact[0]);
     for (const auto &[record, text] : _exact)
@@ -490,6 +507,11 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
         codes.push_back(code);
     }
     const std::size_t n = codes.size();
+    for (std::size_t i = 0; i + 2 < n; ++i) {
+        const std::uint32_t bit = tripleBit(codes.data() + i);
+        if (!((_triples[bit >> 6] >> (bit & 63)) & 1))
+            return found;
+    }
 
     // The records to look at, by blocks of 64.
     const std::size_t blocks = (std::size_t(_count) + 63) / 64;

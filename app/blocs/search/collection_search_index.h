@@ -25,6 +25,8 @@
 //  - per record, which codes occur (a one-letter query needs nothing else), and by blocks of 64
 //    records which hashed pairs of neighbouring codes occur (a record lacking a pair of the
 //    needle cannot contain it and is not scanned);
+//  - for the whole collection, which hashed triples of neighbouring codes occur (a needle
+//    holding a triple that no text holds is answered at once, as a word typed with a slip);
 //  - per record, how its words join: for every space, the three units before it and the one
 //    after, hashed into a small bit set. A needle of several words is looked for only in the
 //    records that hold each of its joins: after "абу ", most texts hold "абу" but few are
@@ -138,6 +140,8 @@ private:
     // Per block of 64 records, kPairBuckets words: bit r of word b when record r holds a pair
     // hashed to bucket b.
     std::vector<std::uint64_t> _pairs;
+    // kTripleBits bits: which hashed triples of neighbouring codes some text holds.
+    std::vector<std::uint64_t> _triples;
     // The code of the space; 0 when no text holds one.
     std::uint8_t _space = 0;
     // Per record, a fixed number of words: the bits of its joins of words, two per join.
