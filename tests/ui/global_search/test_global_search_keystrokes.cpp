@@ -5,6 +5,7 @@
 
 #include "blocs/search/global_search.h"
 #include "blocs/search/search_index_cache.h"
+#include "ui/screens/global_search/card_documents.h"
 #include "ui/screens/global_search/global_search_page.h"
 #include "ui/widgets/lazy_item_list.h"
 #include "utils/interface_text.h"
@@ -245,23 +246,27 @@ void TestGlobalSearchKeystrokes::lightMarksLookLikeTheCardHtml_data() {
                                         << u"hu"_qs << false;
     QTest::newRow("Arabic") << u"عَنْ أَبِي هُرَيْرَةَ قَالَ: الصَّلَاةُ عِمَادُ الدِّينِ"_qs
                             << u"الصلاة"_qs << true;
+    // Plain texts are laid out without HTML; where HTML would read the text otherwise than as
+    // written, the card still has to look as the HTML does.
+    QTest::newRow("Latin, one letter, at both ends, a space at the end")
+        << u"Abu Hurayra roziyallohu anhu rivoyat qildi: namoz vaqti kirdi va u turdi a "_qs
+        << u"a"_qs << false;
+    QTest::newRow("э read as е, capitals") << u"Эрта ЭРТА эрта ерта Ерта."_qs << u"ерта"_qs
+                                            << false;
+    QTest::newRow("a space in front") << u" намоз ва намоз"_qs << u"намоз"_qs << false;
+    QTest::newRow("two spaces") << u"намоз  ва  намоз"_qs << u"ва"_qs << false;
+    QTest::newRow("a line break") << u"намоз ва\nнамоз ўқиди"_qs << u"намоз"_qs << false;
+    QTest::newRow("a no-break space") << u"намоз\u00a0ва намоз"_qs << u"ва"_qs << false;
+    QTest::newRow("a reference") << u"намоз &amp; рўза"_qs << u"рўза"_qs << false;
 }
 
 void TestGlobalSearchKeystrokes::lightMarksLookLikeTheCardHtml() {
-    // The cards are laid out from marks in light markup; they must draw exactly what the card
-    // HTML (the marks as bold orange spans) draws.
+    // The cards are laid out from marks in light markup, or from plain text with the marks as
+    // formats; they must draw exactly what the card HTML (the marks as bold orange spans) draws.
     QFETCH(QString, text);
     QFETCH(QString, needle);
     QFETCH(bool, arabic);
-    const auto draw = [arabic](const QString &html) {
-        std::unique_ptr<QTextDocument> document;
-        if (arabic) {
-            document = arabicCardDocument(html, 20, 18, Qt::black);
-        } else {
-            document = std::make_unique<TextOnlyDocument>();
-            document->setDefaultFont(fonts::interfaceFont(16));
-            document->setHtml(html);
-        }
+    const auto drawDocument = [](std::unique_ptr<QTextDocument> document) {
         document->setTextWidth(300);
         QImage image(300, int(std::ceil(document->size().height())),
                      QImage::Format_ARGB32_Premultiplied);
@@ -271,6 +276,10 @@ void TestGlobalSearchKeystrokes::lightMarksLookLikeTheCardHtml() {
         context.palette.setColor(QPalette::Text, Qt::black);
         document->documentLayout()->draw(&painter, context);
         return image;
+    };
+    const auto draw = [arabic, drawDocument](const QString &html) {
+        return drawDocument(arabic ? arabicCardDocument(html, 20, 18, Qt::black)
+                                   : uzbekCardDocument(html));
     };
     const QString spans = arabic ? Highlight::emphasiseArabic(text, needle)
                                  : Highlight::emphasise(text, needle);
@@ -282,6 +291,8 @@ void TestGlobalSearchKeystrokes::lightMarksLookLikeTheCardHtml() {
     QVERIFY(spans != text);
     const QImage expected = draw(spans);
     QCOMPARE(draw(light), expected);
+    if (!arabic)
+        QCOMPARE(drawDocument(markedUzbekCardDocument(text, needle)), expected);
     // The marks show: the same text unmarked draws otherwise.
     QVERIFY(draw(text) != expected);
 }

@@ -1,5 +1,7 @@
 #include "ui/screens/global_search/global_search_page.h"
 
+#include "ui/screens/global_search/card_documents.h"
+
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/app_keyboard.h"
 
@@ -92,16 +94,6 @@ double ceilPositive(double value) {
 
 CardMetrics cardMetrics() {
     return {du::w(24), du::h(16), du::w(32), du::w(8), du::h(12), du::sp(20), du::h(12)};
-}
-
-// A card's Uzbek text, marks included. Its colour is the one it is drawn with (the paint
-// context's text colour), so no style sheet is read for every card.
-std::unique_ptr<QTextDocument> uzbekCardDocument(const QString &html) {
-    auto document = std::make_unique<TextOnlyDocument>();
-    document->setDocumentMargin(0);
-    document->setDefaultFont(fonts::interfaceFont(du::sp(16)));
-    document->setHtml(html);
-    return document;
 }
 
 // The result column lies on the page's rounded box, so it is painted in the box's colour.
@@ -500,8 +492,8 @@ GlobalSearchPage::CardTexts &GlobalSearchPage::cardTexts(int index, int width, b
         keepShapedText(*card.arabic);
         card.arabic->setTextWidth(textWidth);
     }
-    card.uzbek = uzbekCardDocument(
-        cardHtml(index, Highlight::kSearchDrawOpenTag, Highlight::kSearchDrawCloseTag));
+    card.uzbek = markedUzbekCardDocument(t(_search->currentAt(index).uzContent),
+                                         t(_search->uzbekHighlight()));
     keepShapedText(*card.uzbek);
     card.uzbek->setTextWidth(textWidth);
     std::list<CardTexts> &list = painting ? _shownCards : _cards;
