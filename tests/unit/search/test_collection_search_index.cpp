@@ -294,25 +294,34 @@ void TestCollectionSearchIndex::emptyCollection() {
 // Texts of every length around the scan's sixteen-place steps, with the needle at each place or
 // with its last letter changed: found exactly where it stands.
 void TestCollectionSearchIndex::needleFoundAtEveryPlace() {
+    // Texts long enough to be read 32 and 16 places at a time and one by one at their end, with
+    // the needle at every place, and near misses beside it: its second, a middle or its last
+    // letter changed.
     const QString needle = u"намозўқидиқалқон"_qs;
-    for (int length = 2; length <= 40; ++length) {
+    for (int length = 2; length <= 72; ++length) {
         for (int n = 2; n <= std::min<int>(length, int(needle.size())); ++n) {
             const QString word = needle.left(n);
-            QString nearMiss = word;
-            nearMiss[n - 1] = u'ж';
+            QStringList nearMisses;
+            for (int changed : {1, n / 2, n - 1}) {
+                QString miss = word;
+                miss[changed] = u'ж';
+                if (!nearMisses.contains(miss))
+                    nearMisses.append(miss);
+            }
             QList<HiveHadith> records;
+            Positions expected;
             for (int at = 0; at + n <= length; ++at) {
                 QString text(length, u'а');
                 text.replace(at, n, word);
-                records.append(record(2 * at + 1, text));
-                text = QString(length, u'а');
-                text.replace(at, n, nearMiss);
-                records.append(record(2 * at + 2, text));
+                expected.push_back(int(records.size()));
+                records.append(record(records.size() + 1, text));
+                for (const QString &miss : nearMisses) {
+                    text = QString(length, u'а');
+                    text.replace(at, n, miss);
+                    records.append(record(records.size() + 1, text));
+                }
             }
             const auto index = CollectionSearchIndex::build(records);
-            Positions expected;
-            for (int r = 0; r < records.size(); r += 2)
-                expected.push_back(r);
             QCOMPARE(index->find(word), expected);
         }
     }
