@@ -44,9 +44,9 @@ std::uint32_t tripleBit(const std::uint8_t *codes) {
 
 // How the words of a record join: for each space, the kJoinBefore units before it, the space
 // and the unit after it, hashed to two of the record's kJoinBits bits. A few hundred joins
-// per text leave about one bit in six set, so a join a text lacks is missed by about one text
-// in thirty.
-constexpr int kJoinBitsLog2 = 11;
+// per text leave about a third of the bits set, so a join a text lacks is missed by about one
+// text in ten, for 128 bytes per text.
+constexpr int kJoinBitsLog2 = 10;
 constexpr std::size_t kJoinBits = std::size_t(1) << kJoinBitsLog2;
 constexpr std::size_t kJoinWords = kJoinBits / 64;
 constexpr std::size_t kJoinBefore = 3;
