@@ -291,12 +291,10 @@ void TestCollectionSearchIndex::emptyCollection() {
     QCOMPARE(index->find(u""), Positions{});
 }
 
-// Texts of every length around the scan's sixteen-place steps, with the needle at each place or
-// with its last letter changed: found exactly where it stands.
+// Texts of every length around the scan's steps (32 and 16 places at a time, then one by one at
+// the text's end), with the needle at each place, or a near miss there (its second, a middle or
+// its last letter changed): found exactly where it stands.
 void TestCollectionSearchIndex::needleFoundAtEveryPlace() {
-    // Texts long enough to be read 32 and 16 places at a time and one by one at their end, with
-    // the needle at every place, and near misses beside it: its second, a middle or its last
-    // letter changed.
     const QString needle = u"намозўқидиқалқон"_qs;
     for (int length = 2; length <= 72; ++length) {
         for (int n = 2; n <= std::min<int>(length, int(needle.size())); ++n) {

@@ -69,6 +69,8 @@ std::unique_ptr<QTextDocument> markedUzbekCardDocument(const QString &shown,
         plain += text.mid(i, at - i);
         const qsizetype from = at + open.size();
         const qsizetype to = text.indexOf(close, from);
+        if (to < 0)
+            return uzbekCardDocument(marked);
         const qsizetype start = plain.size();
         plain += text.mid(from, to - from);
         ranges.append({int(start), int(plain.size() - start), format});
