@@ -363,7 +363,8 @@ int main(int argc, char **argv) {
             frames[size_t(script)].wall.push_back(ms(watch.wall - wall));
             frames[size_t(script)].cpu.push_back(watch.cpu - cpu);
             // DUSAR_BENCH_SLOW_MS=N names each keystroke whose frame took more than N ms of
-            // processor, with the query it left and the results it shows.
+            // processor, with the query it left and the results it shows (and, below, each
+            // typed one with the query its frame shows).
             if (slowMs > 0 && watch.cpu - cpu > slowMs)
                 std::fprintf(stderr,
                              "slow key: %.2f ms (%.2f ms handling the key), query \"%s\", %d "
@@ -396,11 +397,15 @@ int main(int argc, char **argv) {
         // Each key's frame: the first one painted after it reached the field.
         std::vector<Clock::time_point> frameWall(events.size());
         std::vector<double> frameCpu(events.size());
+        // The query each key's frame shows, for naming the slow ones.
+        std::vector<QString> frameQuery(events.size());
         std::size_t answered = 0;
         while (answered < events.size()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             while (answered < keys.wall.size() && watch.frames > keys.framesBefore[answered]) {
                 frameWall[answered] = watch.wall;
+                if (slowMs > 0)
+                    frameQuery[answered] = page.queryField()->text();
                 frameCpu[answered] = watch.cpu;
                 ++answered;
             }
@@ -412,6 +417,9 @@ int main(int argc, char **argv) {
         for (std::size_t i = 0; i < events.size(); ++i) {
             typed[size_t(script)].wall.push_back(ms(frameWall[i] - posted[i]));
             typed[size_t(script)].cpu.push_back(frameCpu[i] - keys.cpu[i]);
+            if (slowMs > 0 && frameCpu[i] - keys.cpu[i] > slowMs)
+                std::fprintf(stderr, "slow typed key: %.2f ms, query \"%s\"\n",
+                             frameCpu[i] - keys.cpu[i], qPrintable(frameQuery[i]));
             keyCpu += frameCpu[i] - keys.cpu[i];
         }
         typedBackgroundCpu[size_t(script)] = cpuSpent - keyCpu;
