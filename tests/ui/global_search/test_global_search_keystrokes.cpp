@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace global_search_test;
 
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void shownLengthsLeaveMarkupOut();
     void lightMarksLookLikeTheCardHtml_data();
     void lightMarksLookLikeTheCardHtml();
+    void aKeystrokeLeavesNothingToLayOut();
 
 private:
     std::unique_ptr<UiFixture> _ui;
@@ -295,6 +297,29 @@ void TestGlobalSearchKeystrokes::lightMarksLookLikeTheCardHtml() {
         QCOMPARE(drawDocument(markedUzbekCardDocument(text, needle)), expected);
     // The marks show: the same text unmarked draws otherwise.
     QVERIFY(draw(text) != expected);
+}
+
+// A keystroke's frame must not wait behind the work done ahead of need (which runs on the next
+// turn of the event loop): whatever the keystroke shows or hides is laid out before its handling
+// returns, with no event loop run in between.
+void TestGlobalSearchKeystrokes::aKeystrokeLeavesNothingToLayOut() {
+    GlobalSearchPage page(collection(236, 30, 1), collection(365, 30, 100),
+                          collection(366, 30, 200));
+    page.resize(1000, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(!page.clearButton()->isVisible());
+    const int fieldRight = page.queryField()->geometry().right();
+    QTest::keyClick(page.queryField(), Qt::Key_N);
+    QVERIFY(page.clearButton()->isVisible());
+    // The field has already made room for the clear button beside it.
+    QVERIFY2(page.queryField()->geometry().right() < page.clearButton()->geometry().left(),
+             "the field and the clear button are not laid out yet");
+    QVERIFY(page.queryField()->geometry().right() < fieldRight);
+    // And back: the clear button gone, the field as wide as before.
+    QTest::keyClick(page.queryField(), Qt::Key_Backspace);
+    QVERIFY(!page.clearButton()->isVisible());
+    QCOMPARE(page.queryField()->geometry().right(), fieldRight);
 }
 
 DUSAR_TEST_MAIN(TestGlobalSearchKeystrokes, QApplication)

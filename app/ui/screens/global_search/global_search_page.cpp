@@ -20,6 +20,7 @@
 #include "utils/scale/screen_util.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
@@ -284,6 +285,11 @@ void GlobalSearchPage::queryChanged(const QString &query) {
     _clear->setVisible(hasText);
     _clearGap->setVisible(hasText);
     _search->updateResults(query);
+    // Widgets shown, hidden or resized by the keystroke (the clear button, the chips, the scroll
+    // bar) ask for a new layout by a posted event, and the work ahead of need (the list measuring
+    // cards, the search working out what follows the needle) would run before it, delaying the
+    // keystroke's frame by several milliseconds. Laid out now, the frame comes first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void GlobalSearchPage::resultsChanged() {
