@@ -435,12 +435,8 @@ double GlobalSearchPage::focusRadius(int) const {
 }
 
 QString GlobalSearchPage::cardHtml(int index) const {
-    return cardHtml(index, Highlight::kSearchOpenTag, Highlight::kSearchCloseTag);
-}
-
-QString GlobalSearchPage::cardHtml(int index, QStringView open, QStringView close) const {
-    const HiveHadith &hadith = _search->currentAt(index);
-    return Highlight::wrap(t(hadith.uzContent), t(_search->uzbekHighlight()), open, close);
+    return Highlight::emphasise(t(_search->currentAt(index).uzContent),
+                                t(_search->uzbekHighlight()));
 }
 
 QString GlobalSearchPage::cardArabicHtml(int index) const {

@@ -103,9 +103,8 @@ private:
         double arabicGap = 0;
     };
 
-    // The card's texts with the marks in the given markup: the card HTML's (above) for what the
-    // card tells, the lighter one of the same look for laying it out.
-    QString cardHtml(int index, QStringView open, QStringView close) const;
+    // The card's Arabic text with the marks in the given markup: the card HTML's (above) for
+    // what the card tells, the lighter one of the same look for laying it out.
     QString cardArabicHtml(int index, QStringView open, QStringView close) const;
     CardKey cardKey(int index, int width) const;
     // The laid-out texts of result card index at this width (made now when not kept). A painted
