@@ -51,6 +51,22 @@ int main(int argc, char **argv) {
     if (config->testMode)
         announce(std::string("test mode: every confirmation code is ") + AccountBook::kTestCode);
 
+    if (config->holdAfter) {
+        // Held bodies wait for a line on standard input; the reader thread ends with the process.
+        std::thread([&server, announce] {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                if (line == "release") {
+                    server.release();
+                    announce("released");
+                } else if (line == "hold") {
+                    server.hold();
+                    announce("holding");
+                }
+            }
+        }).detach();
+    }
+
     std::atomic<bool> finished{false};
     std::thread watcher([&] {
         int signal = 0;

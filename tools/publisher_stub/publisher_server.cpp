@@ -141,6 +141,41 @@ void PublisherServer::stop() {
     _server.stop();
 }
 
+void PublisherServer::release() {
+    {
+        const std::lock_guard lock(_mutex);
+        _released = true;
+    }
+    _stopped.notify_all();
+}
+
+void PublisherServer::hold() {
+    const std::lock_guard lock(_mutex);
+    _released = false;
+}
+
+std::size_t PublisherServer::nextPiece(std::size_t offset, std::size_t limit,
+                                       httplib::DataSink &sink) {
+    std::size_t piece = std::min(kPiece, limit - offset);
+    if (!_config.holdAfter)
+        return piece;
+    const std::size_t hold = static_cast<std::size_t>(*_config.holdAfter);
+    if (offset < hold)
+        return std::min(piece, hold - offset);
+    std::unique_lock lock(_mutex);
+    while (!_released && !_stopping) {
+        // Woken by release() or stop(); now and then also to see whether the peer hung up
+        // (a cancelled transfer must not keep a worker of the server for ever).
+        _stopped.wait_for(lock, std::chrono::milliseconds(100));
+        lock.unlock();
+        const bool writable = sink.is_writable();
+        lock.lock();
+        if (!writable)
+            return 0;
+    }
+    return _stopping ? 0 : piece;
+}
+
 void PublisherServer::delay() {
     if (_config.delayMs <= 0)
         return;
@@ -234,7 +269,7 @@ bool PublisherServer::ticketValid(const std::string &ticket, std::int64_t id) co
     return it != _tickets.end() && it->second == id;
 }
 
-void PublisherServer::serveVolume(const std::string &path, httplib::Response &response) const {
+void PublisherServer::serveVolume(const std::string &path, httplib::Response &response) {
     const auto data = readFile(path);
     if (!data) {
         response.status = 404;
@@ -247,24 +282,24 @@ void PublisherServer::serveVolume(const std::string &path, httplib::Response &re
     const char *type = "application/octet-stream";
     if (_config.noLength) {
         response.set_chunked_content_provider(
-            type, [data, limit, cut](std::size_t offset, httplib::DataSink &sink) {
+            type, [this, data, limit, cut](std::size_t offset, httplib::DataSink &sink) {
                 if (offset >= limit) {
                     if (cut)
                         return false; // drop the connection before the last chunk
                     sink.done();
                     return true;
                 }
-                const std::size_t piece = std::min(kPiece, limit - offset);
-                return sink.write(data->data() + offset, piece);
+                const std::size_t piece = nextPiece(offset, limit, sink);
+                return piece > 0 && sink.write(data->data() + offset, piece);
             });
     } else {
         response.set_content_provider(
             size, type,
-            [data, limit](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+            [this, data, limit](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
                 if (offset >= limit)
                     return false; // the announced length is never reached
-                const std::size_t piece = std::min({kPiece, length, limit - offset});
-                return sink.write(data->data() + offset, piece);
+                const std::size_t piece = std::min(length, nextPiece(offset, limit, sink));
+                return piece > 0 && sink.write(data->data() + offset, piece);
             });
     }
 }

@@ -34,8 +34,12 @@ public:
     int bind();
     // Serves until stop(); returns false when serving failed.
     bool run();
-    // Safe from any thread; also ends pending delays.
+    // Safe from any thread; also ends pending delays and held bodies.
     void stop();
+    // Lets held volume bodies go on (release) or holds the next ones at the mark again (hold).
+    // Safe from any thread.
+    void release();
+    void hold();
 
 private:
     struct Volume {
@@ -51,7 +55,11 @@ private:
     std::string volumePath(std::int64_t id) const;
     std::string issueTicket(std::int64_t id);
     bool ticketValid(const std::string &ticket, std::int64_t id) const;
-    void serveVolume(const std::string &path, httplib::Response &response) const;
+    void serveVolume(const std::string &path, httplib::Response &response);
+    // How much of a volume body to send from offset on (at most to limit), stopping at the
+    // hold mark; waits there until release. 0 means the transfer is to end (stopping, or the
+    // peer went away while held).
+    std::size_t nextPiece(std::size_t offset, std::size_t limit, httplib::DataSink &sink);
     // Waits the configured delay; returns early when the server stops.
     void delay();
 
@@ -60,6 +68,7 @@ private:
     httplib::Server _server;
     int _port = 0;
     std::atomic<bool> _stopping{false};
+    bool _released = false;
     mutable std::mutex _mutex;
     std::condition_variable _stopped;
     std::map<std::string, std::int64_t> _tickets;

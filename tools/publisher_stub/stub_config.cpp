@@ -34,6 +34,12 @@ std::string StubConfig::usage() {
            "  --status PATH=CODE[:ERRORCODE]  answer PATH with status CODE (repeatable)\n"
            "  --no-length            send volume files chunked, without Content-Length\n"
            "  --cut-after N          end volume bodies after N bytes (the connection is closed)\n"
+           "  --hold-after N         volume bodies stop after N bytes while held: held from the "
+           "start;\n"
+           "                         the lines \"release\" and \"hold\" on standard input "
+           "switch it\n"
+           "                         (answered \"released\" and \"holding\" on standard "
+           "output)\n"
            "  --tas-ix               download replies choose the tasix address\n"
            "  --published-version V  version of this product in version.json (default 2.0.0)\n"
            "  --test-mode            fixed tokens (test-token-N) and confirmation codes (12345)\n"
@@ -87,6 +93,9 @@ std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args
             config.noLength = true;
         } else if (arg == "--cut-after") {
             config.cutAfter =
+                static_cast<std::uint64_t>(toNumber(value(), arg, 0, 9007199254740991LL));
+        } else if (arg == "--hold-after") {
+            config.holdAfter =
                 static_cast<std::uint64_t>(toNumber(value(), arg, 0, 9007199254740991LL));
         } else if (arg == "--tas-ix") {
             config.tasIx = true;

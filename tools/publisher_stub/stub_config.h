@@ -24,6 +24,10 @@ struct StubConfig {
     std::map<std::string, ForcedStatus> statuses; // request path -> status
     bool noLength = false;                        // volume files chunked, without Content-Length
     std::optional<std::uint64_t> cutAfter;        // volume bodies end after this many bytes
+    // Volume bodies stop after this many bytes while they are held (from the start, and again
+    // after "hold" on standard input) until "release", so a transfer can be watched or cancelled
+    // half-way on a machine of any speed.
+    std::optional<std::uint64_t> holdAfter;
     bool testMode = false;                        // fixed tokens and confirmation codes
     std::string accountsFile;                     // accounts kept here across restarts
     bool tasIx = false;                           // download replies point at the "tasix" address

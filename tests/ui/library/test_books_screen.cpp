@@ -40,6 +40,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,7 @@ using namespace library_test;
 
 namespace {
 constexpr int kWait = 30000;
+constexpr int kHold = 256 * 1024; // where a held volume body stops
 
 QString volumeFile(std::int64_t id) {
     return documents() + QStringLiteral("/%1.db").arg(id);
@@ -118,9 +120,12 @@ private Q_SLOTS:
         QVERIFY(makeVolume(_volumes.filePath("236.db"), 2, 30, 1));
         QVERIFY(makeVolume(_volumes.filePath("365.db"), 20, 1200, 7));
         QVERIFY(makeVolume(_volumes.filePath("1001.db"), 1, 5, 3));
-        _stub = std::make_unique<StubProcess>(
-            QStringList{"--test-mode", "--volumes", _volumes.path()});
+        // Volume bodies can be held a quarter of a megabyte in, so that a transfer is seen (and
+        // cancelled) half-way however fast the machine; they flow unless a test holds them.
+        _stub = std::make_unique<StubProcess>(QStringList{
+            "--test-mode", "--volumes", _volumes.path(), "--hold-after", QString::number(kHold)});
         QVERIFY(_stub->started());
+        _stub->release();
         pointAt(_stub->siteUrl());
         dusar::waitFor(Startup::prepareServices(nullptr));
         // The demo account signed in at the stand-in: its first token is "test-token-1".
@@ -228,6 +233,8 @@ private Q_SLOTS:
         QTRY_COMPARE(BookItem::sharedToken(), QStringLiteral("test-token-1"));
         BookItem *item = tile(screen, 365);
         BookItem *other = tile(screen, 236);
+        _stub->hold();
+        const auto flowing = qScopeGuard([this] { _stub->release(); });
         QStringList looks;
         bool secondTapped = false;
         bool barMatched = true;
@@ -246,6 +253,8 @@ private Q_SLOTS:
                 // A second volume while the first downloads: nothing happens.
                 other->tapMain();
                 QVERIFY(std::holds_alternative<DownloadLoadInProgress>(downloads()->state()));
+                // Seen half-way: the rest of the body may come.
+                _stub->release();
             }
         });
         item->tapMain();
@@ -300,6 +309,8 @@ private Q_SLOTS:
         BooksScreen *screen = openLibrary();
         QTRY_VERIFY(!BookItem::sharedToken().isEmpty());
         BookItem *item = tile(screen, 365);
+        _stub->hold();
+        const auto flowing = qScopeGuard([this] { _stub->release(); });
         bool cancelled = false;
         connect(downloads(), &BlocBase::stateChanged, item, [&] {
             const auto *progress = std::get_if<DownloadLoadInProgress>(&downloads()->state());

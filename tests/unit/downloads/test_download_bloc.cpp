@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +31,7 @@ namespace {
 constexpr int kWait = 30000;
 constexpr std::int64_t kLarge = 365; // a few megabytes: many progress steps
 constexpr std::int64_t kSmall = 236;
+constexpr int kHold = 256 * 1024; // where a held volume body stops: a share of kLarge
 
 QByteArray readAll(const QString &path) {
     QFile file(path);
@@ -95,11 +97,14 @@ private:
     // signed in there: in test mode its first token is always "test-token-1".
     void startStub(const QStringList &arguments = {}) {
         _stub.reset();
-        _stub = std::make_unique<StubProcess>(QStringList{QStringLiteral("--test-mode"),
-                                                          QStringLiteral("--volumes"),
-                                                          _volumes.path()} +
-                                              arguments);
+        // Volume bodies can be held part-way (see heldHalfWay), so that a transfer is seen in
+        // progress however fast the machine; they flow unless a test holds them.
+        _stub = std::make_unique<StubProcess>(
+            QStringList{QStringLiteral("--test-mode"), QStringLiteral("--volumes"), _volumes.path(),
+                        QStringLiteral("--hold-after"), QString::number(kHold)} +
+            arguments);
         QVERIFY(_stub->started());
+        _stub->release();
         qputenv("DUSAR_API_BASE_URL", _stub->apiUrl().toUtf8());
         DioOptions::reconfigure();
         DioOptionsV1::reconfigure();
@@ -120,6 +125,12 @@ private:
         }
         QCOMPARE(reply.data.toObject().value("payload").toObject().value("token").toString(),
                  QStringLiteral("test-token-1"));
+    }
+
+    // Holds the stand-in's volume bodies until the returned guard goes or release() is called.
+    [[nodiscard]] auto heldHalfWay() {
+        _stub->hold();
+        return qScopeGuard([this] { _stub->release(); });
     }
 
     QByteArray source(std::int64_t id) const {
@@ -164,10 +175,17 @@ private Q_SLOTS:
         bool volumeSeenEarly = false;
         QByteArray atSuccess;
         bool busyAtSuccess = true;
+        auto held = heldHalfWay();
+        bool seenHalfWay = false;
         recorder.onState = [&](const DownloadState &state) {
             if (std::holds_alternative<DownloadLoadInProgress>(state) &&
                 QFile::exists(volumeFile(kLarge)))
                 volumeSeenEarly = true;
+            const auto *progress = std::get_if<DownloadLoadInProgress>(&state);
+            if (progress && progress->progress > 0 && !seenHalfWay) {
+                seenHalfWay = true;
+                _stub->release();
+            }
             if (std::holds_alternative<DownloadSuccess>(state)) {
                 atSuccess = readAll(volumeFile(kLarge));
                 busyAtSuccess = bloc.busy();
@@ -182,8 +200,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.seen.last(), QStringLiteral("DownloadSuccess(365)"));
         // Between the first and the last state: new whole percentages only, rising, below 100.
         int previous = 0;
-        // How many chunks the transfer arrives in depends on the machine; at least one
-        // whole percentage must come between the start and the success.
+        // The body was held part-way: at least that percentage comes between the start and
+        // the success, however the rest arrives.
         const QStringList middle = recorder.seen.mid(1, recorder.seen.size() - 2);
         QVERIFY2(middle.size() >= 1, qPrintable(recorder.seen.join(", ")));
         for (const QString &state : middle) {
@@ -290,6 +308,7 @@ private Q_SLOTS:
         DownloadBloc bloc;
         Recorder recorder(bloc);
         const CancelToken first = bloc.cancelToken();
+        auto held = heldHalfWay();
         bool cancelled = false;
         bool volumeSeenEarly = false;
         recorder.onState = [&](const DownloadState &state) {
@@ -325,6 +344,7 @@ private Q_SLOTS:
         QVERIFY2(volumeEntries(kLarge).isEmpty(), qPrintable(volumeEntries(kLarge).join(", ")));
 
         // A new download runs with the fresh token and succeeds.
+        _stub->release();
         recorder.seen.clear();
         recorder.onState = nullptr;
         bloc.add(DownloadStarted{kLarge});

@@ -49,6 +49,28 @@ QByteArray StubProcess::log() {
     return _log;
 }
 
+void StubProcess::command(const QByteArray &line, const QByteArray &answer) {
+    _process.write(line + '\n');
+    _process.waitForBytesWritten(10000);
+    const QByteArray expected = answer + '\n';
+    // The deadline only keeps a broken stand-in from hanging the test.
+    const QDeadlineTimer deadline(10000);
+    qsizetype at = -1;
+    while ((at = output().indexOf(expected, _answered)) < 0 && !deadline.hasExpired() &&
+           _process.state() == QProcess::Running)
+        _process.waitForReadyRead(int(deadline.remainingTime()));
+    if (at >= 0)
+        _answered = at + expected.size();
+}
+
+void StubProcess::release() {
+    command("release", "released");
+}
+
+void StubProcess::hold() {
+    command("hold", "holding");
+}
+
 int StubProcess::stop(bool interrupt) {
     if (_process.state() == QProcess::NotRunning)
         return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -1;

@@ -27,12 +27,20 @@ public:
     QByteArray output();
     QByteArray log();
 
+    // With --hold-after: lets held volume bodies go on, or holds the next ones at the mark
+    // again. Each returns once the stand-in has taken the switch.
+    void release();
+    void hold();
+
     // Sends SIGTERM (or SIGINT) and waits; the exit code, or -1 when it did not end cleanly.
     int stop(bool interrupt = false);
 
 private:
+    void command(const QByteArray &line, const QByteArray &answer);
+
     QProcess _process;
     quint16 _port = 0;
     QByteArray _output;
     QByteArray _log;
+    qsizetype _answered = 0; // how far the output has been searched for answers
 };

@@ -363,6 +363,48 @@ private Q_SLOTS:
             QCOMPARE(total, announcesLength ? _volume236.size() : -1);
     }
 
+    void holdSwitch_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("with length") << QStringList{};
+        QTest::newRow("no length") << QStringList{"--no-length"};
+    }
+    // A held body stops exactly at the mark, whatever the machine's speed, and goes on to its
+    // end once released; holding again holds the next body.
+    void holdSwitch() {
+        QFETCH(QStringList, arguments);
+        constexpr qint64 hold = 70000; // not a multiple of the stand-in's pieces
+        StubProcess stub(
+            volumeArgs(arguments + QStringList{"--hold-after", QString::number(hold)}));
+        HttpClient client(BaseOptions{QUrl(stub.apiUrl()), 5000ms, 5000ms});
+        const QString token = signIn(client);
+        for (int round = 0; round < 2; ++round) {
+            const HttpResponse reply =
+                dusar::waitFor(client.get(QStringLiteral("v1/download/236"), bearer(token)));
+            const QString address =
+                reply.data.toArray().at(0).toObject().value("aws_url").toString();
+            HttpClient files;
+            QBuffer sink;
+            sink.open(QIODevice::WriteOnly);
+            QList<qint64> beforeRelease;
+            bool released = false;
+            const auto progress = [&](qint64 received, qint64) {
+                if (released)
+                    return;
+                beforeRelease << received;
+                if (received >= hold) {
+                    released = true;
+                    stub.release();
+                }
+            };
+            QCOMPARE(dusar::waitFor(files.download(address, &sink, {}, progress)),
+                     _volume236.size());
+            QCOMPARE(sink.data(), _volume236);
+            QVERIFY(released);
+            QCOMPARE(beforeRelease.last(), hold);
+            stub.hold();
+        }
+    }
+
     void delaySwitch() {
         StubProcess stub(volumeArgs({QStringLiteral("--delay-ms"), QStringLiteral("700")}));
         HttpClient impatient(BaseOptions{QUrl(stub.apiUrl()), 5000ms, 200ms});
