@@ -28,9 +28,6 @@
 
 using namespace muqaddima_ui_fixture;
 
-Q_DECLARE_METATYPE(Transliteration)
-Q_DECLARE_METATYPE(ThemeMode)
-
 namespace {
 const QColor kBlue(0x00, 0x85, 0xFF);
 const QColor kOrange(0xFF, 0x98, 0x25);
