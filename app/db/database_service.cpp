@@ -1,6 +1,6 @@
 #include "db/database_service.h"
 
-#include "db/select_all.h"
+#include "data/models/select_all.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
 

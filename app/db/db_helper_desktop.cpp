@@ -1,7 +1,7 @@
 #include "db/db_helper_desktop.h"
 
 #include "data/models/sql_row.h"
-#include "db/select_all.h"
+#include "data/models/select_all.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
 #include "core/logging.h"

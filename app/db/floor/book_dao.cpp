@@ -1,33 +1,15 @@
 #include "db/floor/book_dao.h"
 
-#include "data/models/sql_row.h"
+#include "data/models/select_all.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
-#include <sqlite3.h>
-
-#include <memory>
-
 BookDao::BookDao(SQLite::Database &database) : _database(database) {}
 
 QCoro::Task<QList<BookPayload>> BookDao::getAllBooks() {
-    sqlite3 *handle = _database.getHandle();
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(handle, "SELECT * FROM BookPayload", -1, &raw, nullptr) != SQLITE_OK)
-        throw SQLite::Exception(handle, sqlite3_errcode(handle));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
-    QList<BookPayload> books;
-    for (;;) {
-        const int rc = sqlite3_step(raw);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            throw SQLite::Exception(handle, rc);
-        books.append(BookPayload::fromMap(StatementRow(raw)));
-    }
-    co_return books;
+    co_return selectAll<BookPayload>(_database, "BookPayload", BookPayload::fromMap);
 }
 
 QCoro::Task<> BookDao::insertBooks(QList<BookPayload> books) {

@@ -8,7 +8,7 @@
 #include "data/models/roviy.h"
 #include "data/models/sql_row.h"
 #include "db/database_service.h"
-#include "db/select_all.h"
+#include "data/models/select_all.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
 
