@@ -260,6 +260,22 @@ QString Transleyt::toCyrilic(const QString &text) {
     return result;
 }
 
+namespace {
+// "sh" and "ch" (also "SH", "Sh", "CH", "Ch" after a capital) become one letter, paired; the
+// first letter alone becomes single. Moves p past what it read.
+char16_t *putDigraph(char16_t *out, const char16_t *&p, char16_t next, bool upper, char16_t paired,
+                     char16_t single) {
+    if (next == u'h' || (upper && next == u'H')) {
+        *out++ = paired;
+        p += 2;
+    } else {
+        *out++ = single;
+        ++p;
+    }
+    return out;
+}
+} // namespace
+
 char16_t *Transleyt::_transliterateText(const char16_t *&position, const char16_t *end,
                                         char16_t *out, const char16_t *outBegin) {
     const Table &table = conversionTable();
@@ -290,45 +306,17 @@ char16_t *Transleyt::_transliterateText(const char16_t *&position, const char16_
             position = p;
             return out;
         case LowerS:
-            if (at(p + 1) == u'h') {
-                *out++ = u'ш';
-                p += 2;
-            } else {
-                *out++ = u'с';
-                ++p;
-            }
+            out = putDigraph(out, p, at(p + 1), false, u'ш', u'с');
             break;
-        case UpperS: {
-            const char16_t next = at(p + 1);
-            if (next == u'h' || next == u'H') {
-                *out++ = u'Ш';
-                p += 2;
-            } else {
-                *out++ = u'С';
-                ++p;
-            }
+        case UpperS:
+            out = putDigraph(out, p, at(p + 1), true, u'Ш', u'С');
             break;
-        }
         case LowerC:
-            if (at(p + 1) == u'h') {
-                *out++ = u'ч';
-                p += 2;
-            } else {
-                *out++ = u'c';
-                ++p;
-            }
+            out = putDigraph(out, p, at(p + 1), false, u'ч', u'c');
             break;
-        case UpperC: {
-            const char16_t next = at(p + 1);
-            if (next == u'h' || next == u'H') {
-                *out++ = u'Ч';
-                p += 2;
-            } else {
-                *out++ = u'C';
-                ++p;
-            }
+        case UpperC:
+            out = putDigraph(out, p, at(p + 1), true, u'Ч', u'C');
             break;
-        }
         case LowerY:
         case UpperY: {
             const bool upper = c == u'Y';
