@@ -231,9 +231,13 @@ private Q_SLOTS:
         startProbe(probe, {kind, _stub->siteUrl()});
         QVERIFY(probe.waitForStarted());
         QVERIFY(probe.waitForFinished(120000));
+        // A probe that ran out of memory says so on its first line of errors.
         const QByteArray errors = probe.readAllStandardError();
+        const qsizetype report = errors.indexOf("ERROR");
         QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
-                 errors.right(3000).constData());
+                 (report >= 0 ? errors.mid(report, errors.indexOf('\n', report) - report)
+                              : errors.right(1000))
+                     .constData());
         const QList<QByteArray> lines = probe.readAllStandardOutput().trimmed().split('\n');
         QCOMPARE(QString::fromUtf8(lines.last()), outcome);
     }
