@@ -255,7 +255,8 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
     const QPointer<QIODevice> sink(request.sink);
     const bool streams = request.sink != nullptr;
     const ProgressCallback progress = request.onReceiveProgress;
-    // Reads the status and the announced length once they are there; false until then.
+    // Reads the status and the announced length with the first piece of the body; false until
+    // they are there.
     const auto learnStatus = [state, guard, streams, validate, abortWith, limit, refusedCeiling,
                               kindName] {
         if (!guard)
@@ -314,10 +315,7 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
     };
 
     connect(reply.get(), &QNetworkReply::requestSent, reply.get(), alive);
-    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [alive, learnStatus] {
-        alive();
-        learnStatus();
-    });
+    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), alive);
     connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [alive, consume] {
         alive();
         consume();
