@@ -54,12 +54,13 @@ std::string StubConfig::usage() {
            "  --test-mode            fixed tokens (test-token-N) and confirmation codes (12345)\n"
            "  --accounts-file FILE   keep accounts (salted password hashes) in FILE across "
            "restarts\n"
-           "  --endless-body PATH[=CODE]  answer PATH with status CODE (default 200) and a body "
-           "that never ends (repeatable)\n"
-           "  --drip PATH=MS         send the body of PATH's reply a byte (a chunk when chunked) "
-           "at "
-           "a time, MS ms\n"
-           "                         between them (repeatable)\n";
+           "  --endless-body PATH[=CODE]\n"
+           "                         answer PATH with status CODE (default 200) and a body that "
+           "never ends\n"
+           "                         (repeatable)\n"
+           "  --drip PATH=MS         send the body of PATH's reply a byte (a chunk when chunked) at "
+           "a time,\n"
+           "                         MS ms apart (repeatable)\n";
 }
 
 std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args,
