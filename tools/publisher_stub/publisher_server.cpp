@@ -308,6 +308,8 @@ void PublisherServer::routes() {
     _server.set_pre_routing_handler(
         [this](const httplib::Request &request, httplib::Response &response) {
             delay();
+            if (serveEndless(request, response))
+                return httplib::Server::HandlerResponse::Handled;
             const auto forced = _config.statuses.find(request.path);
             if (forced == _config.statuses.end())
                 return httplib::Server::HandlerResponse::Unhandled;
@@ -323,6 +325,10 @@ void PublisherServer::routes() {
                 response.set_content(json(body), "application/json");
             }
             return httplib::Server::HandlerResponse::Handled;
+        });
+    _server.set_post_routing_handler(
+        [this](const httplib::Request &request, httplib::Response &response) {
+            drip(request, response);
         });
     _server.set_logger([](const httplib::Request &request, const httplib::Response &response) {
         // Paths only: tickets, tokens and passwords never reach the log.
@@ -453,4 +459,63 @@ void PublisherServer::routes() {
                                  " of the reader can be downloaded here.</p></body></html>",
                              "text/html; charset=utf-8");
     });
+}
+
+bool PublisherServer::pause(std::chrono::milliseconds pause) {
+    std::unique_lock lock(_mutex);
+    return !_stopped.wait_for(lock, pause, [this] { return _stopping.load(); });
+}
+
+bool PublisherServer::serveEndless(const httplib::Request &request, httplib::Response &response) {
+    const auto endless = _config.endlessBodies.find(request.path);
+    if (endless == _config.endlessBodies.end())
+        return false;
+    response.status = endless->second;
+    // A catalogue that never closes its list, in pieces as fast as the client takes them.
+    auto piece = std::make_shared<std::string>();
+    while (piece->size() < kPiece)
+        *piece += R"({"id":1,"title":"Жилд","description":"Бир жилд."},)";
+    // With a parameter in its type the body goes out uncompressed: every byte counts as sent.
+    response.set_chunked_content_provider(
+        "application/json; charset=utf-8",
+        [this, piece](std::size_t offset, httplib::DataSink &sink) {
+            if (_stopping)
+                return false;
+            if (offset == 0) {
+                static const std::string head =
+                    R"({"success":true,"display_message":"OK","error":null,"payload":[)";
+                return sink.write(head.data(), head.size());
+            }
+            return sink.write(piece->data(), piece->size());
+        });
+    return true;
+}
+
+void PublisherServer::drip(const httplib::Request &request, httplib::Response &response) {
+    const auto drip = _config.drips.find(request.path);
+    if (drip == _config.drips.end())
+        return;
+    const std::chrono::milliseconds each(drip->second);
+    if (response.content_provider_) {
+        // A provided body (a volume file): one byte per call of its own provider.
+        auto inner = response.content_provider_;
+        response.content_provider_ = [this, inner, each](std::size_t offset, std::size_t length,
+                                                         httplib::DataSink &sink) {
+            if (offset > 0 && !pause(each))
+                return false;
+            return inner(offset, std::min<std::size_t>(length, 1), sink);
+        };
+        return;
+    }
+    auto body = std::make_shared<std::string>(std::move(response.body));
+    response.body.clear();
+    const std::string type = response.get_header_value("Content-Type");
+    response.headers.erase("Content-Type");
+    response.set_content_provider(
+        body->size(), type.empty() ? "application/octet-stream" : type,
+        [this, body, each](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+            if (offset > 0 && !pause(each))
+                return false;
+            return sink.write(body->data() + offset, 1);
+        });
 }

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,11 @@ private:
     std::size_t nextPiece(std::size_t offset, std::size_t limit, httplib::DataSink &sink);
     // Waits the configured delay; returns early when the server stops.
     void delay();
+    // A misbehaving server (--endless-body, --drip).
+    bool serveEndless(const httplib::Request &request, httplib::Response &response);
+    void drip(const httplib::Request &request, httplib::Response &response);
+    // Waits pause; false when the server stops first.
+    bool pause(std::chrono::milliseconds pause);
 
     StubConfig _config;
     AccountBook _accounts;

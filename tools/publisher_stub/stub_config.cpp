@@ -1,6 +1,7 @@
 #include "stub_config.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 long long toNumber(const std::string &text, const std::string &what, long long min, long long max) {
@@ -15,6 +16,20 @@ long long toNumber(const std::string &text, const std::string &what, long long m
         throw std::invalid_argument(what + ": not a number in " + std::to_string(min) + ".." +
                                     std::to_string(max) + ": " + text);
     return value;
+}
+
+// PATH=N (or PATH alone when fallback is not negative); the path gets its leading "/".
+std::pair<std::string, long long> pathRule(const std::string &text, const std::string &what,
+                                           long long fallback, long long min, long long max) {
+    const std::size_t equals = text.rfind('=');
+    std::string path = text.substr(0, equals);
+    if (path.empty() || (equals == std::string::npos && fallback < 0))
+        throw std::invalid_argument(what + " wants PATH=N: " + text);
+    if (path.front() != '/')
+        path.insert(path.begin(), '/');
+    const long long number =
+        equals == std::string::npos ? fallback : toNumber(text.substr(equals + 1), what, min, max);
+    return {path, number};
 }
 } // namespace
 
@@ -44,7 +59,14 @@ std::string StubConfig::usage() {
            "  --published-version V  version of this product in version.json (default 2.0.0)\n"
            "  --test-mode            fixed tokens (test-token-N) and confirmation codes (12345)\n"
            "  --accounts-file FILE   keep accounts (salted password hashes) in FILE across "
-           "restarts\n";
+           "restarts\n"
+           "  --endless-body PATH[=CODE]\n"
+           "                         answer PATH with status CODE (default 200) and a body that "
+           "never ends\n"
+           "                         (repeatable)\n"
+           "  --drip PATH=MS         send the body of PATH's reply a byte (a chunk when chunked) at "
+           "a time,\n"
+           "                         MS ms apart (repeatable)\n";
 }
 
 std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args,
@@ -105,6 +127,12 @@ std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args
             config.accountsFile = value();
         } else if (arg == "--test-mode") {
             config.testMode = true;
+        } else if (arg == "--endless-body") {
+            const auto [path, status] = pathRule(value(), arg, 200, 100, 599);
+            config.endlessBodies[path] = int(status);
+        } else if (arg == "--drip") {
+            const auto [path, pause] = pathRule(value(), arg, -1, 0, 3600000);
+            config.drips[path] = int(pause);
         } else {
             throw std::invalid_argument("unknown option: " + arg);
         }

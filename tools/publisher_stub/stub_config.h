@@ -32,6 +32,10 @@ struct StubConfig {
     std::string accountsFile;                     // accounts kept here across restarts
     bool tasIx = false;                           // download replies point at the "tasix" address
     std::string publishedVersion = "2.0.0";
+    // A misbehaving server: request path -> status of a reply whose body never ends.
+    std::map<std::string, int> endlessBodies;
+    // Request path -> pause in ms before each byte of its reply body.
+    std::map<std::string, int> drips;
 
     static const Account &demoAccount();
 

@@ -21,12 +21,13 @@ Field field(const char *name, const QString &value) {
 // becomes its bare message text.
 QCoro::Task<HttpResponse> send(QByteArray method, QString path, std::optional<FormBody> body) {
     try {
-        const RequestOptions options = co_await DioOptions::option();
+        RequestOptions options = co_await DioOptions::option();
+        options.reply = ReplyKind::Account;
         if (method == "DELETE")
             co_return co_await DioOptions::client().deleteResource(path, std::move(body), options);
         co_return co_await DioOptions::client().post(path, body.value_or(FormBody{}), options);
     } catch (const HttpClientError &error) {
-        throw MessageException(DioExceptions(error).message());
+        throw MessageException(DioExceptions::shownMessage(error));
     }
 }
 

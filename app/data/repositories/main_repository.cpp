@@ -21,17 +21,34 @@
 VolumeFileService::~VolumeFileService() = default;
 
 namespace {
-// A refused request fails with the server's display message, any other failure of the client
-// with its transport message.
+// A refused request fails with the server's display message (the status's own text when the
+// reply holds none: an error page that is not the API's), any other failure of the client with
+// its transport message.
 [[noreturn]] void throwAsMessage(const HttpClientError &error) {
-    if (error.kind() == HttpClientError::Kind::BadResponse)
-        throw MessageException(DioExceptions::replyField(error, QStringLiteral("display_message")));
+    if (error.kind() == HttpClientError::Kind::BadResponse) {
+        const auto &response = error.response();
+        const QJsonValue display = response && response->data.isObject()
+                                       ? response->data.toObject().value("display_message")
+                                       : QJsonValue();
+        if (display.isNull() || display.isUndefined())
+            throw MessageException(response ? DioExceptions::statusText(*response)
+                                            : DioExceptions(error).message());
+        throw MessageException(DioExceptions::jsonText(display));
+    }
     throw MessageException(DioExceptions(error).message());
+}
+
+// The file-transfer client keeps no time-outs of the API clients; only a transfer that stays
+// silent for long is given up, as a cut one is.
+BaseOptions fileTransferOptions() {
+    BaseOptions options;
+    options.receiveTimeout = ReplyLimits::of(ReplyKind::VolumeFile).silence;
+    return options;
 }
 } // namespace
 
 MainRepository::MainRepository(std::shared_ptr<VolumeFileService> files)
-    : _files(std::move(files)), _fileClient(std::make_unique<HttpClient>()) {
+    : _files(std::move(files)), _fileClient(std::make_unique<HttpClient>(fileTransferOptions())) {
     if (!_files)
         throw std::invalid_argument("MainRepository needs a volume file service");
 }
@@ -51,7 +68,8 @@ QString MainRepository::volumePath(std::int64_t id) {
 QCoro::Task<std::optional<QList<BookPayload>>> MainRepository::mediaList() {
     HttpResponse response;
     try {
-        const RequestOptions options = co_await DioOptions::option();
+        RequestOptions options = co_await DioOptions::option();
+        options.reply = ReplyKind::Catalogue;
         response = co_await DioOptions::client().get(QStringLiteral("kalvora"), options);
     } catch (const HttpClientError &error) {
         throwAsMessage(error);
@@ -64,7 +82,8 @@ QCoro::Task<std::optional<QList<BookPayload>>> MainRepository::mediaList() {
 QCoro::Task<> MainRepository::mediaData(std::int64_t id, CancelToken cancelToken,
                                         ProgressCallback onReceiveProgress) {
     try {
-        const RequestOptions options = co_await DioOptionsV1::option();
+        RequestOptions options = co_await DioOptionsV1::option();
+        options.reply = ReplyKind::DownloadAddresses;
         const HttpResponse response = co_await DioOptionsV1::client().get(
             QStringLiteral("download/") + QString::number(id), options, cancelToken);
         if (response.statusCode != 200)
@@ -104,7 +123,11 @@ QCoro::Task<Either<ServerFailure, QJsonValue>> MainRepository::get() {
     try {
         const QUrl address =
             NetworkSettings::siteUrl().resolved(QUrl(QStringLiteral("version.json")));
-        const HttpResponse response = co_await DioOptions::client().get(address.toString());
+        // No per-request options: only the kind of the reply, for its limits.
+        RequestOptions options;
+        options.reply = ReplyKind::VersionDocument;
+        const HttpResponse response =
+            co_await DioOptions::client().get(address.toString(), options);
         if (response.statusCode == 200)
             co_return Right<ServerFailure, QJsonValue>(response.data);
         co_return Left<ServerFailure, QJsonValue>(ServerFailure::fromJson(response.data));

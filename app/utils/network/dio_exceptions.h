@@ -4,6 +4,7 @@
 #include <QString>
 
 class HttpClientError;
+struct HttpResponse;
 
 // The program's exception for a failed request: one message text chosen by the kind of the
 // client's failure. Services throw the text itself (MessageException), not this object.
@@ -22,6 +23,13 @@ public:
     // The text of key in the decoded body of the error's reply; "null" when the reply, the
     // object or the key is missing.
     static QString replyField(const HttpClientError &error, const QString &key);
+
+    // The message a reader is shown: messageFor(), except that a refused reply whose body is
+    // not JSON (an error page of a proxy or a web server) gives statusText() instead of "null".
+    static QString shownMessage(const HttpClientError &error);
+    // The status's own text: the reason phrase of the status line, else the standard phrase of
+    // the code ("Bad Gateway"), else the transport message "No internet connection".
+    static QString statusText(const HttpResponse &response);
 
 private:
     QString _message;

@@ -38,6 +38,8 @@ struct Transfer {
     qint64 received = 0;
     qint64 written = 0;
     QByteArray collected;
+    // The most bytes collected may hold; known with the status.
+    qint64 ceiling = 0;
 };
 
 struct ReplyDeleter {
@@ -86,6 +88,12 @@ QJsonValue parseJson(const QByteArray &body) {
         document.array().size() != 1)
         throw JsonFormatError(QStringLiteral("the reply body is not valid JSON"));
     return document.array().first();
+}
+
+// Whether the body came without an announced length (chunked, or up to the connection's close):
+// then nothing but its content tells a whole one from a cut one.
+bool lengthUnknown(const HttpResponse &response) {
+    return response.header("Content-Length").isEmpty();
 }
 
 bool isWebScheme(const QUrl &url) {
@@ -187,6 +195,9 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
                                                  : std::function<bool(int)>(defaultStatusRule);
     const std::chrono::milliseconds receiveTimeout =
         options.receiveTimeout.value_or(_options.receiveTimeout);
+    const ReplyLimit limit = ReplyLimits::of(options.reply);
+    const qint64 refusedCeiling = ReplyLimits::of(ReplyKind::Refused).maxBody;
+    const char *kindName = ReplyLimits::name(options.reply);
 
     auto state = std::make_shared<Transfer>();
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(send(request, networkRequest));
@@ -219,6 +230,19 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
             abortWith(Kind::ReceiveTimeout, QStringLiteral("no reply in time"));
         });
     }
+    QTimer *wholeTimer = nullptr;
+    if (limit.whole > 0ms) {
+        // Bytes that keep coming, however slowly, do not extend it.
+        wholeTimer = new QTimer(reply.get());
+        wholeTimer->setSingleShot(true);
+        wholeTimer->setInterval(limit.whole);
+        connect(wholeTimer, &QTimer::timeout, reply.get(), [abortWith, limit, kindName] {
+            abortWith(Kind::ReceiveTimeout, QStringLiteral("the %1 took longer than %2 ms")
+                                                .arg(QLatin1String(kindName))
+                                                .arg(qint64(limit.whole.count())));
+        });
+        wholeTimer->start();
+    }
     // Once the request is on a connection, the connect time-out is over and the receive
     // time-out counts the silence since the last sign of the reply.
     const auto alive = [connectTimer, receiveTimer] {
@@ -231,13 +255,16 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
     const QPointer<QIODevice> sink(request.sink);
     const bool streams = request.sink != nullptr;
     const ProgressCallback progress = request.onReceiveProgress;
-    const auto consume = [state, guard, sink, streams, validate, progress, abortWith] {
+    // Reads the status and the announced length with the first piece of the body; false until
+    // they are there.
+    const auto learnStatus = [state, guard, streams, validate, abortWith, limit, refusedCeiling,
+                              kindName] {
         if (!guard)
-            return;
+            return false;
         if (!state->statusKnown) {
             const QVariant status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (!status.isValid())
-                return;
+                return false;
             state->statusKnown = true;
             state->accepted = validate(status.toInt());
             const QVariant length = guard->header(QNetworkRequest::ContentLengthHeader);
@@ -247,7 +274,22 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
             const QByteArray encoding = guard->rawHeader("Content-Encoding").trimmed().toLower();
             if (!encoding.isEmpty() && encoding != "identity")
                 state->total = -1;
+            state->ceiling = state->accepted ? limit.maxBody : refusedCeiling;
+            if (streams && state->accepted)
+                state->ceiling = 0;
+            if (state->ceiling > 0 && state->total > state->ceiling) {
+                abortWith(Kind::Unknown, QStringLiteral("the %1 announces %2 bytes, over %3")
+                                             .arg(QLatin1String(kindName))
+                                             .arg(state->total)
+                                             .arg(state->ceiling));
+                return true;
+            }
         }
+        return true;
+    };
+    const auto consume = [state, guard, sink, streams, progress, abortWith, learnStatus, kindName] {
+        if (!learnStatus())
+            return;
         const QByteArray chunk = guard->readAll();
         if (chunk.isEmpty() || state->abortReason)
             return;
@@ -260,6 +302,12 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
             }
             state->written += chunk.size();
         } else {
+            if (state->ceiling > 0 && state->collected.size() + chunk.size() > state->ceiling) {
+                abortWith(Kind::Unknown, QStringLiteral("the %1 is longer than %2 bytes")
+                                             .arg(QLatin1String(kindName))
+                                             .arg(state->ceiling));
+                return;
+            }
             state->collected += chunk;
         }
         if (progress)
@@ -316,6 +364,8 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
         connectTimer->stop();
     if (receiveTimer)
         receiveTimer->stop();
+    if (wholeTimer)
+        wholeTimer->stop();
 
     if (state->crossOriginRedirect && !state->abortReason) {
         // The same request at the new address, without the token.
@@ -353,18 +403,35 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
     response.headers = reply->rawHeaderPairs();
     response.body = state->collected;
     response.received = state->received;
+    response.reasonPhrase =
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     const bool accepted = validate(response.statusCode);
+    // An accepted reply that broke off is lost, not malformed: the transport failure wins over
+    // whatever the part that arrived would parse to.
+    if (accepted && isTransportError(error))
+        throw HttpClientError(kindOf(error), reply->errorString());
     if (request.responseType == ResponseType::Json && !(streams && accepted)) {
         if (!response.declaresJson()) {
             response.data = QString::fromUtf8(response.body);
         } else if (response.body.trimmed().isEmpty()) {
             response.data = QJsonValue(QJsonValue::Null);
         } else if (accepted) {
-            response.data = parseJson(response.body);
+            try {
+                response.data = parseJson(response.body);
+            } catch (const JsonFormatError &) {
+                // A body without a length may arrive cut without an error (one that ends at the
+                // connection's close always does): one that does not parse is taken as cut.
+                if (lengthUnknown(response))
+                    throw HttpClientError(Kind::Unknown,
+                                          QStringLiteral("the reply ended before its body did"));
+                throw;
+            }
+            response.jsonBody = true;
         } else {
             // A failure reply that claims JSON but is not: keep its text.
             try {
                 response.data = parseJson(response.body);
+                response.jsonBody = true;
             } catch (const JsonFormatError &) {
                 response.data = QString::fromUtf8(response.body);
             }
@@ -375,8 +442,6 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
                               QStringLiteral("status %1").arg(response.statusCode),
                               std::move(response));
     }
-    if (isTransportError(error))
-        throw HttpClientError(kindOf(error), reply->errorString());
     co_return response;
 }
 

@@ -2,6 +2,7 @@
 
 #include "utils/network/cancel_token.h"
 #include "utils/network/http_response.h"
+#include "utils/network/reply_limits.h"
 
 #include <QByteArray>
 #include <QList>
@@ -46,6 +47,9 @@ struct RequestOptions {
     std::optional<std::chrono::milliseconds> receiveTimeout;
     // Which statuses succeed; by default 200-299.
     std::function<bool(int status)> validateStatus;
+    // What the reply is: it chooses the ceiling of a body kept in memory and the limit of the
+    // whole request (reply_limits.h).
+    ReplyKind reply = ReplyKind::Other;
 };
 
 enum class ResponseType {
@@ -70,7 +74,12 @@ struct HttpRequest {
 
 // An HTTP client on QNetworkAccessManager for coroutines on the thread that owns it. Several
 // requests may run at once. Every failure is thrown as HttpClientError (JsonFormatError for a
-// declared JSON body that does not parse).
+// declared JSON body that does not parse). A transfer that breaks off is a transport failure,
+// whatever part of the body arrived.
+//
+// A body kept in memory never grows past the ceiling of its kind (that of refused replies once
+// the status is refused), and a request of a kind with a limit for the whole takes no longer:
+// past either the request fails (Unknown for the ceiling, ReceiveTimeout for the time).
 //
 // Only http and https addresses are fetched. Redirects are followed to http(s) addresses, never
 // from https down to http; the "Authorization" field goes along only while the redirect stays

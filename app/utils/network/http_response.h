@@ -20,6 +20,10 @@ struct HttpResponse {
     // For JSON replies: the decoded body when the server declared a JSON content type (null for
     // an empty one), else the body as text. Undefined for raw-byte replies.
     QJsonValue data;
+    // Whether data was decoded from a JSON body (false for a text, an empty or a broken body).
+    bool jsonBody = false;
+    // The reason phrase of the status line ("Bad Gateway"); empty when the server sent none.
+    QByteArray reasonPhrase;
 
     // The first value of a header field, matched without regard to case; empty when absent.
     QByteArray header(const QByteArray &name) const;

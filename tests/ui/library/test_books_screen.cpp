@@ -1,6 +1,7 @@
 // The library page, its tiles and dialogs against the publisher stand-in, with the real
 // services of start-up (run inside scripts/session: the token lives in the secret store).
 #include "../../unit/library/library_test_support.h"
+#include "../../unit/network/scripted_server.h"
 #include "../widgets/widget_fixture.h"
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
@@ -376,6 +377,31 @@ private Q_SLOTS:
         QVERIFY(screen->loadingGrid()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(screen->body(), BooksScreen::Body::error, kWait);
         QCOMPARE(screen->errorLabel()->text(), QStringLiteral("Something went wrong"));
+        delete screen;
+        pointAt(_stub->siteUrl());
+    }
+
+    // A proxy's error page instead of the API's reply: the page shows the status's own text.
+    void errorPageShowsItsStatus_data() { UiFixture::addLookRows(); }
+    void errorPageShowsItsStatus() {
+        const QString look = _ui->applyLook();
+        ScriptedServer proxy;
+        const QByteArray page = "<html><body><h1>502 Bad Gateway</h1></body></html>";
+        proxy.setScript(
+            {{{0, "HTTP/1.1 502 Bad Gateway\r\nContent-Type: text/html\r\n"
+                  "Content-Length: " +
+                      QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page}},
+             true});
+        pointAt(proxy.url());
+        auto cache = dusar::waitFor(AppDatabase::openAt(documents() + "/proxy-cache.db"));
+        BooksBloc bloc(cache, std::make_shared<MainRepository>(Singleton::instance()));
+        auto *screen = new BooksScreen(&bloc, downloads(), nullptr, _host->page);
+        screen->setGeometry(_host->page->rect());
+        screen->show();
+        bloc.add(GetMedia{});
+        QTRY_COMPARE_WITH_TIMEOUT(screen->body(), BooksScreen::Body::error, kWait);
+        QCOMPARE(screen->errorLabel()->text(), QStringLiteral("Bad Gateway"));
+        UiFixture::screenshot(screen, "library_error_page_" + look);
         delete screen;
         pointAt(_stub->siteUrl());
     }

@@ -59,6 +59,9 @@ QCoro::Task<QImage> CoverCache::fetch(QString url) {
     HttpRequest request;
     request.path = url;
     request.responseType = ResponseType::Bytes;
+    RequestOptions options;
+    options.reply = ReplyKind::Cover;
+    request.options = std::move(options);
     const HttpResponse response = co_await _client->fetch(std::move(request));
     QImage image = QImage::fromData(response.body);
     if (image.isNull())
