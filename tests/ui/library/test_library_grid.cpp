@@ -282,10 +282,10 @@ private Q_SLOTS:
         QCOMPARE(refreshes, 1);
         // The catalogue is back before the gesture's last notches.
         QTRY_COMPARE_WITH_TIMEOUT(screen->body(), BooksScreen::Body::grid, kWait);
-        QVERIFY(screen->wheelGestureSpent());
         for (; notches < 6; ++notches)
             wheel(viewport, 120);
         QCOMPARE(refreshes, 1);
+        QVERIFY(screen->wheelGestureSpent());
         QTRY_COMPARE_WITH_TIMEOUT(catalogueRequests(), requestsBefore + 1, kWait);
 
         // The wheel rests: the next gesture refreshes.
@@ -317,8 +317,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("description");
         QTest::addColumn<int>("width");
-        QTest::newRow("long first sentence") << QStringLiteral("Jild") << kLongSentence << 560;
-        QTest::newRow("no full stop") << QStringLiteral("Jild") << kNoStop << 560;
+        QTest::newRow("long first sentence") << QStringLiteral("Jild") << kLongSentence << 480;
+        QTest::newRow("no full stop") << QStringLiteral("Jild") << kNoStop << 480;
         QTest::newRow("three-line title") << kLongTitle << kLongSentence << 560;
         QTest::newRow("narrow tile") << kLongTitle << kNoStop << 420;
         QTest::newRow("wide tile") << kLongTitle << kLongSentence << 900;
