@@ -398,6 +398,8 @@ private Q_SLOTS:
             scroll = qobject_cast<QScrollArea *>(up);
         QVERIFY(scroll);
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(scroll->verticalScrollBar()->width() > 0);
         const QRect panel(dialog->panel()->mapTo(dialog, QPoint()), dialog->panel()->size());
         QVERIFY(dialog->rect().contains(panel));
         UiFixture::screenshot(&_host->window, QStringLiteral("library_description_long_top"));
@@ -438,12 +440,12 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->isVisible());
         QTRY_VERIFY(screen->tiles().size() == 4);
         for (BookItem *tile : screen->tiles())
-            QTRY_VERIFY(showsWhole(tile->teaserLabel()));
+            QTRY_VERIFY(showsWhole(tile->teaserLabel()) && showsWhole(tile->titleLabel()));
         UiFixture::screenshot(screen, QStringLiteral("library_long_texts_") + look);
         screen->tiles().last()->openDescription();
         auto *dialog = qobject_cast<BookDescriptionDialog *>(_host->navigator->top());
         QVERIFY(dialog);
-        QTRY_VERIFY(dialog->descriptionLabel()->height() > 0);
+        QTRY_VERIFY(dialog->descriptionScroll()->verticalScrollBar()->isVisible());
         UiFixture::screenshot(&_host->window, QStringLiteral("library_description_scroll_") + look);
         dialog->closeDialog();
         delete holder;

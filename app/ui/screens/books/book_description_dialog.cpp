@@ -3,6 +3,7 @@
 #include "ui/widgets/accessibility.h"
 
 #include "ui/widgets/app_fonts.h"
+#include "ui/widgets/scroll_bar_style.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
@@ -110,6 +111,7 @@ void BookDescriptionDialog::restyle() {
     _gap->setFixedHeight(du::hi(16));
     _description->setFont(fonts::interfaceFont(du::sp(16)));
     _description->setStyleSheet(QStringLiteral("color: %1;").arg(kDescriptionGrey.name()));
+    thin_scroll_bar::apply(_scroll->verticalScrollBar(), myTheme().isDark());
 }
 
 void BookDescriptionDialog::retranslate() {

@@ -375,6 +375,8 @@ void BookItem::resizeEvent(QResizeEvent *event) {
     // The cover keeps a book's proportions within the tile's height.
     const int coverHeight = std::max(0, height() - 2 * du::ri(16));
     _cover->setFixedSize(qRound(coverHeight * 0.7), coverHeight);
+    // The texts take the room the cover leaves before the tile is first drawn.
+    layout()->activate();
 }
 
 void BookItem::paintEvent(QPaintEvent *) {
