@@ -298,7 +298,8 @@ void BM_LibraryRefresh(benchmark::State &state) {
     DioOptionsV1::reconfigure();
     auto *downloads = BlocRegistry::current()->get<DownloadBloc>();
     auto *downloaded = BlocRegistry::current()->get<DownloadedBooksBloc>();
-    auto bloc = std::make_unique<BooksBloc>(g_cache, std::make_shared<MainRepository>(Singleton::instance()));
+    auto bloc = std::make_unique<BooksBloc>(
+        g_cache, std::make_shared<MainRepository>(Singleton::instance()));
     auto screen = std::make_unique<BooksScreen>(bloc.get(), downloads, downloaded);
     screen->resize(1105, 836);
     screen->show();
@@ -335,7 +336,8 @@ void BM_LibraryRefresh(benchmark::State &state) {
             state.SkipWithError("the refresh did not show the catalogue");
     }
     state.counters["median_ms"] = bench_clock::median(g.libraryRefresh);
-    state.counters["longest_stall_ms"] = *std::max_element(g.refreshStall.begin(), g.refreshStall.end());
+    state.counters["longest_stall_ms"] =
+        *std::max_element(g.refreshStall.begin(), g.refreshStall.end());
     state.counters["rss_mb"] = g.refreshRss;
 }
 BENCHMARK(BM_LibraryRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -375,14 +377,15 @@ int main(int argc, char **argv) {
            "goal at most 100 ms");
     report("library first paint, 5,000 volumes", g.libraryPaint, "goal at most 100 ms");
     if (!g.libraryPaint.empty())
-        std::printf("library memory after the first paint: %.0f MB resident (goal at most 300 MB)\n",
-                    g.paintRss);
+        std::printf(
+            "library memory after the first paint: %.0f MB resident (goal at most 300 MB)\n",
+            g.paintRss);
     report("library refresh, 5,000 volumes, to the drawn grid", g.libraryRefresh,
            "the interface stalls below");
     if (!g.refreshStall.empty())
         std::printf("library refresh: longest interface stall %.1f ms (goal at most 100 ms); "
                     "memory %.0f MB resident (goal at most 300 MB); peak of the run %.0f MB\n",
-                    *std::max_element(g.refreshStall.begin(), g.refreshStall.end()),
-                    g.refreshRss, residentMb("VmHWM:"));
+                    *std::max_element(g.refreshStall.begin(), g.refreshStall.end()), g.refreshRss,
+                    residentMb("VmHWM:"));
     return 0;
 }

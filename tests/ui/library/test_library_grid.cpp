@@ -55,7 +55,8 @@ const QString kLongTitle = QStringLiteral(
 QString longDescription() {
     QString text;
     for (int i = 1; i <= 80; ++i)
-        text += QStringLiteral("%1-jumla: hadislar to‘plamining tarixi va tarjimasi haqida. ").arg(i);
+        text +=
+            QStringLiteral("%1-jumla: hadislar to‘plamining tarixi va tarjimasi haqida. ").arg(i);
     return text + QStringLiteral("Oxirgi jumla.");
 }
 
@@ -105,7 +106,8 @@ private:
         auto cache = dusar::waitFor(
             AppDatabase::openAt(documents() + QStringLiteral("/grid-cache-%1.db").arg(++_caches)));
         dusar::waitFor(cache->bookDao().replaceAllBooks(books));
-        return std::make_unique<BooksBloc>(cache, std::make_shared<MainRepository>(Singleton::instance()));
+        return std::make_unique<BooksBloc>(cache,
+                                           std::make_shared<MainRepository>(Singleton::instance()));
     }
 
     int catalogueRequests() const {
@@ -139,7 +141,8 @@ private Q_SLOTS:
         _silent->setScript({{}, false});
         QList<BookPayload> books;
         for (int id = 1; id <= 7; ++id)
-            books << volume(9000 + id, QStringLiteral("Jild %1").arg(id), QStringLiteral("Tavsif. Yana."));
+            books << volume(9000 + id, QStringLiteral("Jild %1").arg(id),
+                            QStringLiteral("Tavsif. Yana."));
         _catalogue->answer(200, catalogueReply(books), {{"Content-Type", "application/json"}});
         pointAt(_catalogue->url());
         dusar::waitFor(Startup::prepareServices(nullptr));
@@ -183,8 +186,8 @@ private Q_SLOTS:
 
     // A catalogue that arrives while the page is hidden and has no room yet.
     void tilesTakeTheirCellsWhenTheCatalogueCameWhileHidden() {
-        auto bloc = blocWithCache({volume(9101, "A", "A."), volume(9102, "B", "B."),
-                                   volume(9103, "C", "C.")});
+        auto bloc = blocWithCache(
+            {volume(9101, "A", "A."), volume(9102, "B", "B."), volume(9103, "C", "C.")});
         auto *holder = new QWidget(_host->page);
         holder->setGeometry(_host->page->rect());
         auto *column = new QVBoxLayout(holder);
@@ -230,13 +233,11 @@ private Q_SLOTS:
             QVERIFY2(screen->tiles().size() <= bound,
                      qPrintable(QStringLiteral("%1 tiles").arg(screen->tiles().size())));
             QVERIFY(screen->tiles().size() >= 2);
-            QTRY_VERIFY_WITH_TIMEOUT(CoverCache::instance().fetchesRunning() ==
-                                         CoverCache::kMaxFetches,
-                                     kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                CoverCache::instance().fetchesRunning() == CoverCache::kMaxFetches, kWait);
             // The covers of tiles let go leave the queue.
-            QTRY_VERIFY_WITH_TIMEOUT(CoverCache::instance().fetchesWaiting() <=
-                                         screen->tiles().size(),
-                                     kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                CoverCache::instance().fetchesWaiting() <= screen->tiles().size(), kWait);
             QCOMPARE(CoverCache::instance().fetchesRunning(), CoverCache::kMaxFetches);
         };
         checkBounded();
@@ -328,8 +329,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, description);
         QFETCH(int, width);
-        auto *tile = new BookItem(volume(9301, title, description), downloads(), nullptr,
-                                  _host->page);
+        auto *tile =
+            new BookItem(volume(9301, title, description), downloads(), nullptr, _host->page);
         tile->setGeometry(0, 0, width, width / 2);
         tile->show();
         // Laid out with the cover at its size.
@@ -355,8 +356,9 @@ private Q_SLOTS:
             QVERIFY(title.startsWith(shown.chopped(1).trimmed()));
             QCOMPARE(heading->toolTip(), title);
         }
-        UiFixture::screenshot(tile, QStringLiteral("library_tile_texts_") +
-                                        QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+        UiFixture::screenshot(tile,
+                              QStringLiteral("library_tile_texts_") +
+                                  QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
         delete tile;
     }
 
@@ -408,8 +410,8 @@ private Q_SLOTS:
         dialog->closeDialog();
 
         // A short one has no scroll bar and the panel its own height.
-        auto *small = new BookDescriptionDialog(volume(9402, QStringLiteral("Jild"),
-                                                       QStringLiteral("Qisqa tavsif.")));
+        auto *small = new BookDescriptionDialog(
+            volume(9402, QStringLiteral("Jild"), QStringLiteral("Qisqa tavsif.")));
         QVERIFY(showAppDialog(small));
         QTRY_VERIFY(small->isVisible());
         QTRY_VERIFY(small->descriptionLabel()->height() > 0);
@@ -425,10 +427,11 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty("DUSAR_SCREENSHOT_DIR"))
             QSKIP("DUSAR_SCREENSHOT_DIR is not set");
         const QString look = _ui->applyLook();
-        auto bloc = blocWithCache({volume(9501, kLongTitle, kLongSentence),
-                                   volume(9502, QStringLiteral("Sahihul Sarvona"), kNoStop),
-                                   volume(9503, QStringLiteral("Jild"), QStringLiteral("Qisqa. Tavsif.")),
-                                   volume(9504, kLongTitle, longDescription())});
+        auto bloc =
+            blocWithCache({volume(9501, kLongTitle, kLongSentence),
+                           volume(9502, QStringLiteral("Sahihul Sarvona"), kNoStop),
+                           volume(9503, QStringLiteral("Jild"), QStringLiteral("Qisqa. Tavsif.")),
+                           volume(9504, kLongTitle, longDescription())});
         auto *holder = new QWidget(_host->page);
         holder->setGeometry(_host->page->rect());
         auto *column = new QVBoxLayout(holder);

@@ -92,9 +92,10 @@ QSize BookDescriptionDialog::panelSizeHint() const {
                  _description->heightForWidth(inner) + margins.bottom();
     // Room for the scroll bar when the text will not fit.
     if (height > availableRect().height())
-        height = margins.top() + titleHeight + _gap->height() +
-                 _description->heightForWidth(inner - _scroll->verticalScrollBar()->sizeHint().width()) +
-                 margins.bottom();
+        height =
+            margins.top() + titleHeight + _gap->height() +
+            _description->heightForWidth(inner - _scroll->verticalScrollBar()->sizeHint().width()) +
+            margins.bottom();
     return {width, height};
 }
 

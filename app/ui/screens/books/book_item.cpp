@@ -101,8 +101,9 @@ QString fitTeaserText(const QString &text, const std::function<bool(const QStrin
         if (blank > 0)
             start.truncate(blank);
     }
-    while (!start.isEmpty() && (start.back().isSpace() || start.back() == QLatin1Char(',') ||
-                                start.back() == QLatin1Char(';') || start.back() == QLatin1Char(':')))
+    while (!start.isEmpty() &&
+           (start.back().isSpace() || start.back() == QLatin1Char(',') ||
+            start.back() == QLatin1Char(';') || start.back() == QLatin1Char(':')))
         start.chop(1);
     return start;
 }

@@ -14,13 +14,13 @@
 #include "utils/scale/screen_util.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QApplication>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
@@ -302,8 +302,8 @@ void BooksScreen::_render() {
         _body = Body::grid;
         _shown = success->books;
         _scroll->setTiles(int(_shown.size()), [this](int index, QWidget *parent) -> QWidget * {
-            auto *tile = new BookItem(_shown.at(index), _downloads.data(), _downloadedBooks.data(),
-                                      parent);
+            auto *tile =
+                new BookItem(_shown.at(index), _downloads.data(), _downloadedBooks.data(), parent);
             tile->installEventFilter(this);
             return tile;
         });

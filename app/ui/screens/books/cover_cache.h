@@ -7,9 +7,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <deque>
 #include <memory>
 #include <optional>
-#include <deque>
 
 class CancelToken;
 class HttpClient;
@@ -68,7 +68,6 @@ public:
 
 private:
     CoverCache();
-
 
     void _keep(const QString &url, const QImage &image);
     // Gives the first waiting fetch its place when one is free.
