@@ -92,8 +92,13 @@ LibraryGridView::LibraryGridView(QWidget *parent) : QAbstractScrollArea(parent) 
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("LibraryGridView { background: transparent; }"));
     // A tile reached with the keyboard scrolls into view (and brings the next row with it).
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { _followFocus(now); });
+    _focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                          [this](QWidget *, QWidget *now) { _followFocus(now); });
+}
+
+LibraryGridView::~LibraryGridView() {
+    // The tiles' focus leaves as they are deleted with the view: by then it is no view to follow.
+    disconnect(_focusWatch);
 }
 
 void LibraryGridView::setTiles(int count, Factory factory) {

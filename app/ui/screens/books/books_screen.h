@@ -39,6 +39,7 @@ public:
     using Factory = std::function<QWidget *(int index, QWidget *parent)>;
 
     explicit LibraryGridView(QWidget *parent = nullptr);
+    ~LibraryGridView() override;
 
     // New tiles: the ones made are deleted and the view goes back to its top.
     void setTiles(int count, Factory factory);
@@ -62,6 +63,7 @@ private:
     Factory _factory;
     std::map<int, QWidget *> _made;
     bool _placing = false;
+    QMetaObject::Connection _focusWatch;
 };
 
 // The library page: the header with "Kitoblar" and the refresh button above the body, which
