@@ -104,7 +104,8 @@ std::optional<QList<QByteArray>> TextListStore::utf8Texts() {
         SQLite::Statement query(*db, "SELECT text FROM entry ORDER BY position");
         while (query.executeStep()) {
             const SQLite::Column column = query.getColumn(0);
-            texts.append(QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes()));
+            texts.append(
+                QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes()));
         }
         return texts;
     } catch (const std::exception &error) {
