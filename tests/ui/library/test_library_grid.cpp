@@ -206,6 +206,9 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->isVisible());
         QTRY_VERIFY(screen->scrollArea()->viewport()->width() > 400);
         checkTileGeometry(screen);
+        // Two rows fit the page: nothing to scroll, and no bar kept from the page's first size.
+        QCOMPARE(screen->scrollArea()->verticalScrollBar()->maximum(), 0);
+        QTRY_VERIFY(!screen->scrollArea()->verticalScrollBar()->isVisible());
         delete holder;
     }
 

@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -137,8 +138,8 @@ void LibraryGridView::relayout() {
     int range = std::max(0, LibraryGrid::heightFor(_count, width) - height);
     // Where the bar's own room decides whether it is needed, it stays: taking it away would
     // widen the tiles until it is needed again.
-    if (range == 0 && !bar->isHidden() &&
-        LibraryGrid::heightFor(_count, width + bar->width()) > height)
+    const int barRoom = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    if (range == 0 && bar->isVisible() && LibraryGrid::heightFor(_count, width + barRoom) > height)
         range = 1;
     bar->setRange(0, range);
     bar->setPageStep(height);
