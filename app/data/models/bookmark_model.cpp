@@ -64,8 +64,12 @@ BookmarkModel BookmarkModel::fromJson(const QJsonValue &json) {
 }
 
 std::optional<BookmarkModel> BookmarkModel::fromJsonText(const QString &text) {
+    return fromJsonUtf8(text.toUtf8());
+}
+
+std::optional<BookmarkModel> BookmarkModel::fromJsonUtf8(const QByteArray &text) {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     try {

@@ -35,6 +35,8 @@ struct BookmarkModel {
     static BookmarkModel fromJson(const QJsonValue &json);
     // One stored text; none when it is not JSON text of the record.
     static std::optional<BookmarkModel> fromJsonText(const QString &text);
+    // The same from the text's UTF-8 bytes.
+    static std::optional<BookmarkModel> fromJsonUtf8(const QByteArray &text);
     QJsonObject toJson() const;
     // Compact JSON text, keys in the order above, a missing mainBookId as null.
     QByteArray toJsonText() const;

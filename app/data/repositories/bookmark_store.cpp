@@ -4,6 +4,10 @@
 #include "utils/settings/preferences_store.h"
 #include "utils/settings/text_list_store.h"
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 namespace {
 QString key() {
     return QString::fromLatin1(BookmarkStore::kKey);
@@ -83,11 +87,44 @@ BookmarkStore::Outcome BookmarkStore::toggle(const BookmarkModel &bookmark, QSet
 }
 
 QList<BookmarkModel> BookmarkStore::readAll() {
-    QList<BookmarkModel> bookmarks;
-    for (const QString &text : storedTexts()) {
-        if (auto bookmark = BookmarkModel::fromJsonText(text))
-            bookmarks.append(std::move(*bookmark));
+    // The stored bytes are decoded as they are, without a detour through UTF-16; where the list
+    // cannot be used, the settings layer answers as for any list.
+    PreferencesStore &store = PreferencesStore::instance();
+    std::optional<QList<QByteArray>> stored;
+    if (store.isBookmarkListWritable())
+        stored = store.bookmarkList().utf8Texts();
+    if (!stored) {
+        stored.emplace();
+        for (const QString &text : storedTexts())
+            stored->append(text.toUtf8());
     }
+    const QList<QByteArray> &texts = *stored;
+    // Thousands of long texts: they are decoded on several threads at once (each text on its
+    // own, into its own place), then gathered in stored order.
+    std::vector<std::optional<BookmarkModel>> decoded(size_t(texts.size()));
+    const auto decodeRange = [&texts, &decoded](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            decoded[size_t(i)] = BookmarkModel::fromJsonUtf8(texts[i]);
+    };
+    constexpr qsizetype kPerThread = 500;
+    const qsizetype threads = std::clamp<qsizetype>(
+        texts.size() / kPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads <= 1) {
+        decodeRange(0, texts.size());
+    } else {
+        std::vector<std::thread> workers;
+        const qsizetype share = (texts.size() + threads - 1) / threads;
+        for (qsizetype from = share; from < texts.size(); from += share)
+            workers.emplace_back(decodeRange, from, std::min(texts.size(), from + share));
+        decodeRange(0, std::min(texts.size(), share));
+        for (std::thread &worker : workers)
+            worker.join();
+    }
+    QList<BookmarkModel> bookmarks;
+    bookmarks.reserve(texts.size());
+    for (std::optional<BookmarkModel> &bookmark : decoded)
+        if (bookmark)
+            bookmarks.append(std::move(*bookmark));
     return bookmarks;
 }
 

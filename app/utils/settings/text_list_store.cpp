@@ -95,6 +95,25 @@ std::optional<bool> TextListStore::isStored() {
     }
 }
 
+std::optional<QList<QByteArray>> TextListStore::utf8Texts() {
+    SQLite::Database *db = _open();
+    if (!db)
+        return std::nullopt;
+    try {
+        QList<QByteArray> texts;
+        SQLite::Statement query(*db, "SELECT text FROM entry ORDER BY position");
+        while (query.executeStep()) {
+            const SQLite::Column column = query.getColumn(0);
+            texts.append(
+                QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes()));
+        }
+        return texts;
+    } catch (const std::exception &error) {
+        _fail("read", error);
+        return std::nullopt;
+    }
+}
+
 std::optional<QStringList> TextListStore::texts() {
     SQLite::Database *db = _open();
     if (!db)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,8 @@ public:
     std::optional<bool> isStored();
     // Every text, oldest first; none when the file cannot be read.
     std::optional<QStringList> texts();
+    // The same as the UTF-8 bytes they are stored as (for a reader that decodes them itself).
+    std::optional<QList<QByteArray>> utf8Texts();
     // The tags of the tagged entries that have one, oldest first.
     std::optional<QStringList> tags();
     qsizetype untaggedCount();

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void moveCutShortBeforeTheListIsStoredLosesNothing();
     void moveCutShortBeforeTheSettingsLetGoDoesNotDuplicate();
     void otherSettingsWritesLeaveTheListAlone();
+    void longListReadsInStoredOrderWithoutWhatDoesNotDecode();
     void damagedListFileIsNeverOverwritten();
 };
 
@@ -197,6 +198,36 @@ void TestBookmarkStorage::otherSettingsWritesLeaveTheListAlone() {
     QVERIFY(bytesOf(ini).size() < 200);
     QCOMPARE(store.getStringList(kKey), texts);
     QCOMPARE(store.getDouble("value"), 4.2);
+}
+
+// Long enough to be decoded in several parts: the parts come back in stored order, and what does
+// not decode (not JSON, a field of the wrong kind) is left out wherever it lies.
+void TestBookmarkStorage::longListReadsInStoredOrderWithoutWhatDoesNotDecode() {
+    PreferencesStore &store = PreferencesStore::instance();
+    QVERIFY(store.isBookmarkListWritable());
+    QStringList texts;
+    QList<qint64> expected;
+    for (qint64 i = 0; i < 2603; ++i) {
+        if (i % 97 == 5) {
+            texts << QStringLiteral("{\"hadithId\": %1, not json").arg(i);
+        } else if (i % 89 == 7) {
+            texts << QStringLiteral("{\"hadithId\": \"%1\"}").arg(i);
+        } else {
+            texts << text(bookmark(i % 3 == 0 ? std::nullopt : std::optional<qint64>(236), i));
+            expected << i;
+        }
+    }
+    // The last one in stored order, the first ones too.
+    QVERIFY(expected.first() == 0 && expected.last() == 2602);
+    QVERIFY(store.setStringList(kKey, texts));
+    const QList<BookmarkModel> read = BookmarkStore::readAll();
+    QList<qint64> ids;
+    for (const BookmarkModel &model : read)
+        ids << model.hadithId;
+    QCOMPARE(ids, expected);
+    QCOMPARE(read[1].uzContent, bookmark(236, 1).uzContent);
+    QCOMPARE(read[0].mainBookId, std::optional<qint64>());
+    QVERIFY(store.setStringList(kKey, {}));
 }
 
 void TestBookmarkStorage::damagedListFileIsNeverOverwritten() {

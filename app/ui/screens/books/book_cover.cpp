@@ -27,12 +27,17 @@ BookCover::BookCover(const QString &url, QWidget *parent)
     connect(&myTheme(), &CustomTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
+BookCover::~BookCover() {
+    _cancel.cancel();
+}
+
 QCoro::Task<> BookCover::_load() {
     QPointer<BookCover> self(this);
     const QString url = _url;
+    const CancelToken cancel = _cancel;
     QImage image;
     try {
-        image = co_await CoverCache::instance().fetch(url);
+        image = co_await CoverCache::instance().fetch(url, cancel);
     } catch (const std::exception &) {
         // The tile stays usable with its placeholder.
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/network/cancel_token.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -16,6 +18,8 @@ public:
     enum class Status { loading, shown, placeholder };
 
     explicit BookCover(const QString &url, QWidget *parent = nullptr);
+    // A picture still waiting or on its way is no longer fetched for this cover.
+    ~BookCover() override;
 
     Status status() const { return _status; }
     CircularProgress *spinner() const { return _spinner; }
@@ -32,6 +36,7 @@ private:
     void _setStatus(Status status);
 
     QString _url;
+    CancelToken _cancel;
     QImage _image;
     Status _status = Status::loading;
     CircularProgress *_spinner;

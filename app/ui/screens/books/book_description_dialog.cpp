@@ -3,6 +3,7 @@
 #include "ui/widgets/accessibility.h"
 
 #include "ui/widgets/app_fonts.h"
+#include "ui/widgets/scroll_bar_style.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
@@ -12,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,12 +55,22 @@ BookDescriptionDialog::BookDescriptionDialog(BookPayload payload, QWidget *paren
     column->addLayout(row);
     _gap = new QWidget(panel());
     column->addWidget(_gap);
-    _description = new QLabel(panel());
+    _scroll = new QScrollArea(panel());
+    _scroll->setObjectName(QStringLiteral("descriptionScroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _description = new QLabel;
     _description->setObjectName(QStringLiteral("descriptionText"));
     _description->setWordWrap(true);
     _description->setTextFormat(Qt::PlainText);
     _description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(_description, 1);
+    _scroll->setWidget(_description);
+    // The scroll area makes its content opaque; the panel's colour must show.
+    _scroll->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _description->setAutoFillBackground(false);
+    column->addWidget(_scroll, 1);
     connect(_close, &QAbstractButton::clicked, this, &DialogRoute::closeDialog);
     setCancelButton(_close);
     onInterfaceTextChanged(this, [this] {
@@ -70,9 +83,19 @@ BookDescriptionDialog::BookDescriptionDialog(BookPayload payload, QWidget *paren
 
 QSize BookDescriptionDialog::panelSizeHint() const {
     const int width = du::wi(600);
-    const int height = panel()->layout()->hasHeightForWidth()
-                           ? panel()->layout()->totalHeightForWidth(width)
-                           : panel()->sizeHint().height();
+    // The whole text's height: the panel is then shrunk to the window, and the text scrolls.
+    const QMargins margins = panel()->layout()->contentsMargins();
+    const int inner = width - margins.left() - margins.right();
+    const int titleWidth = inner - _close->width();
+    const int titleHeight = std::max(_close->height(), _title->heightForWidth(titleWidth));
+    int height = margins.top() + titleHeight + _gap->height() +
+                 _description->heightForWidth(inner) + margins.bottom();
+    // Room for the scroll bar when the text will not fit.
+    if (height > availableRect().height())
+        height =
+            margins.top() + titleHeight + _gap->height() +
+            _description->heightForWidth(inner - _scroll->verticalScrollBar()->sizeHint().width()) +
+            margins.bottom();
     return {width, height};
 }
 
@@ -89,6 +112,7 @@ void BookDescriptionDialog::restyle() {
     _gap->setFixedHeight(du::hi(16));
     _description->setFont(fonts::interfaceFont(du::sp(16)));
     _description->setStyleSheet(QStringLiteral("color: %1;").arg(kDescriptionGrey.name()));
+    thin_scroll_bar::apply(_scroll->verticalScrollBar(), myTheme().isDark());
 }
 
 void BookDescriptionDialog::retranslate() {

@@ -5,6 +5,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QScrollArea;
 
 // A volume's whole description: its title in orange with a close button, then the text.
 class BookDescriptionDialog : public DialogRoute {
@@ -14,6 +15,8 @@ public:
 
     QLabel *titleLabel() const { return _title; }
     QLabel *descriptionLabel() const { return _description; }
+    // The description scrolls when it is longer than the window leaves room for.
+    QScrollArea *descriptionScroll() const { return _scroll; }
     QAbstractButton *closeButton() const { return _close; }
 
 protected:
@@ -26,6 +29,7 @@ private:
     BookPayload _payload;
     QLabel *_title;
     QLabel *_description;
+    QScrollArea *_scroll;
     QAbstractButton *_close;
     QWidget *_gap;
 };

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,6 +80,54 @@ protected:
 QString bookTeaser(const QString &description) {
     const qsizetype stop = description.indexOf(QLatin1Char('.'));
     return (stop < 0 ? description : description.left(stop)) + QStringLiteral("... ");
+}
+
+QString fitTeaserText(const QString &text, const std::function<bool(const QString &)> &fits) {
+    if (fits(text))
+        return text;
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (high - low > 1) {
+        const qsizetype middle = (low + high) / 2;
+        if (fits(text.left(middle)))
+            low = middle;
+        else
+            high = middle;
+    }
+    QString start = text.left(low);
+    // The cut falls between words where it can, without a dangling comma or blank.
+    if (low < text.size() && !text.at(low).isSpace()) {
+        const qsizetype blank = start.lastIndexOf(QLatin1Char(' '));
+        if (blank > 0)
+            start.truncate(blank);
+    }
+    while (!start.isEmpty() &&
+           (start.back().isSpace() || start.back() == QLatin1Char(',') ||
+            start.back() == QLatin1Char(';') || start.back() == QLatin1Char(':')))
+        start.chop(1);
+    return start;
+}
+
+QString elideToLines(const QString &text, const QFont &font, int width, int maxLines) {
+    if (width <= 0 || maxLines <= 0 || text.isEmpty())
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qsizetype lastStart = -1;
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (++lines == maxLines)
+            lastStart = line.textStart();
+    }
+    layout.endLayout();
+    if (lines <= maxLines)
+        return text;
+    return text.left(lastStart) +
+           QFontMetrics(font).elidedText(text.mid(lastStart), Qt::ElideRight, width);
 }
 
 QString BookItem::sharedToken() {
@@ -133,6 +182,8 @@ BookItem::BookItem(BookPayload payload, DownloadBloc *downloads,
     column->addWidget(_continue);
     row->addLayout(column, 1);
 
+    _title->installEventFilter(this);
+    _teaser->installEventFilter(this);
     connect(_teaser, &QLabel::linkActivated, this, [this](const QString &link) {
         if (link == kMoreLink)
             openDescription();
@@ -268,15 +319,56 @@ void BookItem::_restyle() {
 
 void BookItem::_retranslate() {
     _title->setText(t(_payload.title));
+    _fitTitle();
+    _fitTeaser();
+    _main->update();
+    _renderContinue();
+}
+
+void BookItem::_fitTitle() {
+    const QString full = t(_payload.title);
+    const int width = _title->contentsRect().width();
+    if (width <= 0)
+        return;
+    const QString shown = elideToLines(full, _title->font(), width, kTitleLines);
+    if (_title->text() != shown)
+        _title->setText(shown);
+    _title->setToolTip(shown == full ? QString() : full);
+}
+
+void BookItem::_fitTeaser() {
     // The description is the server's text: it is escaped, and only the link is markup.
     const QString link = QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none; "
                                         "font-size: %3px;\">%4</a>")
                              .arg(kMoreLink, kLinkBlue.name())
                              .arg(qRound(du::sp(13)))
                              .arg(t(QStringLiteral("Batafsil")).toHtmlEscaped());
-    _teaser->setText(t(bookTeaser(_payload.description)).toHtmlEscaped() + link);
-    _main->update();
-    _renderContinue();
+    const QString teaser = t(bookTeaser(_payload.description));
+    const auto html = [&link](const QString &start) {
+        return start.toHtmlEscaped() + QStringLiteral("... ") + link;
+    };
+    const QRect room = _teaser->contentsRect();
+    if (room.width() <= 0 || room.height() <= 0) {
+        _teaser->setText(teaser.toHtmlEscaped() + link);
+        return;
+    }
+    // What is cut is the sentence, never the link after it.
+    const QString sentence = teaser.endsWith(QStringLiteral("... ")) ? teaser.chopped(4) : teaser;
+    const QString shown = fitTeaserText(sentence, [&](const QString &start) {
+        _teaser->setText(html(start));
+        return _teaser->heightForWidth(_teaser->width()) <= _teaser->height();
+    });
+    _teaser->setText(html(shown));
+}
+
+bool BookItem::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == _title)
+            _fitTitle();
+        else if (watched == _teaser)
+            _fitTeaser();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BookItem::resizeEvent(QResizeEvent *event) {
@@ -284,6 +376,8 @@ void BookItem::resizeEvent(QResizeEvent *event) {
     // The cover keeps a book's proportions within the tile's height.
     const int coverHeight = std::max(0, height() - 2 * du::ri(16));
     _cover->setFixedSize(qRound(coverHeight * 0.7), coverHeight);
+    // The texts take the room the cover leaves before the tile is first drawn.
+    layout()->activate();
 }
 
 void BookItem::paintEvent(QPaintEvent *) {

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <QCoro/QCoroTask>
 
 class BookCover;
@@ -17,6 +19,14 @@ class QLabel;
 // The teaser of a description: the text up to (not including) its first full stop, or the
 // whole text when it has none, followed by "... ".
 QString bookTeaser(const QString &description);
+
+// The text itself when fits(text) holds; otherwise the longest start of it for which fits()
+// holds, cut back to the end of a word where it has one (empty when no start fits).
+QString fitTeaserText(const QString &text, const std::function<bool(const QString &)> &fits);
+
+// text laid out in font at width in at most maxLines lines, the last one ended by "…" when the
+// text is longer.
+QString elideToLines(const QString &text, const QFont &font, int width, int maxLines);
 
 // One volume of the library: its cover, title, the teaser with the "Batafsil" link, the main
 // button (download, progress with cancel, or read) and, while the volume's file exists, the
@@ -42,6 +52,9 @@ public:
     // "Davom ettirish": shown while a place is stored for the volume and its file exists.
     QLabel *continueLink() const { return _continue; }
 
+    // The title shows at most this many lines.
+    static constexpr int kTitleLines = 2;
+
     // The taps, as the buttons and the link give them.
     void tapMain();
     void tapCancel();
@@ -59,6 +72,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _render();
@@ -66,6 +80,9 @@ private:
     void _restyle();
     void _retranslate();
     void _onDownloadState();
+    // The title and the teaser cut to the room they have, "Batafsil" always shown.
+    void _fitTitle();
+    void _fitTeaser();
     QCoro::Task<> _readToken();
     QCoro::Task<> _loadToHive();
 

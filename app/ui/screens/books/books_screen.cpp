@@ -14,15 +14,16 @@
 #include "utils/scale/screen_util.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -83,6 +84,143 @@ int heightFor(int count, int width) {
 }
 } // namespace LibraryGrid
 
+// ---- LibraryGridView
+
+LibraryGridView::LibraryGridView(QWidget *parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page's own box shows through.
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("LibraryGridView { background: transparent; }"));
+    // A tile reached with the keyboard scrolls into view (and brings the next row with it).
+    _focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                          [this](QWidget *, QWidget *now) { _followFocus(now); });
+}
+
+LibraryGridView::~LibraryGridView() {
+    // The tiles' focus leaves as they are deleted with the view: by then it is no view to follow.
+    disconnect(_focusWatch);
+}
+
+void LibraryGridView::setTiles(int count, Factory factory) {
+    for (auto &[index, tile] : _made) {
+        tile->hide();
+        tile->deleteLater();
+    }
+    _made.clear();
+    _count = std::max(0, count);
+    _factory = std::move(factory);
+    _placing = true;
+    verticalScrollBar()->setValue(0);
+    _placing = false;
+    relayout();
+}
+
+QList<QWidget *> LibraryGridView::madeTiles() const {
+    QList<QWidget *> tiles;
+    for (const auto &[index, tile] : _made)
+        tiles.append(tile);
+    return tiles;
+}
+
+QWidget *LibraryGridView::tileAt(int index) const {
+    const auto found = _made.find(index);
+    return found == _made.end() ? nullptr : found->second;
+}
+
+void LibraryGridView::relayout() {
+    if (_placing)
+        return;
+    _placing = true;
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    int range = std::max(0, LibraryGrid::heightFor(_count, width) - height);
+    // Where the bar's own room decides whether it is needed, it stays: taking it away would
+    // widen the tiles until it is needed again.
+    const int barRoom = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    if (range == 0 && bar->isVisible() && LibraryGrid::heightFor(_count, width + barRoom) > height)
+        range = 1;
+    bar->setRange(0, range);
+    bar->setPageStep(height);
+    bar->setSingleStep(std::max(20, height / 18));
+    const int top = bar->value();
+
+    // The rows in view and one row beyond either edge.
+    const int rowStep = std::max(1, LibraryGrid::cell(2, width).top());
+    const int firstRow = std::max(0, top / rowStep - 1);
+    const int lastRow = (top + std::max(0, height)) / rowStep + 1;
+    const int first = std::min(_count, firstRow * 2);
+    const int end = std::min(_count, (lastRow + 1) * 2);
+    for (auto it = _made.begin(); it != _made.end();) {
+        if (it->first >= first && it->first < end) {
+            ++it;
+            continue;
+        }
+        // Later: the tile may be the one whose event scrolled the grid.
+        it->second->hide();
+        it->second->deleteLater();
+        it = _made.erase(it);
+    }
+    bool made = false;
+    for (int index = first; index < end && _factory; ++index) {
+        if (_made.count(index))
+            continue;
+        QWidget *tile = _factory(index, viewport());
+        _made.emplace(index, tile);
+        made = true;
+    }
+    for (const auto &[index, tile] : _made) {
+        tile->setGeometry(LibraryGrid::cell(index, width).translated(0, -top));
+        if (made)
+            tile->show();
+    }
+    // The keyboard goes through the tiles in catalogue order, whenever they were made.
+    if (made) {
+        QWidget *previous = nullptr;
+        for (const auto &[index, tile] : _made) {
+            if (previous)
+                QWidget::setTabOrder(previous, tile);
+            previous = tile;
+        }
+    }
+    _placing = false;
+}
+
+void LibraryGridView::ensureTileVisible(int index) {
+    if (index < 0 || index >= _count)
+        return;
+    const QRect cell = LibraryGrid::cell(index, viewport()->width());
+    QScrollBar *bar = verticalScrollBar();
+    const int top = bar->value();
+    if (cell.top() < top || cell.height() > viewport()->height())
+        bar->setValue(cell.top());
+    else if (cell.bottom() >= top + viewport()->height())
+        bar->setValue(cell.bottom() + 1 - viewport()->height());
+}
+
+void LibraryGridView::_followFocus(QWidget *now) {
+    if (!now || !viewport()->isAncestorOf(now))
+        return;
+    for (const auto &[index, tile] : _made) {
+        if (tile == now || tile->isAncestorOf(now)) {
+            ensureTileVisible(index);
+            return;
+        }
+    }
+}
+
+bool LibraryGridView::viewportEvent(QEvent *event) {
+    const bool handled = QAbstractScrollArea::viewportEvent(event);
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        relayout();
+    return handled;
+}
+
+void LibraryGridView::scrollContentsBy(int, int) {
+    relayout();
+}
+
 BooksScreen::BooksScreen(QWidget *parent)
     : BooksScreen(BlocRegistry::current()->get<BooksBloc>(),
                   BlocRegistry::current()->get<DownloadBloc>(),
@@ -109,17 +247,8 @@ BooksScreen::BooksScreen(BooksBloc *books, DownloadBloc *downloads,
     _stack->addWidget(_nothing);
     _loading = new LibraryLoadingGrid(this);
     _stack->addWidget(_loading);
-    _scroll = new QScrollArea(this);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setWidgetResizable(false);
-    _gridHost = new QWidget;
-    _gridHost->setObjectName(QStringLiteral("libraryGrid"));
-    _scroll->setWidget(_gridHost);
-    // QScrollArea::setWidget turns background filling on; the page's own box shows through.
-    _gridHost->setAutoFillBackground(false);
-    _scroll->viewport()->setAutoFillBackground(false);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _scroll = new LibraryGridView(this);
+    _scroll->setObjectName(QStringLiteral("libraryGrid"));
     _stack->addWidget(_scroll);
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("booksError"));
@@ -135,7 +264,6 @@ BooksScreen::BooksScreen(BooksBloc *books, DownloadBloc *downloads,
     _pullIdle->setInterval(350);
     connect(_pullIdle, &QTimer::timeout, this, &BooksScreen::_endPull);
     _scroll->viewport()->installEventFilter(this);
-    _gridHost->installEventFilter(this);
 
     connect(_refresh, &QAbstractButton::clicked, this, &BooksScreen::refresh);
     if (_books)
@@ -165,7 +293,7 @@ void BooksScreen::_restyle() {
     _error->setFont(fonts::interfaceFont(du::sp(18), fonts::medium));
     _error->setStyleSheet(QStringLiteral("color: %1;").arg(theme.text.headlineSmall.color.name()));
     _pull->setFixedSize(du::wi(40), du::wi(40));
-    _layoutTiles();
+    _scroll->relayout();
     update();
 }
 
@@ -178,16 +306,17 @@ void BooksScreen::_render() {
         _stack->setCurrentWidget(_loading);
     } else if (const auto *success = std::get_if<BooksSuccessState>(&state)) {
         _body = Body::grid;
-        qDeleteAll(_tiles);
-        _tiles.clear();
-        for (const BookPayload &book : success->books) {
-            auto *tile = new BookItem(book, _downloads.data(), _downloadedBooks.data(), _gridHost);
+        _shown = success->books;
+        _scroll->setTiles(int(_shown.size()), [this](int index, QWidget *parent) -> QWidget * {
+            auto *tile =
+                new BookItem(_shown.at(index), _downloads.data(), _downloadedBooks.data(), parent);
             tile->installEventFilter(this);
-            tile->show();
-            _tiles.append(tile);
-        }
+            return tile;
+        });
         _stack->setCurrentWidget(_scroll);
-        _layoutTiles();
+        // A wheel gesture that refreshed ends once the wheel rests from now on.
+        if (_gestureSpent)
+            _pullIdle->start();
     } else if (const auto *error = std::get_if<BooksErrorState>(&state)) {
         _body = Body::error;
         // The message is shown as it came: "Error" or the failure's own text.
@@ -199,21 +328,15 @@ void BooksScreen::_render() {
     }
 }
 
-void BooksScreen::_layoutTiles() {
-    const int width = _scroll->viewport()->width();
-    // The scroll bar takes its room only when the tiles need it.
-    int usable = width;
-    const int full = LibraryGrid::heightFor(int(_tiles.size()), usable);
-    if (full > _scroll->viewport()->height() && _scroll->verticalScrollBar()->isHidden())
-        usable = std::max(0, width - _scroll->verticalScrollBar()->sizeHint().width());
-    _gridHost->resize(usable, LibraryGrid::heightFor(int(_tiles.size()), usable));
-    for (int i = 0; i < _tiles.size(); ++i)
-        _tiles[i]->setGeometry(LibraryGrid::cell(i, usable));
+QList<BookItem *> BooksScreen::tiles() const {
+    QList<BookItem *> tiles;
+    for (QWidget *tile : _scroll->madeTiles())
+        tiles.append(static_cast<BookItem *>(tile));
+    return tiles;
 }
 
 void BooksScreen::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    _layoutTiles();
     _pull->move((width() - _pull->width()) / 2, _header->geometry().bottom() + du::hi(8));
 }
 
@@ -238,6 +361,11 @@ void BooksScreen::_pullBy(double distance) {
 }
 
 void BooksScreen::_endPull() {
+    // Also the wheel's rest after a gesture that refreshed.
+    if (!_dragging && _pulled <= 0 && _gestureSpent) {
+        _gestureSpent = false;
+        return;
+    }
     const bool far = _pulled >= pullThreshold();
     _pulled = 0;
     _dragging = false;
@@ -259,12 +387,32 @@ bool BooksScreen::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::Wheel: {
         auto *wheel = static_cast<QWheelEvent *>(event);
         const int up = wheel->angleDelta().y();
+        // A touchpad tells where its gestures begin and end; a wheel's notches belong to one
+        // gesture until the wheel rests.
+        if (wheel->phase() == Qt::ScrollBegin)
+            _gestureSpent = false;
+        if (_gestureSpent) {
+            if (wheel->phase() == Qt::ScrollEnd || up < 0) {
+                _gestureSpent = false;
+                _pullIdle->stop();
+            } else if (atTop) {
+                // The rest of the gesture that refreshed: it refreshes nothing more.
+                _pullIdle->start();
+                return true;
+            }
+        }
         if (atTop && up > 0) {
             _pullBy(up / 2.0);
-            if (_pulled >= pullThreshold())
+            if (_pulled >= pullThreshold()) {
                 _endPull();
-            else
+                _gestureSpent = true;
+                // The wheel's rest is counted from when the grid is back.
+                _pullIdle->stop();
+                if (_body == Body::grid)
+                    _pullIdle->start();
+            } else {
                 _pullIdle->start();
+            }
             return true;
         }
         break;

@@ -9,6 +9,10 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 CoverCache &CoverCache::instance() {
@@ -37,9 +41,13 @@ bool CoverCache::fetchable(const QString &url) {
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+void CoverCache::_keep(const QString &url, const QImage &image) {
+    // A picture larger than the whole budget is not kept in memory (the disk still has it).
+    _memory.insert(url, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+}
+
 std::optional<QImage> CoverCache::cached(const QString &url) {
-    const auto kept = _memory.constFind(url);
-    if (kept != _memory.constEnd())
+    if (const QImage *kept = _memory.object(url))
         return *kept;
     QFile file(fileOf(url));
     if (!file.open(QIODevice::ReadOnly))
@@ -47,21 +55,67 @@ std::optional<QImage> CoverCache::cached(const QString &url) {
     QImage image = QImage::fromData(file.readAll());
     if (image.isNull())
         return std::nullopt;
-    _memory.insert(url, image);
+    _keep(url, image);
     return image;
 }
 
+void CoverCache::_grantNext() {
+    for (CoverTurn *turn : _queue) {
+        if (_running >= kMaxFetches)
+            return;
+        if (turn->granted)
+            continue;
+        turn->granted = true;
+        ++_running;
+        QMetaObject::invokeMethod(turn, &CoverTurn::give, Qt::QueuedConnection);
+    }
+}
+
 QCoro::Task<QImage> CoverCache::fetch(QString url) {
+    return fetch(std::move(url), CancelToken());
+}
+
+QCoro::Task<QImage> CoverCache::fetch(QString url, CancelToken cancelToken) {
     if (!fetchable(url))
         throw std::invalid_argument("a cover address must be http or https: " + url.toStdString());
+    if (cancelToken.isCancelled())
+        throw std::runtime_error("the cover of " + url.toStdString() + " is no longer wanted");
+    if (_running < kMaxFetches && _queue.empty()) {
+        ++_running;
+    } else {
+        CoverTurn turn;
+        _queue.push_back(&turn);
+        // Given later, never inside the destructor that cancelled the token.
+        const auto cancelled = cancelToken.onCancel(
+            [&turn] { QMetaObject::invokeMethod(&turn, &CoverTurn::give, Qt::QueuedConnection); });
+        co_await qCoro(&turn, &CoverTurn::given);
+        _queue.erase(std::remove(_queue.begin(), _queue.end(), &turn), _queue.end());
+        if (cancelToken.isCancelled()) {
+            // A place granted meanwhile goes to the next one.
+            if (turn.granted) {
+                --_running;
+                _grantNext();
+            }
+            throw std::runtime_error("the cover of " + url.toStdString() + " is no longer wanted");
+        }
+    }
     if (!_client)
         _client = std::make_unique<HttpClient>();
+    struct Place {
+        CoverCache *cache;
+        ~Place() {
+            --cache->_running;
+            cache->_grantNext();
+        }
+    };
+    const Place place{this};
     HttpRequest request;
     request.path = url;
     request.responseType = ResponseType::Bytes;
     RequestOptions options;
     options.reply = ReplyKind::Cover;
     request.options = std::move(options);
+    request.cancelToken = cancelToken;
     const HttpResponse response = co_await _client->fetch(std::move(request));
     QImage image = QImage::fromData(response.body);
     if (image.isNull())
@@ -72,6 +126,6 @@ QCoro::Task<QImage> CoverCache::fetch(QString url) {
         file.write(response.body);
         file.commit();
     }
-    _memory.insert(url, image);
+    _keep(url, image);
     co_return image;
 }
