@@ -61,9 +61,8 @@ struct Copyright {
         QString licence;
         for (const auto &[patterns, name] : files)
             for (const QString &pattern : patterns) {
-                const QString wildcard = QRegularExpression::escape(pattern)
-                                             .replace("\\*", ".*")
-                                             .replace("\\?", ".");
+                const QString wildcard =
+                    QRegularExpression::escape(pattern).replace("\\*", ".*").replace("\\?", ".");
                 if (QRegularExpression("^" + wildcard + "$").match(path).hasMatch())
                     licence = name;
             }
@@ -88,8 +87,9 @@ Copyright parseCopyright(const QString &text) {
         if (i == 0)
             copyright.header = fields.value("Format");
         else if (fields.contains("Files"))
-            copyright.files.append({fields["Files"].split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
-                                    fields["License"].section('\n', 0, 0).trimmed()});
+            copyright.files.append(
+                {fields["Files"].split(QRegularExpression("\\s+"), Qt::SkipEmptyParts),
+                 fields["License"].section('\n', 0, 0).trimmed()});
         else if (fields.contains("License"))
             copyright.licenceTexts[fields["License"].section('\n', 0, 0).trimmed()] =
                 fields["License"].section('\n', 1);
@@ -126,29 +126,27 @@ private:
 void TestDebianPackage::initTestCase() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X display (scripts/test provides one)");
-    for (const char *tool : {"dpkg-deb", "dpkg-shlibdeps", "dpkg-query", "xdotool", "readelf", "gzip", "man"})
+    for (const char *tool :
+         {"dpkg-deb", "dpkg-shlibdeps", "dpkg-query", "xdotool", "readelf", "gzip", "man"})
         QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
                  qPrintable(QString("%1 is missing: run scripts/setup").arg(tool)));
     QVERIFY(_work.isValid());
 
-    // The package is built by CPack from the same build as a packager builds it (CPack strips
-    // the binaries and puts their symbols into the -dbgsym package); zstd-compressed to keep
-    // the test quick.
+    // The package is built by CPack from the same build as a packager builds it: CPack strips
+    // the binaries and puts their symbols into the -dbgsym package, and compresses it as Debian
+    // accepts (zstd, quicker, is not taken by Debian's archive and lintian).
     const QString packages = _work.filePath("packages");
-    const Result pack = run(DUSAR_CPACK_COMMAND,
-                            {"--config", QString(DUSAR_BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB",
-                             "-B", packages, "-D", "CPACK_DEBIAN_COMPRESSION_TYPE=zstd"},
-                            300000);
+    const Result pack = run(
+        DUSAR_CPACK_COMMAND,
+        {"--config", QString(DUSAR_BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB", "-B", packages},
+        300000);
     QVERIFY2(pack.exitCode == 0, qPrintable(pack.output));
     const QStringList debs = QDir(packages).entryList({"*.deb"}, QDir::Files);
     QCOMPARE(debs.size(), 1);
     _deb = QDir(packages).filePath(debs.first());
     QVERIFY2(debs.first().startsWith("dusarkalvora_2.0.0"), qPrintable(debs.first()));
-    const QStringList ddebs = QDir(packages).entryList({"*.ddeb"}, QDir::Files);
-    QCOMPARE(ddebs, QStringList{QString(debs.first())
-                                    .replace("dusarkalvora_", "dusarkalvora-dbgsym_")
-                                    .replace(".deb", ".ddeb")});
-    _debugSymbols = QDir(packages).filePath(ddebs.first());
+    _debugSymbols =
+        QString(_deb).replace("/dusarkalvora_", "/dusarkalvora-dbgsym_").replace(".deb", ".ddeb");
 
     _root = _work.filePath("root");
     const Result unpack = run("dpkg-deb", {"-x", _deb, _root});
@@ -188,6 +186,7 @@ void TestDebianPackage::dependsOnDebianPackagesAndStarts() {
 void TestDebianPackage::lintianFindsNothing() {
     if (QStandardPaths::findExecutable("lintian").isEmpty())
         QSKIP("lintian is not installed (scripts/setup installs it)");
+    QVERIFY2(QFileInfo::exists(_debugSymbols), qPrintable(_debugSymbols));
     for (const QString &package : {_deb, _debugSymbols}) {
         const Result lintian = run("lintian", {package}, 300000);
         QStringList findings;
@@ -201,15 +200,18 @@ void TestDebianPackage::lintianFindsNothing() {
 }
 
 void TestDebianPackage::binariesStrippedWithSymbolsApart() {
+    QVERIFY2(QFileInfo::exists(_debugSymbols), qPrintable(_debugSymbols));
     const QString debugRoot = _work.filePath("debug-root");
     const Result unpack = run("dpkg-deb", {"-x", _debugSymbols, debugRoot});
     QVERIFY2(unpack.exitCode == 0, qPrintable(unpack.output));
     const Result control = run("dpkg-deb", {"--field", _debugSymbols, "Package", "Depends"});
     QVERIFY(control.output.contains("Package: dusarkalvora-dbgsym"));
-    QVERIFY2(control.output.contains("Depends: dusarkalvora (= 2.0.0)"), qPrintable(control.output));
+    QVERIFY2(control.output.contains("Depends: dusarkalvora (= 2.0.0)"),
+             qPrintable(control.output));
 
-    for (const char *binary : {"lib/dusarkalvora/dusarkalvora", "lib/dusarkalvora/dusarkalvora-cli",
-                                  "lib/dusarkalvora/libdusar_engine.so", "lib/dusarkalvora/data/libapp.so"}) {
+    for (const char *binary :
+         {"lib/dusarkalvora/dusarkalvora", "lib/dusarkalvora/dusarkalvora-cli",
+          "lib/dusarkalvora/libdusar_engine.so", "lib/dusarkalvora/data/libapp.so"}) {
         const Result sections = run("readelf", {"-S", "-W", packageFile(binary)});
         QCOMPARE(sections.exitCode, 0);
         QVERIFY2(!sections.output.contains(" .symtab "), binary);
@@ -217,7 +219,8 @@ void TestDebianPackage::binariesStrippedWithSymbolsApart() {
         QVERIFY2(sections.output.contains(" .gnu_debuglink "), binary);
 
         const Result notes = run("readelf", {"-n", packageFile(binary)});
-        const QRegularExpressionMatch id = QRegularExpression("Build ID: ([0-9a-f]{2})([0-9a-f]+)").match(notes.output);
+        const QRegularExpressionMatch id =
+            QRegularExpression("Build ID: ([0-9a-f]{2})([0-9a-f]+)").match(notes.output);
         QVERIFY2(id.hasMatch(), qPrintable(notes.output));
         const QString symbols = QString("%1/usr/lib/debug/.build-id/%2/%3.debug")
                                     .arg(debugRoot, id.captured(1), id.captured(2));
@@ -240,21 +243,30 @@ void TestDebianPackage::changelogFromTheVersion() {
     QVERIFY2(gzipHeaderFault(changelog).isEmpty(), qPrintable(gzipHeaderFault(changelog)));
     const QString text = QString::fromUtf8(gunzip(changelog));
     QVERIFY2(text.startsWith("dusarkalvora (2.0.0) unstable; urgency=medium\n"), qPrintable(text));
-    QVERIFY2(QRegularExpression("\n -- VorunNashr <[^>]+>  \\w{3}, \\d{2} \\w{3} \\d{4} \\d{2}:\\d{2}:\\d{2} [+-]\\d{4}\n$")
-                 .match(text).hasMatch(),
+    QVERIFY2(QRegularExpression("\n -- VorunNashr <[^>]+>  \\w{3}, \\d{2} \\w{3} \\d{4} "
+                                "\\d{2}:\\d{2}:\\d{2} [+-]\\d{4}\n$")
+                 .match(text)
+                 .hasMatch(),
              qPrintable(text));
 }
 
 void TestDebianPackage::copyrightNamesEachLicence_data() {
     QTest::addColumn<QString>("asset");
     QTest::addColumn<QString>("licence");
-    QTest::newRow("Poppins") << "fonts/Poppins-Regular.ttf" << "OFL-1.1";
-    QTest::newRow("Montserrat") << "fonts/Montserrat-SemiBold.ttf" << "OFL-1.1";
-    QTest::newRow("Amiri Quran") << "fonts/MeQuran.ttf" << "OFL-1.1";
-    QTest::newRow("tabler icon") << "svg/search.svg" << "Expat";
-    QTest::newRow("tabler icon, recoloured") << "svg/trash_thin.svg" << "Expat";
-    QTest::newRow("our logo") << "svg/logo.svg" << "proprietary";
-    QTest::newRow("our animation") << "lottie/bookmark_lottie.json" << "proprietary";
+    QTest::newRow("Poppins") << "fonts/Poppins-Regular.ttf"
+                             << "OFL-1.1";
+    QTest::newRow("Montserrat") << "fonts/Montserrat-SemiBold.ttf"
+                                << "OFL-1.1";
+    QTest::newRow("Amiri Quran") << "fonts/MeQuran.ttf"
+                                 << "OFL-1.1";
+    QTest::newRow("tabler icon") << "svg/search.svg"
+                                 << "Expat";
+    QTest::newRow("tabler icon, recoloured") << "svg/trash_thin.svg"
+                                             << "Expat";
+    QTest::newRow("our logo") << "svg/logo.svg"
+                              << "proprietary";
+    QTest::newRow("our animation") << "lottie/bookmark_lottie.json"
+                                   << "proprietary";
 }
 
 void TestDebianPackage::copyrightNamesEachLicence() {
@@ -263,14 +275,16 @@ void TestDebianPackage::copyrightNamesEachLicence() {
     QFile file(packageFile("share/doc/dusarkalvora/copyright"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const Copyright copyright = parseCopyright(QString::fromUtf8(file.readAll()));
-    QCOMPARE(copyright.header, QString("https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+    QCOMPARE(copyright.header,
+             QString("https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
     const QString assets = "lib/dusarkalvora/data/dusar_assets/assets/";
     QVERIFY2(QFileInfo::exists(packageFile(assets + asset)), qPrintable(asset));
     QCOMPARE(copyright.licenceOf("assets/assets/" + asset), licence);
     QVERIFY2(copyright.licenceTexts.value(licence).size() > 100, qPrintable(licence));
 
     // No font is shipped without a free licence of its own.
-    for (const QString &font : QDir(packageFile(assets + "fonts")).entryList({"*.ttf"}, QDir::Files))
+    for (const QString &font :
+         QDir(packageFile(assets + "fonts")).entryList({"*.ttf"}, QDir::Files))
         QVERIFY2(copyright.licenceOf("assets/assets/fonts/" + font) == "OFL-1.1", qPrintable(font));
 }
 
@@ -286,13 +300,17 @@ void TestDebianPackage::manualPages() {
     const QString page = packageFile("share/man/man1/" + command + ".1.gz");
     QVERIFY2(gzipHeaderFault(page).isEmpty(), qPrintable(gzipHeaderFault(page)));
 
-    // man formats it without a complaint.
+    // man formats it without a complaint (on standard error), as lintian checks it.
+    QProcess check;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", "C.UTF-8");
-    const Result warnings = run("man", {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page}, 60000, env);
-    QCOMPARE(warnings.exitCode, 0);
-    QVERIFY2(!warnings.output.contains("warning") && !warnings.output.contains("error"),
-             qPrintable(warnings.output));
+    check.setProcessEnvironment(env);
+    check.setStandardOutputFile(QProcess::nullDevice());
+    test_process::start(check, "man", {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page});
+    QVERIFY(check.waitForFinished(60000));
+    const QString complaints = QString::fromLocal8Bit(check.readAllStandardError());
+    QCOMPARE(check.exitCode(), 0);
+    QVERIFY2(complaints.trimmed().isEmpty(), qPrintable(complaints));
 
     const Result rendered = renderedPage(page);
     QCOMPARE(rendered.exitCode, 0);
@@ -301,7 +319,7 @@ void TestDebianPackage::manualPages() {
     for (const char *section : {"SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "ENVIRONMENT", "FILES"})
         QVERIFY2(text.contains(section), section);
     for (const char *name : {"DUSAR_API_BASE_URL", "DUSAR_SITE_URL", "shared_preferences.ini",
-                               "reading_places.json", "app_database.db", ".hive"})
+                             "reading_places.json", "app_database.db", ".hive"})
         QVERIFY2(text.contains(name), qPrintable(command + ": " + name));
 }
 

@@ -45,8 +45,8 @@ void TestInstalledProgram::installedTreeIsCompleteAndValid() {
              prefix.filePath("lib/dusarkalvora/dusarkalvora"));
     QVERIFY(QFileInfo(prefix.filePath("lib/dusarkalvora/dusarkalvora")).isExecutable());
     // So is the tool's, which finds the assets beside itself as the program does.
-    QCOMPARE(QFile::readLink(prefix.filePath("bin/dusarkalvora-cli")),
-             QString("../lib/dusarkalvora/dusarkalvora-cli"));
+    QCOMPARE(QFile::symLinkTarget(prefix.filePath("bin/dusarkalvora-cli")),
+             prefix.filePath("lib/dusarkalvora/dusarkalvora-cli"));
     QVERIFY(QFileInfo(prefix.filePath("lib/dusarkalvora/dusarkalvora-cli")).isExecutable());
 
     // Run paths point into the tree only, never back at the build folder.
