@@ -186,8 +186,11 @@ void TestDebianPackage::dependsOnDebianPackagesAndStarts() {
 void TestDebianPackage::lintianFindsNothing() {
     if (QStandardPaths::findExecutable("lintian").isEmpty())
         QSKIP("lintian is not installed (scripts/setup installs it)");
-    QVERIFY2(QFileInfo::exists(_debugSymbols), qPrintable(_debugSymbols));
-    for (const QString &package : {_deb, _debugSymbols}) {
+    // The symbols package too, where there is one (that there is one is checked apart).
+    QStringList packages{_deb};
+    if (QFileInfo::exists(_debugSymbols))
+        packages << _debugSymbols;
+    for (const QString &package : packages) {
         const Result lintian = run("lintian", {package}, 300000);
         QStringList findings;
         for (const QString &line : lintian.output.split('\n'))
@@ -346,7 +349,12 @@ void TestDebianPackage::cliManualPageNamesEveryCommand() {
         }
         QVERIFY2(!words.isEmpty(), qPrintable(line));
         ++commands;
-        QVERIFY2(page.contains(words.join(' ')), qPrintable("no command " + words.join(' ')));
+        // Each command heads an entry of its own (the tag of an indented paragraph).
+        const QRegularExpression entry("^ {7}" + QRegularExpression::escape(words.join(' ')) +
+                                           "( |$)",
+                                       QRegularExpression::MultilineOption);
+        QVERIFY2(entry.match(rendered.output).hasMatch(),
+                 qPrintable("no entry for " + words.join(' ')));
         const QRegularExpression option("--[a-z][a-z-]*");
         for (auto it = option.globalMatch(usage); it.hasNext();) {
             const QString name = it.next().captured(0);
