@@ -54,7 +54,9 @@ inline QStringList windowsTitled(qint64 pid, const QString &title) {
 // What a tree of the installed program must hold, relative to its prefix (/usr in the package).
 inline QStringList expectedFiles() {
     QStringList files{"bin/dusarkalvora",
+                      "bin/dusarkalvora-cli",
                       "lib/dusarkalvora/dusarkalvora",
+                      "lib/dusarkalvora/dusarkalvora-cli",
                       "lib/dusarkalvora/libdusar_engine.so",
                       "lib/dusarkalvora/data/libapp.so",
                       "lib/dusarkalvora/data/dusar_assets/assets/fonts/Poppins-Regular.ttf",
@@ -65,6 +67,10 @@ inline QStringList expectedFiles() {
                       "lib/dusarkalvora/data/dusar_assets/assets/sarvona_with_roviys.db",
                       "lib/dusarkalvora/data/dusar_assets/assets/kalvora.muqaddima.encrypted.db",
                       "share/doc/dusarkalvora/licenses/Montserrat-OFL.txt",
+                      "share/doc/dusarkalvora/copyright",
+                      "share/doc/dusarkalvora/changelog.gz",
+                      "share/man/man1/dusarkalvora.1.gz",
+                      "share/man/man1/dusarkalvora-cli.1.gz",
                       QString("share/applications/%1.desktop").arg(kAppId),
                       QString("share/metainfo/%1.metainfo.xml").arg(kAppId),
                       QString("share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId)};

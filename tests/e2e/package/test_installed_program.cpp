@@ -44,6 +44,10 @@ void TestInstalledProgram::installedTreeIsCompleteAndValid() {
     QCOMPARE(QFile::symLinkTarget(command.filePath()),
              prefix.filePath("lib/dusarkalvora/dusarkalvora"));
     QVERIFY(QFileInfo(prefix.filePath("lib/dusarkalvora/dusarkalvora")).isExecutable());
+    // So is the tool's, which finds the assets beside itself as the program does.
+    QCOMPARE(QFile::symLinkTarget(prefix.filePath("bin/dusarkalvora-cli")),
+             prefix.filePath("lib/dusarkalvora/dusarkalvora-cli"));
+    QVERIFY(QFileInfo(prefix.filePath("lib/dusarkalvora/dusarkalvora-cli")).isExecutable());
 
     // Run paths point into the tree only, never back at the build folder.
     for (const char *binary : {"lib/dusarkalvora/dusarkalvora", "lib/dusarkalvora/data/libapp.so",
