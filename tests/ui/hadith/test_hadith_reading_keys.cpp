@@ -197,6 +197,9 @@ void TestHadithReadingKeys::pageKeysScrollTheCards_data() {
 void TestHadithReadingKeys::pageKeysScrollTheCards() {
     QFETCH(int, key);
     QTRY_VERIFY(list()->hasFocus());
+    // The cards measured in the background change the scroll range as they come in: wait for
+    // the last of them, so that the range checked against is the one the key scrolled in.
+    QTRY_VERIFY_WITH_TIMEOUT(list()->allMeasured(), 30000);
     QScrollBar *bar = list()->verticalScrollBar();
     QVERIFY(bar->maximum() > 2 * bar->pageStep());
     // Start in the middle so that every key has somewhere to go.
