@@ -241,7 +241,7 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
                                      th.text.titleMedium.color, du::h(3 * 20));
     card.arabic->setTextWidth(width);
 
-    card.uzbek = std::make_unique<TextOnlyDocument>();
+    card.uzbek = std::make_unique<ContentDocument>();
     card.uzbek->setDocumentMargin(0);
     card.uzbek->setDefaultFont(fonts::interfaceFont(du::sp(18)));
     card.uzbek->setDefaultStyleSheet(
