@@ -16,8 +16,8 @@ public:
     explicit OpenSpy(const QString &path) {
         _fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (_fd >= 0)
-            _watch = inotify_add_watch(_fd, QFile::encodeName(path).constData(),
-                                       IN_OPEN | IN_ACCESS);
+            _watch =
+                inotify_add_watch(_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_ACCESS);
     }
     ~OpenSpy() {
         if (_fd >= 0)

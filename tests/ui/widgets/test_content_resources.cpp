@@ -17,17 +17,17 @@
 #include "ui/screens/books/book_description_dialog.h"
 #include "ui/screens/books/book_item.h"
 #include "ui/screens/books/books_screen.h"
-#include "ui/screens/global_search/global_search_page.h"
-#include "ui/widgets/accessibility.h"
-#include "ui/widgets/lazy_item_list.h"
-#include "ui/widgets/snack_bar.h"
-#include "utils/settings/preferences_store.h"
 #include "ui/screens/books_and_chapters/bab_view.h"
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
 #include "ui/screens/books_and_chapters/kitaab_list.h"
+#include "ui/screens/global_search/global_search_page.h"
 #include "ui/screens/hadith/hadith_list_area.h"
 #include "ui/screens/muqaddima/muqaddima_panes.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/content_document.h"
+#include "ui/widgets/lazy_item_list.h"
+#include "ui/widgets/snack_bar.h"
+#include "utils/settings/preferences_store.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -318,8 +318,8 @@ void TestContentResources::globalSearchCardsRefuse_data() {
 void TestContentResources::globalSearchCardsRefuse() {
     QFETCH(QString, html);
     const HiveHadith hadith(1, 1, 1, QStringLiteral("1"), QStringLiteral("حديث 7 ") + html,
-                            QStringLiteral("حديث 7"),
-                            QStringLiteral("<p>Намоз ҳақида</p>") + html, 236);
+                            QStringLiteral("حديث 7"), QStringLiteral("<p>Намоз ҳақида</p>") + html,
+                            236);
     GlobalSearchPage page({hadith}, {}, {});
     page.resize(1200, 900);
     page.show();
@@ -347,8 +347,8 @@ void TestContentResources::readingAloudRefuses() {
 
 void TestContentResources::serverTextsAreShownAsText_data() {
     QTest::addColumn<QString>("view");
-    for (const char *view : {"tile title", "tile teaser", "description dialog", "library error",
-                             "toast"})
+    for (const char *view :
+         {"tile title", "tile teaser", "description dialog", "library error", "toast"})
         QTest::newRow(view) << QString::fromLatin1(view);
 }
 
@@ -359,8 +359,7 @@ void TestContentResources::serverTextsAreShownAsText() {
     // The file address has no full stop, so the teaser (up to the first one) holds it too.
     const QString latin =
         QStringLiteral("<img src='%1'>").arg(QUrl::fromLocalFile(_textFile).toString());
-    const QString text =
-        QStringLiteral("Саҳиҳ %1 ҳақида <img src='%2'>").arg(latin, _picture);
+    const QString text = QStringLiteral("Саҳиҳ %1 ҳақида <img src='%2'>").arg(latin, _picture);
     NavigatorHost host;
     host.window.resize(1200, 800);
     host.show();
