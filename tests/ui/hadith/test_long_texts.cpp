@@ -10,11 +10,14 @@
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
 #include "blocs/search/global_search.h"
+#include "ui/screens/bookmark/bookmarks_screen.h"
 #include "ui/screens/books_and_chapters/bab_view.h"
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
+#include "ui/screens/books_and_chapters/kitaab_list.h"
 #include "ui/screens/global_search/global_search_page.h"
 #include "ui/screens/hadith/hadith_list_area.h"
 #include "ui/screens/hadith/hadith_view.h"
+#include "ui/screens/muqaddima/muqaddima_panes.h"
 #include "utils/bounded_html.h"
 #include "utils/content_limits.h"
 #include "utils/interface_text.h"
@@ -24,6 +27,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -57,6 +61,7 @@ private Q_SLOTS:
     void longHadithAndPrefaceAreShortened();
     void deepKitaabIntroductionIsFlattened();
     void globalSearchCardOfALongHadithIsShortened();
+    void titlesBookmarksAndIntroductionsAreBounded();
     void digitsInsideMarkupStayMarkup_data();
     void digitsInsideMarkupStayMarkup();
 
@@ -156,6 +161,29 @@ void TestLongTexts::globalSearchCardOfALongHadithIsShortened() {
     QVERIFY(arabic.endsWith(BoundedHtml::noticeHtml()));
     QVERIFY(QString(arabic).remove(tags).size() <= ContentLimits::kMaxTextLength + 100);
     page.grab();
+}
+
+void TestLongTexts::titlesBookmarksAndIntroductionsAreBounded() {
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    const auto bounded = [](const QString &html) {
+        return html.contains(BoundedHtml::noticeHtml()) &&
+               QString(html).remove(tags).size() <= ContentLimits::kMaxTextLength + 200;
+    };
+    const QString arabic = huge(QStringLiteral("بَابُ 12 "));
+    QVERIFY(bounded(BookmarksScreen::arabicHtml(arabic)));
+    QVERIFY(bounded(BabView::arabicTitleHtml(arabic)));
+    KitaabModel kitaab = sample::kitaab();
+    kitaab.uzTitlePlain = huge(QStringLiteral("Иймон китоби "));
+    QVERIFY(bounded(KitaabList::rowHtml(kitaab, 3)));
+    // The introduction panes (the edition's, the reviews, a volume's).
+    MuqaddimaPanes panes;
+    panes.resize(1200, 800);
+    panes.setTitles({QStringLiteral("Сарлавҳа")}, 0, {});
+    panes.setText(QStringLiteral("<p>") + huge(QStringLiteral("Муқаддима матни. ")), {}, QFont(),
+                  Qt::black);
+    const QString shown = panes.textPane()->toPlainText();
+    QVERIFY(shown.contains(t(BoundedHtml::kShortenedNotice.toString())));
+    QVERIFY(shown.size() <= ContentLimits::kMaxTextLength + 200);
 }
 
 void TestLongTexts::digitsInsideMarkupStayMarkup_data() {
