@@ -406,7 +406,8 @@ void TestContentResources::serverTextsAreShownAsText() {
     }
     QVERIFY2(showing > 0, "no label shows the text");
     QVERIFY(!anyOpened());
-    UiFixture::screenshot(&host.window, QStringLiteral("server_text_%1").arg(view).replace(u' ', u'_'));
+    UiFixture::screenshot(&host.window,
+                          QStringLiteral("server_text_%1").arg(view).replace(u' ', u'_'));
 }
 
 void TestContentResources::shippedPicturesStillShow() {
