@@ -168,6 +168,7 @@ QCoro::Task<> run() {
             auto *label = new QLabel(QStringLiteral("Dastur ishga tushmadi: ") + message);
             label->setAlignment(Qt::AlignCenter);
             label->setWordWrap(true);
+            label->setTextFormat(Qt::PlainText);
             engine->view()->setRoot(label);
         }
         co_return;

@@ -1,6 +1,7 @@
 #include "utils/highlight.h"
 
 #include "utils/arabic_fold.h"
+#include "utils/markup/markup.h"
 
 #include <QChar>
 
@@ -12,41 +13,6 @@ char16_t fold(char16_t c) {
     const auto folded = char16_t(QChar::toCaseFolded(char32_t(c)));
     // The searches read "э" as "е"; what they found is marked the same way.
     return folded == u'э' ? u'е' : folded;
-}
-
-bool isAsciiLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-bool isAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-bool isHexDigit(QChar c) {
-    return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-// The length of the character reference that starts at text[at] ("&name;", "&#digits;" or
-// "&#xhex;"), or 0 when none starts there.
-qsizetype referenceLength(QStringView text, qsizetype at) {
-    const qsizetype size = text.size();
-    qsizetype i = at + 1;
-    if (i < size && text[i] == u'#') {
-        ++i;
-        const bool hex = i < size && (text[i] == u'x' || text[i] == u'X');
-        if (hex)
-            ++i;
-        const qsizetype first = i;
-        while (i < size && i - first < 8 && (hex ? isHexDigit(text[i]) : isAsciiDigit(text[i])))
-            ++i;
-        if (i == first)
-            return 0;
-    } else {
-        const qsizetype first = i;
-        if (i >= size || !isAsciiLetter(text[i]))
-            return 0;
-        while (i < size && i - first < 32 && (isAsciiLetter(text[i]) || isAsciiDigit(text[i])))
-            ++i;
-    }
-    return (i < size && text[i] == u';') ? i + 1 - at : 0;
 }
 
 // Appends the run with every occurrence of needle (marks left out on both sides) wrapped.
@@ -118,35 +84,15 @@ using RunWrapper = void (*)(QStringView, const std::u16string &, QStringView, QS
 // html with every run of text between markup passed through wrapRun; markup copied.
 QString wrapRuns(const QString &html, const std::u16string &folded, QStringView open,
                  QStringView close, RunWrapper wrapRun) {
-    const QStringView text(html);
     QString out;
     out.reserve(html.size() + 64);
-    qsizetype runStart = 0;
-    qsizetype i = 0;
-    // Once a "<" has no ">" after it, no later one has either.
-    bool closeAhead = true;
-    // Splits the text into runs separated by tags and character references, which are copied.
-    while (i < text.size()) {
-        qsizetype atom = 0;
-        if (text[i] == u'<' && closeAhead) {
-            const qsizetype close = text.indexOf(u'>', i + 1);
-            if (close >= 0)
-                atom = close + 1 - i;
-            else
-                closeAhead = false;
-        } else if (text[i] == u'&') {
-            atom = referenceLength(text, i);
-        }
-        if (atom == 0) {
-            ++i;
-            continue;
-        }
-        wrapRun(text.mid(runStart, i - runStart), folded, open, close, out);
-        out += text.mid(i, atom);
-        i += atom;
-        runStart = i;
+    Markup::Scanner scanner(html);
+    for (Markup::Piece piece; scanner.next(piece);) {
+        if (piece.kind == Markup::Piece::Text)
+            wrapRun(piece.text, folded, open, close, out);
+        else
+            out += piece.text;
     }
-    wrapRun(text.mid(runStart), folded, open, close, out);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/accessibility.h"
 
+#include "ui/widgets/content_document.h"
 #include "ui/widgets/lazy_item_list.h"
 #include "ui/widgets/lazy_list_accessible.h"
 #include "utils/interface_text.h"
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QTextDocumentFragment>
 #include <QWidget>
 
 namespace {
@@ -145,7 +145,7 @@ void setRole(QWidget *widget, QAccessible::Role role) {
 }
 
 QString plainText(const QString &html) {
-    return QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+    return content_resources::plainText(html).simplified();
 }
 
 void setName(QWidget *widget, const QString &source) {

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -56,6 +57,11 @@ QVariant load(const QUrl &name) {
     return f.readAll();
 }
 
+QString plainText(const QString &html) {
+    const ContentDocument provider;
+    return QTextDocumentFragment::fromHtml(html, &provider).toPlainText();
+}
+
 } // namespace content_resources
 
 ContentDocument::ContentDocument(QObject *parent) : QTextDocument(parent) {}
@@ -95,7 +101,7 @@ QVariant ContentBrowser::loadResource(int type, const QUrl &name) {
 std::unique_ptr<QTextDocument> arabicCardDocument(const QString &html, double arabicPx,
                                                   double numbersPx, const QColor &color,
                                                   double lineHeight) {
-    auto document = std::make_unique<TextOnlyDocument>();
+    auto document = std::make_unique<ContentDocument>();
     document->setDocumentMargin(0);
     document->setDefaultFont(fonts::arabicFont(arabicPx));
     document->setDefaultStyleSheet(

@@ -19,10 +19,14 @@ namespace content_resources {
 bool isShipped(const QUrl &name);
 // The resource's bytes when it is shipped, otherwise a null value.
 QVariant load(const QUrl &name);
+// The text of html without its markup. Reading HTML already loads the backgrounds and style
+// sheets it names; these too come only from what the program ships.
+QString plainText(const QString &html);
 
 } // namespace content_resources
 
-// Every rich-text view of book content lays its text out in one of these.
+// Every rich-text view of the program lays its text out in one of these (or in a ContentBrowser):
+// a document that answers a resource with nothing leaves Qt to open the name as a file itself.
 class ContentDocument : public QTextDocument {
     Q_OBJECT
 public:
@@ -46,15 +50,6 @@ public:
 // again. Makes the layouts of every block of document keep their glyphs; call it after the text is
 // set and before it is laid out.
 void keepShapedText(QTextDocument &document);
-
-// The text of a card in a painted list: only text is drawn, nothing the text names is loaded.
-class TextOnlyDocument : public QTextDocument {
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int, const QUrl &) override { return {}; }
-};
 
 // A card's Arabic text laid out right to left and aligned right, in the Arabic face at arabicPx
 // and color; the hadith number (an element of class "numbers") in the interface face, semibold, at

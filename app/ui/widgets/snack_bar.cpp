@@ -38,6 +38,8 @@ SnackBar *SnackBar::show(const QString &text, QWidget *host) {
 SnackBar::SnackBar(const QString &text, QWidget *parent) : QLabel(text, parent) {
     setObjectName(QStringLiteral("SnackBar"));
     setWordWrap(true);
+    // Messages come from the server as well: shown as written, never as markup.
+    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(fonts::interfaceFont(du::sp(15), fonts::regular));

@@ -1,5 +1,7 @@
 #include "utils/extensions/string_extensions.h"
 
+#include "utils/markup/markup.h"
+
 #include <QRegularExpression>
 
 namespace StringExtensions {
@@ -43,20 +45,33 @@ QString replaceHtmlTags(const QString &text) {
 QString arabicCardText(const QString &arContent) {
     QString wrapped;
     wrapped.reserve(arContent.size() + 64);
-    qsizetype i = 0;
-    while (i < arContent.size()) {
-        if (arContent[i] < u'0' || arContent[i] > u'9') {
-            wrapped += arContent[i++];
+    Markup::Scanner scanner(arContent);
+    for (Markup::Piece piece; scanner.next(piece);) {
+        if (piece.kind != Markup::Piece::Text) {
+            wrapped += piece.text;
             continue;
         }
-        const qsizetype start = i;
-        while (i < arContent.size() && arContent[i] >= u'0' && arContent[i] <= u'9')
-            ++i;
-        wrapped += QLatin1String("<span class=\"numbers\">");
-        wrapped += QStringView(arContent).mid(start, i - start);
-        wrapped += QLatin1String("</span>");
+        const QStringView run = piece.text;
+        qsizetype i = 0;
+        while (i < run.size()) {
+            if (run[i] < u'0' || run[i] > u'9') {
+                const qsizetype start = i;
+                while (i < run.size() && (run[i] < u'0' || run[i] > u'9'))
+                    ++i;
+                wrapped += run.mid(start, i - start);
+                continue;
+            }
+            const qsizetype start = i;
+            while (i < run.size() && run[i] >= u'0' && run[i] <= u'9')
+                ++i;
+            // Only the digits of the text become Arabic-Indic: those of the markup (sizes,
+            // addresses, character references) stay as they are.
+            wrapped += QLatin1String("<span class=\"numbers\">");
+            wrapped += toArNum(run.mid(start, i - start).toString());
+            wrapped += QLatin1String("</span>");
+        }
     }
-    return toArNum(wrapped);
+    return wrapped;
 }
 
 } // namespace StringExtensions

@@ -8,8 +8,8 @@ namespace StringExtensions {
 // Every ASCII digit becomes the Arabic-Indic digit of the same value (U+0660..U+0669).
 QString toArNum(const QString &text);
 // The Arabic text as every card shows it (hadith cards, baab titles, bookmarks): each run of
-// ASCII digits wrapped in <span class="numbers">...</span>, then every ASCII digit turned into
-// its Arabic-Indic digit.
+// ASCII digits of the text wrapped in <span class="numbers">...</span> and turned into
+// Arabic-Indic digits. The markup (tags, character references) is copied as it is.
 QString arabicCardText(const QString &arContent);
 // First character upper case, the rest lower case; an empty text stays empty.
 QString toTitleCase(const QString &text);

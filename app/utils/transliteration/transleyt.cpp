@@ -1,5 +1,6 @@
 #include "utils/transliteration/transleyt.h"
 
+#include "utils/markup/markup.h"
 #include "utils/transliteration/transliterator.h"
 
 #include <cstdint>
@@ -33,6 +34,7 @@ enum Kind : std::uint8_t {
     Simple,  // always the same one character (possibly itself)
     Joining, // о, О, е, Е: may join the й or Й before it
     TagOpen,
+    Ampersand, // may start a character reference
     LowerS,
     UpperS,
     LowerC,
@@ -50,6 +52,7 @@ enum Attention : std::uint8_t {
     Quiet,
     Changes,
     AtTagOpen,
+    AtAmpersand,
     AtShortI,        // й: changes before о or е
     AtCapitalShortI, // Й: changes before о, О, е or Е
 };
@@ -94,9 +97,10 @@ Table buildTable() {
             entry.letter = u'ъ';
     }
     const std::pair<char16_t, Kind> kinds[] = {
-        {u'<', TagOpen}, {u's', LowerS},  {u'S', UpperS},  {u'c', LowerC},  {u'C', UpperC},
-        {u'y', LowerY},  {u'Y', UpperY},  {u'o', LowerO},  {u'O', UpperO},  {u'g', LowerG},
-        {u'G', UpperG},  {u'о', Joining}, {u'О', Joining}, {u'е', Joining}, {u'Е', Joining},
+        {u'<', TagOpen}, {u'&', Ampersand}, {u's', LowerS},  {u'S', UpperS},
+        {u'c', LowerC},  {u'C', UpperC},    {u'y', LowerY},  {u'Y', UpperY},
+        {u'o', LowerO},  {u'O', UpperO},    {u'g', LowerG},  {u'G', UpperG},
+        {u'о', Joining}, {u'О', Joining},   {u'е', Joining}, {u'Е', Joining},
     };
     for (const auto &[c, kind] : kinds)
         table[c].kind = kind;
@@ -105,6 +109,8 @@ Table buildTable() {
         Entry &entry = table[c];
         if (entry.kind == TagOpen)
             entry.attention = AtTagOpen;
+        else if (entry.kind == Ampersand)
+            entry.attention = AtAmpersand;
         else if (entry.kind != Joining && (entry.kind != Simple || entry.letter != c))
             entry.attention = Changes;
     }
@@ -205,6 +211,11 @@ qsizetype firstChange(const char16_t *text, qsizetype length, const Table &table
                 tagsPossible = false;
             }
             break;
+        case AtAmpersand:
+            // A character reference is copied whole, like a tag.
+            if (const qsizetype reference = Markup::referenceLength(QStringView(text, length), i))
+                i += reference - 1;
+            break;
         case AtShortI:
             if (next == u'о' || next == u'е')
                 return i;
@@ -243,6 +254,16 @@ QString Transleyt::toCyrilic(const QString &text) {
         out = _transliterateText(position, end, out, begin);
         if (position == end)
             break;
+        // At an "&": a character reference is copied as it is; any other "&" is text.
+        if (*position == u'&') {
+            const qsizetype reference =
+                Markup::referenceLength(QStringView(position, end - position), 0);
+            const qsizetype copied = reference > 0 ? reference : 1;
+            std::memcpy(out, position, size_t(copied) * sizeof(char16_t));
+            out += copied;
+            position += copied;
+            continue;
+        }
         // At a "<": a tag is copied as it is; without a ">" after it the "<" is text.
         if (tagsPossible) {
             if (const char16_t *tagEnd = findTagEnd(position + 1, end)) {
@@ -303,6 +324,7 @@ char16_t *Transleyt::_transliterateText(const char16_t *&position, const char16_
             ++p;
             break;
         case TagOpen:
+        case Ampersand:
             position = p;
             return out;
         case LowerS:

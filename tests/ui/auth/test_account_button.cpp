@@ -1,6 +1,7 @@
 // The account button of the app bar, its menu, the sign-out with its end state, the change of
 // login and the deletion of the account, against a scripted loopback server.
 #include "auth_fixture.h"
+#include "support/open_spy.h"
 #include "support/test_env.h"
 
 #include "blocs/download/download_bloc.h"
@@ -129,6 +130,30 @@ private Q_SLOTS:
         LoggedInButton *button = accountButton<LoggedInButton>(host);
         QTRY_COMPARE(button->nameLabel()->text(), line);
         QCOMPARE(button->loginLabel()->text(), "ali@mail.uz");
+    }
+
+    void namesWithMarkupAreShownAsText() {
+        // The names come from the server: markup in them is text and opens no file it names.
+        const QString picture = QDir(QDir::homePath()).filePath(QStringLiteral("names.png"));
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QVERIFY(image.save(picture));
+        OpenSpy spy(picture);
+        QVERIFY(spy.isValid());
+        const QString markup = QStringLiteral("<img src='%1'>").arg(picture);
+        save("token", "tok");
+        save("username", markup);
+        save("first_name", markup);
+        save("last_name", QStringLiteral("<b>Vali</b>"));
+        AppHost host;
+        showHome(host);
+        QTRY_VERIFY(accountButton<LoggedInButton>(host));
+        LoggedInButton *button = accountButton<LoggedInButton>(host);
+        QTRY_COMPARE(button->nameLabel()->text(), markup + QStringLiteral(" <b>Vali</b>"));
+        QCOMPARE(button->loginLabel()->text(), markup);
+        button->grab();
+        QVERIFY(!spy.opened());
+        QCOMPARE(button->nameLabel()->textFormat(), Qt::PlainText);
     }
 
     void menuTurnsTheArrowAndDeclineChangesNothing() {

@@ -1,5 +1,7 @@
 #include "unit/translit/literal_rules.h"
 
+#include <QRegularExpression>
+
 #include <utility>
 #include <vector>
 
@@ -210,6 +212,22 @@ QString transliterateText(QString run) {
     return run;
 }
 
+// A stretch between tags: its character references are copied, the text between them converted.
+QString transliterateBetweenReferences(const QString &run) {
+    static const QRegularExpression reference(
+        QStringLiteral("&(?:#[0-9]{1,8}|#[xX][0-9a-fA-F]{1,8}|[A-Za-z][A-Za-z0-9]{0,31});"));
+    QString out;
+    qsizetype position = 0;
+    for (auto it = reference.globalMatch(run); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += transliterateText(run.mid(position, match.capturedStart() - position));
+        out += match.captured();
+        position = match.capturedEnd();
+    }
+    out += transliterateText(run.mid(position));
+    return out;
+}
+
 } // namespace
 
 QString toCyrilic(const QString &text) {
@@ -220,10 +238,10 @@ QString toCyrilic(const QString &text) {
         const qsizetype close = open < 0 ? -1 : text.indexOf(u'>', open + 1);
         if (close < 0) {
             // No tag in the rest: it is one run, a "<" in it included.
-            out += transliterateText(text.mid(position));
+            out += transliterateBetweenReferences(text.mid(position));
             break;
         }
-        out += transliterateText(text.mid(position, open - position));
+        out += transliterateBetweenReferences(text.mid(position, open - position));
         out += text.mid(open, close + 1 - open);
         position = close + 1;
     }

@@ -6,7 +6,8 @@
 
 // A deliberately plain rendering of the conversion rules, kept as the reference that the fast
 // conversions are compared with: toLatin walks the text with one branch per rule, toCyrilic
-// applies every substitution as a replace-all pass over each stretch of text between tags.
+// applies every substitution as a replace-all pass over each stretch of text between tags and
+// character references.
 // Slow on purpose; used by the tests and by the benchmark only.
 namespace LiteralRules {
 

@@ -103,6 +103,18 @@ void addCyrillicExamples(const char *prefix) {
     row(prefix, "> alone is text") << "a > b" << "а > б";
     row(prefix, "no joining across a tag") << "y<b>o" << "й<b>о";
     row(prefix, "empty tag") << "y<>e" << "й<>э";
+    row(prefix, "named references are copied") << "&nbsp;sh&lt;Salom&gt;&amp;"
+                                               << "&nbsp;ш&lt;Салом&gt;&amp;";
+    row(prefix, "the text between references is text") << "&lt;b&gt;"
+                                                       << "&lt;б&gt;";
+    row(prefix, "numeric references are copied") << "&#1081;&#x44F;&#X44f;ya"
+                                                 << "&#1081;&#x44F;&#X44f;я";
+    row(prefix, "an & that starts no reference is text") << "a & b &#; &sh &yo"
+                                                         << "а & б &#; &ш &ё";
+    row(prefix, "no joining across a reference") << "y&nbsp;o й&amp;о"
+                                                 << "й&nbsp;о й&amp;о";
+    row(prefix, "a reference in a tag stays with the tag") << "<a title=\"&quot;sh\">sh</a>"
+                                                           << "<a title=\"&quot;sh\">ш</a>";
     row(prefix, "empty") << "" << "";
     row(prefix, "characters outside the plane") << "😀sh😀" << "😀ш😀";
 }

@@ -51,6 +51,15 @@ void TestTranslitCli::converts_data() {
     QTest::newRow("to cyrillic") << QStringList{"--to-cyrillic"} << "<b>Salom</b> dunyo"
                                  << "<b>Салом</b> дунё";
     QTest::newRow("empty input") << QStringList{"--to-cyrillic"} << "" << "";
+    QTest::newRow("cyrillic keeps character references")
+        << QStringList{"--to-cyrillic"} << "Salom&nbsp;&lt;dunyo&gt; &#1081;&amp;sh\n"
+        << "Салом&nbsp;&lt;дунё&gt; &#1081;&amp;ш\n";
+    QTest::newRow("cyrillic by line keeps character references")
+        << QStringList{"--to-cyrillic", "--lines"} << "&nbsp;sh\n&quot;ya&quot;"
+        << "&nbsp;ш\n&quot;я&quot;";
+    QTest::newRow("latin keeps character references")
+        << QStringList{"--to-latin"} << "Салом&nbsp;&lt;дунё&gt;"
+        << "Salom&nbsp;&lt;dunyo&gt;";
     // A final Е is YE only at the very end of the text: per line, each line has an end.
     QTest::newRow("latin, whole text") << QStringList{"--to-latin"} << "Е\nЕр\nЕ" << "Ye\nYer\nYE";
     QTest::newRow("latin, by line") << QStringList{"--to-latin", "--lines"} << "Е\nЕр\nЕ"

@@ -41,8 +41,9 @@ const std::vector<std::vector<QString>> &pieceGroups() {
 
         result.push_back({"'", "ʹ", "‘", "ʻ", "`", "ʼ", "’", "\""});
 
-        result.push_back({"<", ">", "<b>", "</b>", "<p class=\"sh\">", "</p>", "<br/>",
-                          "&nbsp;", "<i", "o>"});
+        result.push_back({"<", ">", "<b>", "</b>", "<p class=\"sh\">", "</p>", "<br/>", "&nbsp;",
+                          "<i", "o>", "&lt;", "&#1081;", "&#x44F;", "&", ";", "#", "&sh;", "&#;",
+                          "&Yo;"});
 
         result.push_back({" ", " ", " ", ",", ".", "\n", "\r", "0", "7", "-", "«", "»", "😀",
                           QString(QChar(0)), QString(QChar(0xFFFF)), "\t", "!"});

@@ -46,6 +46,20 @@ void TestStringExtensions::arabicCardText_data() {
     QTest::newRow("digits at both ends") << u"1 و 2"_qs
                                          << open + u"١"_qs + close + u" و "_qs + open + u"٢"_qs + close;
     QTest::newRow("arabic-indic digits stay") << u"٣ 4"_qs << u"٣ "_qs + open + u"٤"_qs + close;
+    QTest::newRow("digits in attributes stay")
+        << u"<span style=\"font-size:12px\">قال 3</span>"_qs
+        << u"<span style=\"font-size:12px\">قال "_qs + open + u"٣"_qs + close + u"</span>"_qs;
+    QTest::newRow("digits of a link stay")
+        << u"<a href=\"https://example.org/236/10\">10</a>"_qs
+        << u"<a href=\"https://example.org/236/10\">"_qs + open + u"١٠"_qs + close + u"</a>"_qs;
+    QTest::newRow("digits of character references stay")
+        << u"&#1575;&#x627; 5&nbsp;"_qs
+        << u"&#1575;&#x627; "_qs + open + u"٥"_qs + close + u"&nbsp;"_qs;
+    QTest::newRow("a < with no > is text")
+        << u"5<6"_qs << open + u"٥"_qs + close + u"<"_qs + open + u"٦"_qs + close;
+    QTest::newRow("applied twice, as the bookmarks do")
+        << u"<b>"_qs + open + u"٧"_qs + close + u"</b>"_qs
+        << u"<b>"_qs + open + u"٧"_qs + close + u"</b>"_qs;
     QTest::newRow("empty") << "" << "";
 }
 

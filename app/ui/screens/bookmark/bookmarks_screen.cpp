@@ -2,6 +2,7 @@
 
 #include "ui/widgets/accessibility.h"
 
+#include "utils/bounded_html.h"
 #include "utils/extensions/string_extensions.h"
 
 #include "ui/screens/books_and_chapters/book_selection.h"
@@ -145,7 +146,7 @@ void BookmarksScreen::remove(int position) {
 }
 
 QString BookmarksScreen::arabicHtml(const QString &arContent) {
-    return StringExtensions::arabicCardText(arContent);
+    return StringExtensions::arabicCardText(BoundedHtml::shown(arContent));
 }
 
 void BookmarksScreen::rebuild() {
@@ -191,8 +192,9 @@ LazyItemDelegate::AccessibleItem BookmarksScreen::accessibleItem(int index) {
         return {a11y::plainText(item.text), {}, {}};
     const BookmarkModel &bookmark = _all[item.bookmark];
     return {t(QStringLiteral("%1-hadis")).arg(bookmark.hadisNumber) + QStringLiteral(". ") +
-                a11y::plainText(t(bookmark.uzContent)),
-            a11y::plainText(bookmark.arContent), true, kRemoveLabel};
+                a11y::plainText(BoundedHtml::shown(bookmark.uzContent,
+                                                   [](const QString &text) { return t(text); })),
+            a11y::plainText(BoundedHtml::shown(bookmark.arContent)), true, kRemoveLabel};
 }
 
 // The keyboard stops on the cards; a card's one click is its remove action.
@@ -241,12 +243,13 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
                                      th.text.titleMedium.color, du::h(3 * 20));
     card.arabic->setTextWidth(width);
 
-    card.uzbek = std::make_unique<TextOnlyDocument>();
+    card.uzbek = std::make_unique<ContentDocument>();
     card.uzbek->setDocumentMargin(0);
     card.uzbek->setDefaultFont(fonts::interfaceFont(du::sp(18)));
     card.uzbek->setDefaultStyleSheet(
         QStringLiteral("body { color: %1; }").arg(th.text.titleMedium.color.name()));
-    card.uzbek->setHtml(t(bookmark.uzContent));
+    card.uzbek->setHtml(
+        BoundedHtml::shown(bookmark.uzContent, [](const QString &text) { return t(text); }));
     card.uzbek->setTextWidth(width);
 
     const Metrics m;

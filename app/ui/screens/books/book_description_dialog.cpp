@@ -48,6 +48,7 @@ BookDescriptionDialog::BookDescriptionDialog(BookPayload payload, QWidget *paren
     _title = new QLabel(panel());
     _title->setObjectName(QStringLiteral("descriptionTitle"));
     _title->setWordWrap(true);
+    _title->setTextFormat(Qt::PlainText);
     auto *close = new CloseIconButton(panel());
     _close = close;
     row->addWidget(_title, 1);

@@ -149,6 +149,7 @@ BookItem::BookItem(BookPayload payload, DownloadBloc *downloads,
     _title = new QLabel(this);
     _title->setObjectName(QStringLiteral("bookTitle"));
     _title->setWordWrap(true);
+    _title->setTextFormat(Qt::PlainText);
     column->addWidget(_title);
     _titleGap = new QWidget(this);
     column->addWidget(_titleGap);

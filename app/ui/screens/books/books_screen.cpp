@@ -254,6 +254,8 @@ BooksScreen::BooksScreen(BooksBloc *books, DownloadBloc *downloads,
     _error->setObjectName(QStringLiteral("booksError"));
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);
+    // The server's words, never markup.
+    _error->setTextFormat(Qt::PlainText);
     _stack->addWidget(_error);
     column->addLayout(_stack, 1);
 

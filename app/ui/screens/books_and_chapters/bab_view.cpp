@@ -9,6 +9,7 @@
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/content_document.h"
 #include "ui/widgets/svg_icon.h"
+#include "utils/bounded_html.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/extensions/string_extensions.h"
 #include "utils/interface_text.h"
@@ -361,7 +362,7 @@ BabView::~BabView() {
 }
 
 QString BabView::arabicTitleHtml(const QString &arTitle) {
-    return StringExtensions::arabicCardText(arTitle);
+    return StringExtensions::arabicCardText(BoundedHtml::shown(arTitle));
 }
 
 QString BabView::countLine(const KalvoraBaabModel &baab, const QList<HadithModel> &hadiths) {
@@ -400,8 +401,12 @@ void BabView::draw(const VolumeReadingState &state, std::int64_t volumeId) {
     _directHadiths = state.directHadithsOfKitaab(_kitaab);
 
     const QString content = _kitaab.content.value_or(QString());
-    const bool hasIntroduction = !content.trimmed().isEmpty();
-    QString introductionHtml = hasIntroduction ? arabicParagraphs(t(content)) : QString();
+    const bool hasIntroduction = !QStringView(content).trimmed().isEmpty();
+    QString introductionHtml =
+        hasIntroduction
+            ? BoundedHtml::shown(content,
+                                 [](const QString &text) { return arabicParagraphs(t(text)); })
+            : QString();
 
     // Decided before this drawing lays out its baabs, with the baab of an earlier one.
     const bool directBoxShown =
@@ -437,7 +442,10 @@ void BabView::draw(const VolumeReadingState &state, std::int64_t volumeId) {
         const QString uzTitle = baab.uzTitlePlain.value_or(QString());
         auto uzbek = _uzbekTitles.constFind(uzTitle);
         if (uzbek == _uzbekTitles.constEnd())
-            uzbek = _uzbekTitles.insert(uzTitle, t(StringExtensions::removeBob(uzTitle)));
+            uzbek =
+                _uzbekTitles.insert(uzTitle, BoundedHtml::shown(uzTitle, [](const QString &text) {
+                                        return t(StringExtensions::removeBob(text));
+                                    }));
         entry.uzbekHtml = *uzbek;
         entries.append(std::move(entry));
         _chapter = std::optional<KalvoraBaabModel>(baab);

@@ -99,6 +99,7 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
     back->setTint(kTitleOrange);
     _title = new QLabel(this);
     _title->setWordWrap(true);
+    _title->setTextFormat(Qt::PlainText);
     header->addWidget(back, 0, Qt::AlignVCenter);
     header->addWidget(_title, 1);
     left->addLayout(header);

@@ -4,6 +4,7 @@
 
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/content_document.h"
+#include "utils/bounded_html.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
@@ -123,9 +124,11 @@ void KitaabList::paintBackground(QPainter &painter, const QRect &rect) {
 }
 
 QString KitaabList::rowHtml(const KitaabModel &kitaab, int baabCount) {
-    return t(kitaab.uzTitlePlain.value_or(QString()).trimmed()) + QStringLiteral(" (") +
-           QString::number(baabCount) + QStringLiteral(" ") + t(QStringLiteral("ta bob")) +
-           QStringLiteral(")");
+    const QString title = kitaab.uzTitlePlain.value_or(QString());
+    return BoundedHtml::shown(QStringView(title).trimmed(),
+                              [](const QString &text) { return t(text); }) +
+           QStringLiteral(" (") + QString::number(baabCount) + QStringLiteral(" ") +
+           t(QStringLiteral("ta bob")) + QStringLiteral(")");
 }
 
 void KitaabList::setRows(QList<Row> rows, int selectedPosition) {

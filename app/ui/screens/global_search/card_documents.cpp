@@ -13,7 +13,7 @@
 namespace {
 
 std::unique_ptr<QTextDocument> emptyCardDocument() {
-    auto document = std::make_unique<TextOnlyDocument>();
+    auto document = std::make_unique<ContentDocument>();
     document->setDocumentMargin(0);
     document->setDefaultFont(fonts::interfaceFont(du::sp(16)));
     return document;

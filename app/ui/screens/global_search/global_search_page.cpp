@@ -11,6 +11,7 @@
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/scroll_bar_style.h"
 #include "ui/widgets/svg_icon.h"
+#include "utils/bounded_html.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/extensions/string_extensions.h"
 #include "utils/highlight.h"
@@ -427,16 +428,22 @@ int GlobalSearchPage::count() const {
 
 LazyItemDelegate::AccessibleItem GlobalSearchPage::accessibleItem(int index) {
     const HiveHadith &hadith = _search->currentAt(index);
-    return {a11y::plainText(cardHtml(index)), a11y::plainText(hadith.arContent), {}};
+    return {a11y::plainText(cardHtml(index)),
+            a11y::plainText(BoundedHtml::shown(hadith.arContent.text())),
+            {}};
 }
 
 double GlobalSearchPage::focusRadius(int) const {
     return du::r(16);
 }
 
+QString GlobalSearchPage::uzbekShown(int index) const {
+    return BoundedHtml::shown(_search->currentAt(index).uzContent.text(),
+                              [](const QString &text) { return t(text); });
+}
+
 QString GlobalSearchPage::cardHtml(int index) const {
-    return Highlight::emphasise(t(_search->currentAt(index).uzContent),
-                                t(_search->uzbekHighlight()));
+    return Highlight::emphasise(uzbekShown(index), t(_search->uzbekHighlight()));
 }
 
 QString GlobalSearchPage::cardArabicHtml(int index) const {
@@ -448,8 +455,9 @@ QString GlobalSearchPage::cardArabicHtml(int index, QStringView open, QStringVie
         return {};
     const HiveHadith &hadith = _search->currentAt(index);
     // The text with its vowel signs; the match is marked whichever text it was found in.
-    return Highlight::wrapArabic(StringExtensions::arabicCardText(hadith.arContent),
-                                 _search->arabicNeedle(), open, close);
+    return Highlight::wrapArabic(
+        StringExtensions::arabicCardText(BoundedHtml::shown(hadith.arContent.text())),
+        _search->arabicNeedle(), open, close);
 }
 
 void GlobalSearchPage::forgetDocuments() {
@@ -494,8 +502,7 @@ GlobalSearchPage::CardTexts &GlobalSearchPage::cardTexts(int index, int width, b
         keepShapedText(*card.arabic);
         card.arabic->setTextWidth(textWidth);
     }
-    card.uzbek = markedUzbekCardDocument(t(_search->currentAt(index).uzContent),
-                                         t(_search->uzbekHighlight()));
+    card.uzbek = markedUzbekCardDocument(uzbekShown(index), t(_search->uzbekHighlight()));
     keepShapedText(*card.uzbek);
     card.uzbek->setTextWidth(textWidth);
     std::list<CardTexts> &list = painting ? _shownCards : _cards;

@@ -59,6 +59,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The Uzbek text of result card index in the interface script, within the bounds of what is
+    // laid out.
+    QString uzbekShown(int index) const;
+
     // LazyItemDelegate
     int count() const override;
     double estimateHeight(int index, double width) const override;

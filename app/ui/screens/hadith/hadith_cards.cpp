@@ -5,11 +5,12 @@
 #include "blocs/lang_cubit/language_cubit.h"
 #include "core/bloc_registry.h"
 #include "data/models/bookmark_model.h"
-#include "utils/extensions/string_extensions.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/content_document.h"
 #include "ui/widgets/svg_icon.h"
+#include "utils/bounded_html.h"
 #include "utils/constants/theme/custom_theme.h"
+#include "utils/extensions/string_extensions.h"
 #include "utils/highlight.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
@@ -157,6 +158,8 @@ struct HadithCards::Card {
     HadithModel hadith;
     // Cards: the Arabic HTML as shown. Preface: the preface HTML.
     QString source;
+    // The Uzbek text as stored, within the bounds of what is laid out.
+    BoundedHtml::Bounded uzbekSource;
     QString uzbekHtml;
     std::optional<bool> uzbekLatin;
     Text arabic;
@@ -188,7 +191,8 @@ void HadithCards::setContent(QString prefaceHtml, QList<HadithModel> hadiths,
     _cards.reserve(size_t(hadiths.size()));
     for (HadithModel &hadith : hadiths) {
         auto card = std::make_unique<Card>();
-        card->source = StringExtensions::arabicCardText(hadith.arContent);
+        card->source = StringExtensions::arabicCardText(BoundedHtml::shown(hadith.arContent));
+        card->uzbekSource = BoundedHtml::bound(hadith.uzContent);
         card->hadith = std::move(hadith);
         _cards.push_back(std::move(card));
     }
@@ -225,8 +229,9 @@ QString HadithCards::uzbekHtml(int index) {
     const bool latin = latinScript();
     if (card.uzbekLatin != latin) {
         const auto convert = [](const QString &text) { return t(text); };
-        card.uzbekHtml =
-            t(Highlight::highlightHtml(t(card.hadith.uzContent), _highlight, convert));
+        card.uzbekHtml = t(Highlight::highlightHtml(t(card.uzbekSource.html), _highlight, convert));
+        if (card.uzbekSource.shortened)
+            card.uzbekHtml += BoundedHtml::noticeHtml();
         card.uzbekLatin = latin;
     }
     return card.uzbekHtml;
@@ -281,8 +286,8 @@ double HadithCards::estimateHeight(int item, double width) const {
     const double uzDensity = _uzbekDensity.samples > 0 ? _uzbekDensity.value : 0.8;
     const double arHeight =
         std::max(3 * arPx, arDensity * double(c.source.size()) * arPx * arPx / textWidth);
-    const double uzHeight = std::max(
-        1.5 * uzPx, uzDensity * double(c.hadith.uzContent.size()) * uzPx * uzPx / textWidth);
+    const double uzHeight = std::max(1.5 * uzPx, uzDensity * double(c.uzbekSource.html.size()) *
+                                                     uzPx * uzPx / textWidth);
     return 2 * m.padding + arHeight + m.textGap + uzHeight + m.textGap + m.buttonHeight;
 }
 
@@ -378,9 +383,9 @@ double HadithCards::measure(int item, double width) {
         const double uzPx = SliderValue::bodyPixels(uz);
         _arabicDensity.learn(arHeight * textWidth /
                              (double(std::max<qsizetype>(1, c.source.size())) * arPx * arPx));
-        _uzbekDensity.learn(uzHeight * textWidth /
-                            (double(std::max<qsizetype>(1, c.hadith.uzContent.size())) * uzPx *
-                             uzPx));
+        _uzbekDensity.learn(
+            uzHeight * textWidth /
+            (double(std::max<qsizetype>(1, c.uzbekSource.html.size())) * uzPx * uzPx));
     }
     return 2 * m.padding + arHeight + m.textGap + uzHeight + m.textGap + m.buttonHeight;
 }

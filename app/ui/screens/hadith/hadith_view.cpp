@@ -2,25 +2,26 @@
 
 #include "ui/widgets/accessibility.h"
 
-#include "ui/widgets/app_fonts.h"
-#include "data/models/bookmark_model.h"
-#include "ui/screens/hadith/hadith_card_focus.h"
-#include "ui/screens/hadith/hadith_keys.h"
-#include "ui/screens/hadith/hadith_list_area.h"
 #include "blocs/books_and_chapters/hadith_copy_text.h"
 #include "blocs/lang_cubit/language_cubit.h"
 #include "core/bloc_registry.h"
-#include "utils/settings/reading_places.h"
+#include "data/models/bookmark_model.h"
+#include "data/repositories/bookmark_store.h"
+#include "ui/screens/hadith/hadith_card_focus.h"
+#include "ui/screens/hadith/hadith_keys.h"
+#include "ui/screens/hadith/hadith_list_area.h"
+#include "ui/widgets/app_fonts.h"
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/slider_popup_menu_button.h"
 #include "ui/widgets/svg_icon.h"
 #include "ui/widgets/toggle_screen_button.h"
-#include "data/repositories/bookmark_store.h"
+#include "utils/bounded_html.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/extensions/string_extensions.h"
 #include "utils/interface_text.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/scale/screen_util.h"
+#include "utils/settings/reading_places.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -60,8 +61,12 @@ protected:
 };
 
 QString prefaceOf(const KalvoraBaabModel &baab) {
-    return baab.content.trimmed().isEmpty() ? QString()
-                                            : StringExtensions::replaceHtmlTags(baab.content);
+    if (QStringView(baab.content).trimmed().isEmpty())
+        return {};
+    BoundedHtml::Bounded bounded = BoundedHtml::bound(baab.content);
+    if (bounded.shortened)
+        bounded.html += BoundedHtml::noticeHtml();
+    return StringExtensions::replaceHtmlTags(bounded.html);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/screens/home/about_app_dialog.h"
 
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/content_document.h"
 #include "ui/widgets/dialog_keys.h"
 
 #include "engine/link_opener.h"
@@ -18,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,7 +99,7 @@ QList<AboutAppDialog::Shortcut> AboutAppDialog::shortcuts() {
 QStringList AboutAppDialog::shownTexts() const {
     QStringList texts;
     for (const auto &row : _rows)
-        texts << QTextDocumentFragment::fromHtml(row.first->text()).toPlainText();
+        texts << content_resources::plainText(row.first->text());
     return texts;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/widgets/content_document.h"
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/scroll_bar_style.h"
+#include "utils/bounded_html.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/scale/screen_util.h"
 
@@ -102,6 +103,7 @@ void MuqaddimaPanes::setText(const QString &html, const QString &styleSheet,
     palette.setColor(QPalette::Text, baseColor);
     _text->setPalette(palette);
     // The rule for "body" takes effect only inside an explicit body element.
-    _text->setHtml(QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>"));
+    _text->setHtml(QStringLiteral("<html><body>") + BoundedHtml::shown(html) +
+                   QStringLiteral("</body></html>"));
     _text->verticalScrollBar()->setValue(0);
 }

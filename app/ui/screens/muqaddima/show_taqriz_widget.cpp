@@ -1,6 +1,7 @@
 #include "ui/screens/muqaddima/show_taqriz_widget.h"
 
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/content_document.h"
 
 #include "blocs/muqaddima_taqriz/muqaddima_taqriz_bloc.h"
 #include "blocs/taqriz/taqriz_bloc.h"
@@ -13,7 +14,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 using namespace muqaddima_style;
@@ -76,9 +76,7 @@ void ShowTaqrizWidget::render() {
     // A review without a title or a text shows an empty one.
     QStringList titles;
     for (const TaqrizModel &review : reviews)
-        titles << QTextDocumentFragment::fromHtml(t(review.uzTitle.value_or(QString())))
-                      .toPlainText()
-                      .simplified();
+        titles << content_resources::plainText(t(review.uzTitle.value_or(QString()))).simplified();
     MuqaddimaPanes::TitleLook look = titleLook(kBlue, byTheme(1.0, kGrey));
     look.maxLines = 2;
 

@@ -97,6 +97,7 @@ LoggedInButton::LoggedInButton(SignOutAction signOut, QWidget *parent)
     _login = new QLabel(this);
     _login->setFont(fonts::interfaceFont(du::sp(12), fonts::regular));
     for (QLabel *label : {_name, _login}) {
+        label->setTextFormat(Qt::PlainText);
         QPalette colours = label->palette();
         colours.setColor(QPalette::WindowText, Qt::white);
         label->setPalette(colours);

@@ -48,6 +48,7 @@ public:
         auto *question =
             new QLabel(QStringLiteral("Ушбу кодни жойлаштирмоқчимисиз ") + code, panel());
         question->setWordWrap(true);
+        question->setTextFormat(Qt::PlainText);
         question->setFont(theme.text.titleMedium.font());
         for (QLabel *label : {title, question}) {
             QPalette colours = label->palette();
