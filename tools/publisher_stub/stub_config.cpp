@@ -38,7 +38,11 @@ std::string StubConfig::usage() {
            "  --published-version V  version of this product in version.json (default 2.0.0)\n"
            "  --test-mode            fixed tokens (test-token-N) and confirmation codes (12345)\n"
            "  --accounts-file FILE   keep accounts (salted password hashes) in FILE across "
-           "restarts\n";
+           "restarts\n"
+           "  --short-length N       send only the first N bytes of volume files, with that "
+           "length announced\n"
+           "  --table-less           send a whole SQLite database without a volume's tables "
+           "as every volume file\n";
 }
 
 std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args,
@@ -96,6 +100,11 @@ std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args
             config.accountsFile = value();
         } else if (arg == "--test-mode") {
             config.testMode = true;
+        } else if (arg == "--short-length") {
+            config.shortLength =
+                static_cast<std::uint64_t>(toNumber(value(), arg, 0, 9007199254740991LL));
+        } else if (arg == "--table-less") {
+            config.tableLess = true;
         } else {
             throw std::invalid_argument("unknown option: " + arg);
         }

@@ -28,6 +28,8 @@ struct StubConfig {
     std::string accountsFile;                     // accounts kept here across restarts
     bool tasIx = false;                           // download replies point at the "tasix" address
     std::string publishedVersion = "2.0.0";
+    std::optional<std::uint64_t> shortLength; // volume bodies: their first N bytes, announced
+    bool tableLess = false;                   // volume bodies: a database without their tables
 
     static const Account &demoAccount();
 

@@ -3,6 +3,7 @@
 #include "../network/scripted_server.h"
 #include "library_test_support.h"
 #include "support/test_env.h"
+#include "support/volume_file.h"
 
 #include "core/wait_for.h"
 #include "data/repositories/main_repository.h"
@@ -82,6 +83,17 @@ QByteArray readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The bytes of a whole (small) volume database.
+QByteArray volumeBody() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("volume.db"));
+    {
+        SQLite::Database db = test_volume::create(path);
+        db.exec("INSERT INTO kalvora_hadith VALUES (1, 0, 1, '1', 'ar', 'ar', 'uz')");
+    }
+    return readAll(path);
+}
 } // namespace
 
 class TestDownloadChecks : public QObject {
@@ -95,7 +107,7 @@ private Q_SLOTS:
     void volumeFileIsCheckedBeforeItTakesTheName_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("accepted");
-        const QByteArray good = sqliteBody(5000);
+        const QByteArray good = volumeBody();
         QTest::newRow("a volume") << ScriptedServer::reply(200, good) << true;
         QTest::newRow("a volume without length")
             << ScriptedServer::reply(200, good, {}, false) << true;
@@ -110,7 +122,8 @@ private Q_SLOTS:
             << ScriptedServer::reply(200, QByteArray("SQLite format")) << false;
         // The announced length is never reached: the connection ends early.
         QByteArray cut = ScriptedServer::reply(200, good);
-        cut.replace("Content-Length: 5000", "Content-Length: 9000");
+        cut.replace("Content-Length: " + QByteArray::number(good.size()),
+                    "Content-Length: " + QByteArray::number(good.size() + 4000));
         QTest::newRow("fewer bytes than announced") << cut << false;
         QTest::newRow("an error page") << ScriptedServer::reply(404, "not found") << false;
         QTest::newRow("a redirect page without a target")
@@ -138,7 +151,7 @@ private Q_SLOTS:
             failed = true;
         }
         QCOMPARE(!failed, accepted);
-        QCOMPARE(readAll(target()), accepted ? sqliteBody(5000) : earlier);
+        QCOMPARE(readAll(target()), accepted ? volumeBody() : earlier);
         // No temporary file is left beside it.
         QCOMPARE(QDir(_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("365.db")});
     }
