@@ -390,7 +390,7 @@ private Q_SLOTS:
     // and leaves it there, however the server presents it.
     void badTransferLeavesTheGoodVolumeInPlace_data() {
         QTest::addColumn<QStringList>("stubArguments");
-        const QByteArray whole = source(kLarge);
+        const QByteArray whole = source(kSmall);
         const qint64 size = whole.size();
         const qint64 stored = (quint8(whole[16]) << 8) | quint8(whole[17]);
         const qint64 page = stored == 1 ? 65536 : stored;
@@ -406,29 +406,22 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("--short-length"), QStringLiteral("100")};
         QTest::newRow("no length, ending half-way") << QStringList{
             QStringLiteral("--no-length"), QStringLiteral("--cut-after"), number(size / 2)};
-        QTest::newRow("no length, ending at a page's end") << QStringList{
-            QStringLiteral("--no-length"), QStringLiteral("--cut-after"), number(20 * page)};
     }
 
     void badTransferLeavesTheGoodVolumeInPlace() {
         QFETCH(QStringList, stubArguments);
+        QVERIFY(QFile::copy(_volumes.filePath(QStringLiteral("236.db")), volumeFile(kSmall)));
+        startStub(stubArguments);
         DownloadBloc bloc;
         Recorder recorder(bloc);
-        bloc.add(DownloadStarted{kLarge});
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), kWait);
-        QCOMPARE(recorder.seen.last(), QStringLiteral("DownloadSuccess(365)"));
-        QCOMPARE(readAll(volumeFile(kLarge)), source(kLarge));
-
-        startStub(stubArguments);
-        recorder.seen.clear();
-        bloc.add(DownloadStarted{kLarge});
+        bloc.add(DownloadStarted{kSmall});
         QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), kWait);
         QCOMPARE(recorder.seen.last(), QStringLiteral("DownloadFailure"));
         for (const QString &state : recorder.seen)
             QVERIFY2(!state.startsWith(QLatin1String("DownloadSuccess")), qPrintable(state));
         QVERIFY(!bloc.busy());
-        QCOMPARE(readAll(volumeFile(kLarge)), source(kLarge));
-        QCOMPARE(volumeEntries(kLarge), QStringList{QStringLiteral("365.db")});
+        QCOMPARE(readAll(volumeFile(kSmall)), source(kSmall));
+        QCOMPARE(volumeEntries(kSmall), QStringList{QStringLiteral("236.db")});
         startStub();
     }
 

@@ -108,9 +108,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("accepted");
         const QByteArray good = volumeBody();
+        QVERIFY(good.size() >= 4 * 4096);
         QTest::newRow("a volume") << ScriptedServer::reply(200, good) << true;
         QTest::newRow("a volume without length")
             << ScriptedServer::reply(200, good, {}, false) << true;
+        // Nothing tells the client that these ended early; the file itself does.
+        QTest::newRow("half a volume without length")
+            << ScriptedServer::reply(200, good.left(good.size() / 2), {}, false) << false;
+        QTest::newRow("a volume's first pages without length")
+            << ScriptedServer::reply(200, good.left(2 * 4096), {}, false) << false;
+        QTest::newRow("half a volume, announced")
+            << ScriptedServer::reply(200, good.left(good.size() / 2)) << false;
         QTest::newRow("an HTML page with 200")
             << ScriptedServer::reply(200, "<!DOCTYPE html><html><body>Login</body></html>",
                                      {{"Content-Type", "text/html"}})
