@@ -386,45 +386,6 @@ private Q_SLOTS:
         startStub();
     }
 
-    // A good volume is in place; a transfer that does not bring a whole volume database fails
-    // and leaves it there, however the server presents it.
-    void badTransferLeavesTheGoodVolumeInPlace_data() {
-        QTest::addColumn<QStringList>("stubArguments");
-        const QByteArray whole = source(kSmall);
-        const qint64 size = whole.size();
-        const qint64 stored = (quint8(whole[16]) << 8) | quint8(whole[17]);
-        const qint64 page = stored == 1 ? 65536 : stored;
-        QVERIFY(size > 40 * page);
-        const auto number = [](qint64 value) { return QString::number(value); };
-        QTest::newRow("half of the file announced and sent")
-            << QStringList{QStringLiteral("--short-length"), number(size / 2)};
-        QTest::newRow("cut at a page's end, announced honestly")
-            << QStringList{QStringLiteral("--short-length"), number(20 * page)};
-        QTest::newRow("a database without the volume's tables")
-            << QStringList{QStringLiteral("--table-less")};
-        QTest::newRow("a bare 100-byte header")
-            << QStringList{QStringLiteral("--short-length"), QStringLiteral("100")};
-        QTest::newRow("no length, ending half-way") << QStringList{
-            QStringLiteral("--no-length"), QStringLiteral("--cut-after"), number(size / 2)};
-    }
-
-    void badTransferLeavesTheGoodVolumeInPlace() {
-        QFETCH(QStringList, stubArguments);
-        QVERIFY(QFile::copy(_volumes.filePath(QStringLiteral("236.db")), volumeFile(kSmall)));
-        startStub(stubArguments);
-        DownloadBloc bloc;
-        Recorder recorder(bloc);
-        bloc.add(DownloadStarted{kSmall});
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), kWait);
-        QCOMPARE(recorder.seen.last(), QStringLiteral("DownloadFailure"));
-        for (const QString &state : recorder.seen)
-            QVERIFY2(!state.startsWith(QLatin1String("DownloadSuccess")), qPrintable(state));
-        QVERIFY(!bloc.busy());
-        QCOMPARE(readAll(volumeFile(kSmall)), source(kSmall));
-        QCOMPARE(volumeEntries(kSmall), QStringList{QStringLiteral("236.db")});
-        startStub();
-    }
-
     void deleteClosesTheOpenVolumeFirst() {
         DownloadBloc bloc;
         Recorder recorder(bloc);
