@@ -1,12 +1,14 @@
 #include "db/db_helper_desktop.h"
 
+#include "core/logging.h"
 #include "data/models/sql_row.h"
 #include "data/models/select_all.h"
+#include "db/hive/box_key.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
-#include "core/logging.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <QDir>
@@ -73,7 +75,12 @@ QList<HadithModel> DbHelperDesktop::getHadisList() {
 
 qint64 DbHelperDesktop::hadithCountOfVolumeFile(const QString &path) {
     SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY);
-    return db.execAndGet("SELECT count(DISTINCT id) FROM kalvora_hadith").getInt64();
+    // Only the hadiths an index box can hold a key for are counted.
+    SQLite::Statement count(
+        db, "SELECT count(DISTINCT id) FROM kalvora_hadith WHERE id BETWEEN 0 AND ?");
+    count.bind(1, static_cast<int64_t>(kLargestIntegerKey));
+    count.executeStep();
+    return count.getColumn(0).getInt64();
 }
 
 QList<Muqaddima> DbHelperDesktop::getBookMuqaddima() {

@@ -36,8 +36,9 @@ public:
     static QList<HadithModel> getHadisList();
     static QList<Muqaddima> getBookMuqaddima();
 
-    // How many different hadith ids the volume file at path holds, read through a read-only
-    // connection of its own (the open volume stays as it is). Throws when the file cannot be read.
+    // How many different hadith ids the volume file at path holds that an index box can hold a
+    // key for (0 to 4,294,967,295), read through a read-only connection of its own (the open
+    // volume stays as it is). Throws when the file cannot be read.
     static qint64 hadithCountOfVolumeFile(const QString &path);
     // Every hadith of the volume file at path, read through a read-only connection of its own
     // that is closed before returning: the open volume is left as it is. Safe on any thread.

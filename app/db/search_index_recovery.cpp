@@ -1,9 +1,10 @@
 #include "db/search_index_recovery.h"
 
+#include "core/logging.h"
 #include "db/db_helper_desktop.h"
 #include "db/hive/hive_service.h"
+#include "db/volume_file_check.h"
 #include "engine/platform_folders.h"
-#include "core/logging.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,7 @@ struct Check {
     QString volume;
     qint64 hadithCount = 0;
     std::function<QList<HadithModel>()> hadiths;
+    QByteArray source;
 };
 
 // The boxes whose volume file is present, with the volume's hadith count (done before any
@@ -29,10 +31,16 @@ QList<Check> checksIn(const QString &folder) {
                             HiveService::kamrabodBox};
     const QList<qint64> volumes{236, 365, 366};
     for (qsizetype i = 0; i < boxes.size(); ++i) {
-        Check check{boxes[i], volumes[i],
-                    QDir(folder).filePath(QString::number(volumes[i]) + QStringLiteral(".db")), 0, {}};
+        Check check{boxes[i],
+                    volumes[i],
+                    QDir(folder).filePath(QString::number(volumes[i]) + QStringLiteral(".db")),
+                    0,
+                    {},
+                    {}};
         if (!QFileInfo(check.volume).isFile())
             continue;
+        // Taken before the volume is read: a file replaced meanwhile is then told apart later.
+        check.source = VolumeFileCheck::fingerprint(check.volume);
         try {
             check.hadithCount = DbHelperDesktop::hadithCountOfVolumeFile(check.volume);
         } catch (const std::exception &failure) {
@@ -55,7 +63,7 @@ QCoro::Task<> run(QString folder) {
     const QList<Check> checks = checksIn(folder);
     for (const Check &check : checks)
         co_await HiveService::refillIfIncomplete(check.box, check.volumeId, check.hadithCount,
-                                                 check.hadiths);
+                                                 check.hadiths, check.source);
 }
 
 } // namespace SearchIndexRecovery

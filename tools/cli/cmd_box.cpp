@@ -1,15 +1,17 @@
 // dusarkalvora-cli box dump | box load: the search index boxes without a window.
 #include "cli_command.h"
 
-#include "db/hive/hive_hadith.h"
-#include "db/hive/hive_hadith_adapter.h"
 #include "db/db_helper_desktop.h"
 #include "db/hive/box_file_reader.h"
 #include "db/hive/box_store.h"
 #include "db/hive/hive_error.h"
+#include "db/hive/hive_hadith.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/hive_service.h"
 #include "db/hive/type_registry.h"
+#include "db/volume_file_check.h"
 #include "engine/platform_folders.h"
+#include "utils/files/regular_file.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -99,9 +101,15 @@ int fail(const QString &message) {
 int dump(const QStringList &arguments) {
     if (arguments.size() != 1)
         return fail(QStringLiteral("usage: dusarkalvora-cli box dump FILE")), 2;
-    QFile file(arguments.first());
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot open %1: %2").arg(file.fileName(), file.errorString()));
+    // A link, a FIFO or a device is refused rather than followed or waited on.
+    QFile file;
+    QString why;
+    bool notRegular = false;
+    if (!dusar::files::openRegularFile(file, arguments.first(), QIODevice::ReadOnly, &why,
+                                       &notRegular))
+        return fail(
+            notRegular ? QStringLiteral("cannot open %1: not a regular file").arg(arguments.first())
+                       : why);
     TypeRegistry registry;
     registry.registerAdapter(std::make_shared<HiveHadithAdapter>());
     BoxFileContents contents;
@@ -148,6 +156,8 @@ int load(const QStringList &arguments) {
         parser.isSet(dir) ? parser.value(dir) : dusar::engine::PlatformFolders::documents();
 
     QList<HadithModel> hadiths;
+    // Taken before the reading, as the reader takes it.
+    const QByteArray source = VolumeFileCheck::fingerprint(parser.value(volume));
     try {
         DbHelperDesktop::openVolumeFile(parser.value(volume));
         hadiths = DbHelperDesktop::getHadisList();
@@ -156,8 +166,10 @@ int load(const QStringList &arguments) {
                         .arg(parser.value(volume), QString::fromUtf8(error.what())));
     }
     QSet<qint64> ids;
+    // Only the ids a box key can hold are indexed.
     for (const HadithModel &hadith : hadiths)
-        ids.insert(hadith.id);
+        if (fitsIntegerKey(hadith.id))
+            ids.insert(hadith.id);
 
     // A folder that does not exist yet is made, as the reader makes its own.
     if (!QDir().mkpath(folder))
@@ -168,7 +180,7 @@ int load(const QStringList &arguments) {
     try {
         const std::shared_ptr<Box> opened = dusar::waitFor(store.openBox(boxName));
         const bool wasEmpty = opened->isEmpty();
-        dusar::waitFor(HiveService().addToBox(boxName, hadiths, id));
+        dusar::waitFor(HiveService().addToBox(boxName, hadiths, id, source));
         const qsizetype held = opened->length();
         const QString path = opened->path();
         dusar::waitFor(opened->close());

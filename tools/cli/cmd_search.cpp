@@ -8,13 +8,14 @@
 #include "cli_command.h"
 
 #include "blocs/search/global_search.h"
-#include "db/hive/hive_hadith.h"
-#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/box_file_reader.h"
 #include "db/hive/hive_error.h"
+#include "db/hive/hive_hadith.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/hive_service.h"
 #include "db/hive/type_registry.h"
 #include "engine/platform_folders.h"
+#include "utils/files/regular_file.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -36,11 +37,15 @@ int fail(const QString &message, int code = 1) {
 // the box holds anything but hadiths); none when the file cannot be read.
 std::optional<QList<HiveHadith>> readBox(const QString &folder, const QString &boxName,
                                          QString *error) {
-    QFile file(QDir(folder).filePath(boxName.toLower() + QStringLiteral(".hive")));
-    if (!file.exists())
+    const QString path = QDir(folder).filePath(boxName.toLower() + QStringLiteral(".hive"));
+    if (dusar::files::entryKind(path) == dusar::files::EntryKind::Missing)
         return QList<HiveHadith>();
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot open %1: %2").arg(file.fileName(), file.errorString());
+    // A link, a FIFO or a device is refused rather than followed or waited on.
+    QFile file;
+    QString why;
+    bool notRegular = false;
+    if (!dusar::files::openRegularFile(file, path, QIODevice::ReadOnly, &why, &notRegular)) {
+        *error = notRegular ? QStringLiteral("cannot open %1: not a regular file").arg(path) : why;
         return std::nullopt;
     }
     TypeRegistry registry;

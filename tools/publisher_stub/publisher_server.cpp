@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QString>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +105,39 @@ std::shared_ptr<std::string> readFile(const std::string &path) {
         return nullptr;
     auto data = std::make_shared<std::string>(std::istreambuf_iterator<char>(in),
                                               std::istreambuf_iterator<char>());
+    return data;
+}
+
+// A whole SQLite database with a table of its own and none of a volume's.
+std::shared_ptr<std::string> tableLessDatabase() {
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::shared_ptr<std::string> bytes;
+    if (sqlite3_exec(db,
+                     "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
+                     "INSERT INTO notes (text) VALUES ('not a volume'), ('nothing to read');",
+                     nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_int64 size = 0;
+        if (unsigned char *data = sqlite3_serialize(db, "main", &size, 0)) {
+            bytes = std::make_shared<std::string>(reinterpret_cast<const char *>(data),
+                                                  std::size_t(size));
+            sqlite3_free(data);
+        }
+    }
+    sqlite3_close(db);
+    return bytes;
+}
+
+// The body served for the volume file at path, as the fault switches make it.
+std::shared_ptr<std::string> volumeBody(const StubConfig &config, const std::string &path) {
+    auto data = readFile(path);
+    if (data && config.tableLess)
+        data = tableLessDatabase();
+    if (data && config.shortLength && *config.shortLength < data->size())
+        data = std::make_shared<std::string>(data->substr(0, std::size_t(*config.shortLength)));
     return data;
 }
 } // namespace
@@ -270,7 +305,7 @@ bool PublisherServer::ticketValid(const std::string &ticket, std::int64_t id) co
 }
 
 void PublisherServer::serveVolume(const std::string &path, httplib::Response &response) {
-    const auto data = readFile(path);
+    const auto data = volumeBody(_config, path);
     if (!data) {
         response.status = 404;
         return;

@@ -66,7 +66,11 @@ std::string StubConfig::usage() {
            "                         (repeatable)\n"
            "  --drip PATH=MS         send the body of PATH's reply a byte (a chunk when chunked) at "
            "a time,\n"
-           "                         MS ms apart (repeatable)\n";
+           "                         MS ms apart (repeatable)\n"
+           "  --short-length N       send only the first N bytes of volume files, with that "
+           "length announced\n"
+           "  --table-less           send a whole SQLite database without a volume's tables "
+           "as every volume file\n";
 }
 
 std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args,
@@ -133,6 +137,11 @@ std::optional<StubConfig> StubConfig::parse(const std::vector<std::string> &args
         } else if (arg == "--drip") {
             const auto [path, pause] = pathRule(value(), arg, -1, 0, 3600000);
             config.drips[path] = int(pause);
+        } else if (arg == "--short-length") {
+            config.shortLength =
+                static_cast<std::uint64_t>(toNumber(value(), arg, 0, 9007199254740991LL));
+        } else if (arg == "--table-less") {
+            config.tableLess = true;
         } else {
             throw std::invalid_argument("unknown option: " + arg);
         }

@@ -36,6 +36,8 @@ struct StubConfig {
     std::map<std::string, int> endlessBodies;
     // Request path -> pause in ms before each byte of its reply body.
     std::map<std::string, int> drips;
+    std::optional<std::uint64_t> shortLength; // volume bodies: their first N bytes, announced
+    bool tableLess = false;                   // volume bodies: a database without their tables
 
     static const Account &demoAccount();
 

@@ -1,12 +1,13 @@
 #include "blocs/books/volume_index.h"
 
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
+#include "core/logging.h"
+#include "core/worker_thread.h"
 #include "data/repositories/singleton.h"
 #include "db/db_helper_desktop.h"
 #include "db/hive/box_store.h"
 #include "db/hive/hive_service.h"
-#include "core/logging.h"
-#include "core/worker_thread.h"
+#include "db/volume_file_check.h"
 
 #include <QPointer>
 #include <QSet>
@@ -32,18 +33,18 @@ struct LoadingMark {
 // Reads the hadiths of the file at path on a thread of its own and builds there the records of
 // box, so that the interface thread only hands them to the box; waits for it without blocking
 // the event loop. Re-throws what the reading threw.
-QCoro::Task<HiveService::PreparedHadiths> readOffThread(QString path, QString box,
-                                                        std::int64_t id) {
+QCoro::Task<HiveService::PreparedHadiths> readOffThread(QString path, QString box, std::int64_t id,
+                                                        QByteArray source) {
     struct Result {
         HiveService::PreparedHadiths prepared;
         std::exception_ptr failure;
     };
     auto result = std::make_shared<Result>();
-    std::unique_ptr<QThread> thread(QThread::create([path, box, id, result] {
+    std::unique_ptr<QThread> thread(QThread::create([path, box, id, source, result] {
         dusar::lowerCurrentThreadPriority();
         try {
-            result->prepared =
-                HiveService::prepareHadiths(box, DbHelperDesktop::readVolumeHadiths(path), id);
+            result->prepared = HiveService::prepareHadiths(
+                box, DbHelperDesktop::readVolumeHadiths(path), id, source);
         } catch (...) {
             result->failure = std::current_exception();
         }
@@ -87,10 +88,21 @@ QCoro::Task<> loadToHive(std::int64_t id, DownloadedBooksBloc *downloadedBooks) 
         co_return;
     const LoadingMark mark(id);
     try {
-        HiveService::PreparedHadiths prepared{*box, {}, {}};
-        // A filled box is left as it is; its volume need not be read again.
+        const QString path = DbHelperDesktop::volumePath(id);
+        // Taken before the reading: a file replaced meanwhile is then told apart later.
+        const QByteArray source = VolumeFileCheck::fingerprint(path);
+        // A box filled from another file (the volume was replaced) holds another edition's
+        // texts: it is emptied and filled again.
+        if (boxHoldsEntries(*box) && HiveService::sourceOf(*box) != source) {
+            qCDebug(dusarLog).noquote()
+                << QStringLiteral("%1 was filled from another file than %2: filled again.")
+                       .arg(*box, path);
+            co_await HiveService().deleteBox(*box);
+        }
+        HiveService::PreparedHadiths prepared{*box, {}, {}, {}, 0};
+        // A box filled from this file is left as it is; its volume need not be read again.
         if (!boxHoldsEntries(*box))
-            prepared = co_await readOffThread(DbHelperDesktop::volumePath(id), *box, id);
+            prepared = co_await readOffThread(path, *box, id, source);
         // Deleted while it was being read: its box must stay empty.
         if (!Singleton::volumeFileExists(id))
             co_return;

@@ -4,10 +4,16 @@
 #include "engine/platform_folders.h"
 #include "core/logging.h"
 
+#include "core/worker_thread.h"
+#include "db/volume_file_check.h"
+#include "utils/files/atomic_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QThread>
 
+#include <exception>
+#include <memory>
 #include <stdexcept>
 
 std::shared_ptr<Singleton> Singleton::instance() {
@@ -16,44 +22,32 @@ std::shared_ptr<Singleton> Singleton::instance() {
 }
 
 namespace {
-// Passes every write on to the file and keeps the first bytes, so that the body can be checked
-// before the file takes the volume's name.
-class HeadRecorder : public QIODevice {
-public:
-    explicit HeadRecorder(QIODevice *target) : _target(target) {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-    const QByteArray &head() const { return _head; }
-    QString targetError() const { return _target->errorString(); }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 length) override {
-        if (_head.size() < kSqliteHeader.size())
-            _head.append(data, qMin<qint64>(length, kSqliteHeader.size() - _head.size()));
-        return _target->write(data, length);
-    }
-
-public:
-    static inline const QByteArray kSqliteHeader = QByteArray("SQLite format 3\0", 16);
-
-private:
-    QIODevice *_target;
-    QByteArray _head;
-};
+// Runs VolumeFileCheck::verify on a thread of its own (a full-size volume takes a while) and
+// re-throws what it threw.
+QCoro::Task<> verifyOffThread(QString path) {
+    auto failure = std::make_shared<std::exception_ptr>();
+    std::unique_ptr<QThread> thread(QThread::create([path, failure] {
+        try {
+            VolumeFileCheck::verify(path);
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+    }));
+    co_await dusar::startAndAwait{thread.get()};
+    if (*failure)
+        std::rethrow_exception(*failure);
+}
 } // namespace
 
 QCoro::Task<> Singleton::download(HttpClient &client, QString url, QString path,
                                   CancelToken cancelToken, ProgressCallback onReceiveProgress) {
     // The body goes to a temporary file beside path (same folder, so the final rename never
-    // crosses file systems) and replaces path only when it is whole and is a volume: it begins
-    // with the SQLite file header and, when a length was announced, exactly that many bytes
-    // arrived. Otherwise path (an earlier good volume included) stays as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // crosses file systems) and replaces path only when it is whole and is a volume. Otherwise
+    // path (an earlier good volume included) stays as it was and the temporary file goes.
+    dusar::files::AtomicFile file(path);
+    if (!file.open())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " +
                                  file.errorString().toStdString());
-    HeadRecorder sink(&file);
     auto announced = std::make_shared<qint64>(-1);
     ProgressCallback progress = [announced, inner = std::move(onReceiveProgress)](qint64 received,
                                                                                  qint64 total) {
@@ -61,13 +55,17 @@ QCoro::Task<> Singleton::download(HttpClient &client, QString url, QString path,
         if (inner)
             inner(received, total);
     };
-    const qint64 written = co_await client.download(std::move(url), &sink, std::move(cancelToken),
-                                                    std::move(progress));
+    const qint64 written = co_await client.download(std::move(url), &file.device(),
+                                                    std::move(cancelToken), std::move(progress));
     if (*announced >= 0 && written != *announced)
         throw std::runtime_error("the volume arrived incomplete: " + std::to_string(written) +
                                  " of " + std::to_string(*announced) + " bytes");
-    if (sink.head() != HeadRecorder::kSqliteHeader)
-        throw std::runtime_error("the download is not a volume database");
+    if (!file.device().flush())
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " +
+                                 file.device().errorString().toStdString());
+    // A length announced by the server says nothing about the volume; the file itself must be a
+    // whole volume database.
+    co_await verifyOffThread(file.temporary());
     if (!file.commit())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " +
                                  file.errorString().toStdString());

@@ -12,11 +12,11 @@ public:
     static std::shared_ptr<Singleton> instance();
 
     // Streams url into a temporary file beside path, which replaces path only once the whole
-    // body has arrived and been written and is a volume: a reply status of 200-299, a body that
-    // begins with the SQLite file header, and exactly the announced length when one was given.
-    // Anything else fails, like a transport failure or a cancellation through cancelToken, and
-    // leaves path (an earlier good volume included) as it was. A transfer without an announced
-    // length succeeds when it completes.
+    // body has arrived and been written and is a whole volume database (VolumeFileCheck::verify):
+    // a reply status of 200-299, exactly the announced length when one was given, and a file
+    // that SQLite reads whole with the volume's tables. Anything else fails, like a transport
+    // failure or a cancellation through cancelToken, and leaves path (an earlier good volume
+    // included) as it was.
     QCoro::Task<> download(HttpClient &client, QString url, QString path, CancelToken cancelToken,
                            ProgressCallback onReceiveProgress) override;
 

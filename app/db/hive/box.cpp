@@ -2,6 +2,7 @@
 
 #include "core/worker_thread.h"
 
+#include "core/logging.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/box_file_reader.h"
 #include "db/hive/box_lock.h"
@@ -10,7 +11,7 @@
 #include "db/hive/hive_error.h"
 #include "db/hive/type_registry.h"
 #include "utils/files/atomic_file.h"
-#include "core/logging.h"
+#include "utils/files/regular_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +63,16 @@ QString Box::compactionPath() const {
     return QDir(_folder).filePath(_name.toLower() + QStringLiteral(".hivec"));
 }
 
+void Box::_openFile() {
+    QString why;
+    bool notRegular = false;
+    if (dusar::files::openRegularFile(_file, _path, kBoxFileMode, &why, &notRegular))
+        return;
+    if (notRegular)
+        throw HiveError(QStringLiteral("The box file %1 is not a regular file.").arg(_path));
+    throw HiveError(QStringLiteral("Could not open the box file: %1").arg(why));
+}
+
 bool Box::containsKey(const BoxKey &key) const {
     return _entries.find(key) != _entries.end();
 }
@@ -99,22 +110,20 @@ void Box::_openNow() {
     _lock = std::make_unique<BoxLock>(lockPath());
     try {
         const QString compacted = compactionPath();
-        if (QFile::exists(_path)) {
+        const dusar::files::EntryKind kind = dusar::files::entryKind(_path);
+        // A link would have the box's writes land in whatever it points at, a FIFO or a device
+        // would block the reading or never end it: such a box is not touched at all.
+        if (kind == dusar::files::EntryKind::Other)
+            throw HiveError(QStringLiteral("The box file %1 is not a regular file.").arg(_path));
+        if (kind == dusar::files::EntryKind::RegularFile) {
             if (QFile::exists(compacted))
                 QFile::remove(compacted);
         } else if (QFile::exists(compacted)) {
             qCDebug(dusarLog).noquote() << "Restoring compacted file.";
             replaceFile(compacted, _path);
-        } else {
-            QFile created(_path);
-            if (!created.open(QIODevice::WriteOnly))
-                throw HiveError(QStringLiteral("Could not create the box file %1: %2")
-                                    .arg(_path, created.errorString()));
         }
-        _file.setFileName(_path);
-        if (!_file.open(kBoxFileMode))
-            throw HiveError(QStringLiteral("Could not open the box file %1: %2")
-                                .arg(_path, _file.errorString()));
+        // Creates a missing box file; refuses whatever is not an ordinary file by now.
+        _openFile();
         BoxFileContents contents = BoxFileReader::read(_file, _registry.get());
         if (contents.isDamaged()) {
             qCDebug(dusarLog).noquote() << "Recovering corrupted box.";
@@ -222,7 +231,7 @@ void Box::_fileWork(FileWork &work) {
         // The frames count once they are on the disk, not when the system has them in memory.
         QString why;
         const bool written = _file.seek(work.start) && _file.write(bytes) == bytes.size() &&
-                             dusar::files::syncToDisk(_file, &why);
+                             dusar::files::syncToDisk(_file, &why, work.path);
         if (!written) {
             if (why.isEmpty())
                 why = _file.errorString();
@@ -472,12 +481,12 @@ void Box::_compactNow() {
     _file.close();
     if (!out.commit()) {
         const QString why = out.errorString();
-        if (!_file.open(kBoxFileMode))
+        if (!dusar::files::openRegularFile(_file, _path, kBoxFileMode))
             _closeNow();
         throw HiveError(QStringLiteral("Could not compact box: %1").arg(why));
     }
-    if (!_file.open(kBoxFileMode)) {
-        const QString why = _file.errorString();
+    QString why;
+    if (!dusar::files::openRegularFile(_file, _path, kBoxFileMode, &why)) {
         _closeNow();
         throw HiveError(QStringLiteral("Could not reopen the compacted box %1: %2").arg(_path, why));
     }

@@ -101,6 +101,9 @@ private:
 
     Box(BoxStore *store, QString name, QString folder, std::shared_ptr<const TypeRegistry> registry);
     void _openNow();
+    // Opens the box file for reading and writing (creating it when missing), only when it is an
+    // ordinary file; throws HiveError otherwise.
+    void _openFile();
     void _ensureOpen() const;
     // A number that names one write among every write of the process (BoxEntry::write).
     static quint64 _newWriteId();

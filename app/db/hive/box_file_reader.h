@@ -23,14 +23,17 @@ struct BoxFileContents {
     bool isDamaged() const { return validBytes < fileBytes; }
 };
 
-// Parses a box file from offset 0 up to the first damaged frame. The file is read
-// whole into one buffer of its size, which the records' texts keep pointing into until they are
-// decoded; a frame's length is trusted only after it is checked against the bytes that remain,
-// so no length field can cause an allocation or a read beyond the file.
+// Parses a box file from offset 0 up to the first damaged frame. The file is read in segments,
+// which the records' texts keep pointing into until they are decoded; a frame's length is
+// trusted only after it is checked against the bytes that remain, and a frame longer than a
+// segment is read whole only once its checksum is found right, so no length field can cause an
+// allocation or a read beyond the file, and memory follows the valid frames, not the file's size.
 class BoxFileReader {
 public:
     // The largest single read from the device.
     static constexpr qsizetype ChunkSize = qsizetype(1) << 20;
+    // The most read ahead of the frames found so far.
+    static constexpr qsizetype SegmentSize = qsizetype(8) << 20;
 
     // Reads a random-access device from position 0. Throws HiveError when the device reports a
     // read error (a device that simply ends early counts as a damaged tail) and when a frame with

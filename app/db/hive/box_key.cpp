@@ -3,7 +3,7 @@
 #include "db/hive/hive_error.h"
 
 BoxKey boxKeyFromInt(qint64 value) {
-    if (value < 0 || value > 0xFFFFFFFFLL)
+    if (!fitsIntegerKey(value))
         throw HiveError(QStringLiteral("Integer keys need to be in the range 0 - 0xFFFFFFFF, not %1.")
                             .arg(value));
     return BoxKey(std::in_place_index<0>, static_cast<quint32>(value));

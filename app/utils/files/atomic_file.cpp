@@ -60,29 +60,29 @@ void setSyncObserver(SyncObserver newObserver) {
     observer() = std::move(newObserver);
 }
 
-bool syncToDisk(QFileDevice &file, QString *error) {
+bool syncToDisk(QFileDevice &file, QString *error, const QString &name) {
+    const QString path = name.isEmpty() ? file.fileName() : name;
     if (!file.flush()) {
         setError(error, file.errorString());
         return false;
     }
     const int fd = file.handle();
     if (fd < 0) {
-        setError(error, QStringLiteral("%1 is not open.").arg(file.fileName()));
+        setError(error, QStringLiteral("%1 is not open.").arg(path));
         return false;
     }
 #if defined(_WIN32)
     const bool ok = FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != 0;
     if (!ok)
-        setError(error, QStringLiteral("Could not flush %1 (error %2).")
-                            .arg(file.fileName())
-                            .arg(GetLastError()));
+        setError(error,
+                 QStringLiteral("Could not flush %1 (error %2).").arg(path).arg(GetLastError()));
 #else
     const bool ok = ::fsync(fd) == 0;
     if (!ok)
-        setError(error, QStringLiteral("Could not flush %1: %2").arg(file.fileName(), systemError()));
+        setError(error, QStringLiteral("Could not flush %1: %2").arg(path, systemError()));
 #endif
     if (ok)
-        synced(file.fileName());
+        synced(path);
     return ok;
 }
 

@@ -13,8 +13,9 @@
 namespace dusar::files {
 
 // Flushes what has been written through file (open, unbuffered or flushed) all the way to the
-// disk. False with error set when the system refuses.
-bool syncToDisk(QFileDevice &file, QString *error = nullptr);
+// disk. False with error set when the system refuses. name: the file's path, for a file opened
+// from a handle (which knows none); by default its own name.
+bool syncToDisk(QFileDevice &file, QString *error = nullptr, const QString &name = QString());
 
 // Puts from in the place of to in one step, replacing to if it exists, and makes the new name
 // durable (the folder is synced; on Windows the move is written through).

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 using test_cli::Run;
 
@@ -83,6 +85,8 @@ private Q_SLOTS:
     void loadOfABrokenVolumeFails();
     void usageErrors_data();
     void usageErrors();
+    void aBoxThatIsNoRegularFileIsRefused_data();
+    void aBoxThatIsNoRegularFileIsRefused();
 
 private:
     QString load(const QString &boxName = QStringLiteral("tolmirBox"));
@@ -167,7 +171,7 @@ void TestBoxCli::dumpChangesNothing() {
     QCOMPARE(readAll(box), damaged);
     QCOMPARE(QFileInfo(box).lastModified(), modified);
     QCOMPARE(QDir(_dir->path()).entryList(QDir::Files),
-             QStringList({"365.db", "tolmirbox.hive"}));
+             QStringList({"365.db", "tolmirbox.hive", "tolmirbox.hive.source"}));
 
     // The box is open (and locked) here; reading it from outside still works.
     BoxStore store;
@@ -243,6 +247,42 @@ void TestBoxCli::usageErrors() {
     QCOMPARE(run.code, code);
     QVERIFY(!run.err.isEmpty());
     QVERIFY(run.out.isEmpty());
+}
+
+void TestBoxCli::aBoxThatIsNoRegularFileIsRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("dump of a link") << "link"
+                                    << "dump";
+    QTest::newRow("dump of a FIFO") << "fifo"
+                                    << "dump";
+    QTest::newRow("search over a linked box") << "link"
+                                              << "search";
+    QTest::newRow("search over a FIFO box") << "fifo"
+                                            << "search";
+}
+
+void TestBoxCli::aBoxThatIsNoRegularFileIsRefused() {
+    QFETCH(QString, kind);
+    QFETCH(QString, command);
+    // A good box elsewhere, reached through the link.
+    QVERIFY(!load().isEmpty());
+    QTemporaryDir boxes;
+    const QString box = boxes.filePath("tolmirbox.hive");
+    if (kind == "link") {
+        QVERIFY(QFile::link(_dir->filePath("tolmirbox.hive"), box));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(box).constData(), 0600), 0);
+    }
+    // A FIFO without a writer would hold a reader that waits on it for ever.
+    const Run run = command == "dump" ? cli({"box", "dump", box})
+                                      : cli({"search", "--dir", boxes.path(), "namoz"});
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains("not a regular file"), run.err.constData());
+    QVERIFY2(run.err.contains(box.toUtf8()), run.err.constData());
+    if (command == "search")
+        QVERIFY(run.err.startsWith("search: "));
 }
 
 DUSAR_TEST_MAIN(TestBoxCli, QCoreApplication)

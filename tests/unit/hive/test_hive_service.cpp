@@ -4,22 +4,27 @@
 #include "hive_test_support.h"
 
 #include "core/wait_for.h"
-#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/box_file_reader.h"
 #include "db/hive/box_store.h"
 #include "db/hive/frame.h"
 #include "db/hive/hive_error.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/hive_service.h"
 #include "db/search_index_recovery.h"
+#include "db/volume_file_check.h"
 #include "engine/platform_folders.h"
+#include "utils/files/regular_file.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <sys/stat.h>
 
 namespace {
 QString documents() {
@@ -66,16 +71,22 @@ QList<quint32> keysInFileOrder(const QString &path) {
         keys << frame.second;
     return keys;
 }
-// A volume file with only the hadith table, holding hadiths 1..count.
-void writeVolume(const QString &path, int count) {
+// A volume file with only the hadith table, holding hadiths 1..count (their Uzbek texts made
+// from text) and then the hadiths of extraIds.
+void writeVolume(const QString &path, int count, const QString &text = QStringLiteral("ҳадис %1"),
+                 const QList<qint64> &extraIds = {}) {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec("CREATE TABLE kalvora_hadith (id INTEGER PRIMARY KEY, id_baab INTEGER NOT NULL, "
             "id_kitaab INTEGER, hadis_nr TEXT NOT NULL, ar_content TEXT NOT NULL, "
             "ar_content_harakatsiz TEXT NOT NULL, uz_content TEXT NOT NULL)");
     SQLite::Statement insert(db, "INSERT INTO kalvora_hadith VALUES (?, ?, ?, ?, ?, ?, ?)");
-    for (int id = 1; id <= count; ++id) {
-        const HadithModel model = hadith(id, QStringLiteral("ҳадис %1").arg(id));
-        insert.bind(1, id);
+    QList<qint64> all;
+    for (int id = 1; id <= count; ++id)
+        all << id;
+    all << extraIds;
+    for (const qint64 id : all) {
+        const HadithModel model = hadith(id, text.arg(id));
+        insert.bind(1, static_cast<int64_t>(id));
         insert.bind(2, static_cast<int64_t>(model.idBaab));
         insert.bind(3, static_cast<int64_t>(*model.idKitaab));
         insert.bind(4, model.hadisNr.toStdString());
@@ -120,6 +131,16 @@ private Q_SLOTS:
     void deleteAllBoxesClearsAndClosesTheThree();
     void deleteAllBoxesStopsAtTheFirstFailure();
     void getHiveHadithsOfABoxHoldingOtherValues();
+    void hadithsOutsideTheKeyRangeAreLeftOut_data();
+    void hadithsOutsideTheKeyRangeAreLeftOut();
+    void aVolumeWithIdsOutsideTheKeyRangeIsFilledOnce();
+    void setAsideCopyGoesWithTheBox_data();
+    void setAsideCopyGoesWithTheBox();
+    void atMostOneSetAsideCopyPerBox();
+    void boxThatIsNoRegularFileIsSetAsideUntouched_data();
+    void boxThatIsNoRegularFileIsSetAsideUntouched();
+    void boxFilledFromAnotherFileIsFilledAgain_data();
+    void boxFilledFromAnotherFileIsFilledAgain();
 };
 
 void TestHiveService::init() {
@@ -229,7 +250,9 @@ void TestHiveService::incompleteBoxIsFilledAgainFromItsVolume() {
         QList<HadithModel> stored = volumeHadiths(count);
         if (state == "extra")
             stored << hadith(count + 1, "ортиқча");
-        dusar::waitFor(HiveService().addToBox(HiveService::tolmirBox, stored, 365));
+        dusar::waitFor(HiveService().addToBox(
+            HiveService::tolmirBox, stored, 365,
+            VolumeFileCheck::fingerprint(QDir(documents()).filePath("365.db"))));
     }
     dusar::waitFor(BoxStore::instance().closeAll());
     if (state == "torn") {
@@ -349,8 +372,6 @@ void TestHiveService::addToBoxFailuresAreOnlyLogged_data() {
     QTest::addColumn<bool>("closeFirst");
     QTest::newRow("box not open") << HiveService::tolmirBox << qint64(1) << true;
     QTest::newRow("unknown box") << QStringLiteral("otherBox") << qint64(1) << false;
-    QTest::newRow("negative id") << HiveService::tolmirBox << qint64(-1) << false;
-    QTest::newRow("id past 32 bits") << HiveService::tolmirBox << qint64(0x100000000LL) << false;
 }
 
 void TestHiveService::addToBoxFailuresAreOnlyLogged() {
@@ -444,6 +465,244 @@ void TestHiveService::getHiveHadithsOfABoxHoldingOtherValues() {
     QCOMPARE(HiveService().getHiveHadiths(HiveService::tolmirBox).size(), 1);
     dusar::waitFor(box->put(BoxKey(2u), BoxValue(QStringLiteral("not a hadith"))));
     QVERIFY(HiveService().getHiveHadiths(HiveService::tolmirBox).isEmpty());
+}
+
+void TestHiveService::hadithsOutsideTheKeyRangeAreLeftOut_data() {
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<bool>("indexed");
+    QTest::newRow("negative id") << qint64(-1) << false;
+    QTest::newRow("id past 32 bits") << qint64(0x100000000LL) << false;
+    QTest::newRow("the largest id a key holds") << qint64(0xFFFFFFFFLL) << true;
+}
+
+void TestHiveService::hadithsOutsideTheKeyRangeAreLeftOut() {
+    QFETCH(qint64, id);
+    QFETCH(bool, indexed);
+    LogCapture log;
+    dusar::waitFor(HiveService().addToBox(
+        HiveService::tolmirBox, {hadith(5, "беш"), hadith(id, "x"), hadith(7, "етти")}, 365));
+    const QList<qint64> expected = indexed ? QList<qint64>{5, 7, id} : QList<qint64>{5, 7};
+    QCOMPARE(ids(HiveService().getHiveHadiths(HiveService::tolmirBox)), expected);
+    if (indexed) {
+        QVERIFY(log.lines().isEmpty());
+    } else {
+        QCOMPARE(log.lines(), QStringList{"tolmirBox: 1 hadiths have an id outside 0 - 4294967295 "
+                                          "and are left out of the index."});
+    }
+    // The same after a restart: what was written is what was kept.
+    dusar::waitFor(BoxStore::instance().closeAll());
+    init();
+    QCOMPARE(ids(HiveService().getHiveHadiths(HiveService::tolmirBox)), expected);
+}
+
+void TestHiveService::aVolumeWithIdsOutsideTheKeyRangeIsFilledOnce() {
+    constexpr int count = 30;
+    writeVolume(QDir(documents()).filePath("236.db"), count, QStringLiteral("ҳадис %1"),
+                {qint64(0x100000000LL), qint64(0x100000001LL), qint64(-3)});
+    LogCapture log;
+    dusar::waitFor(SearchIndexRecovery::run(documents()));
+    QCOMPARE(HiveService().getHiveHadiths(HiveService::sarvonaBox).size(), count);
+    QCOMPARE(log.lines().filter("left out of the index").size(), 1);
+    QVERIFY2(log.lines().last().contains("sarvonaBox: 3 hadiths"), qPrintable(log.lines().last()));
+
+    // The next starts find the box whole: nothing is filled or logged again.
+    for (int start = 0; start < 2; ++start) {
+        dusar::waitFor(BoxStore::instance().closeAll());
+        log.clear();
+        init();
+        dusar::waitFor(SearchIndexRecovery::run(documents()));
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('\n')));
+        QCOMPARE(HiveService().getHiveHadiths(HiveService::sarvonaBox).size(), count);
+    }
+}
+
+namespace {
+// Makes the box file unreadable (a frame this build cannot decode) and opens the boxes again,
+// so that it is set aside; returns what was set aside.
+QByteArray setAsideUnreadable(const QString &box, qint64 firstId) {
+    dusar::waitFor(HiveService().addToBox(box, {hadith(firstId, "бир")}, 366));
+    dusar::waitFor(BoxStore::instance().closeAll());
+    QByteArray body = QByteArray::fromHex("0003000000") + QByteArray::fromHex("2a0100");
+    QByteArray frame(4, '\0');
+    qToLittleEndian(quint32(body.size() + 8), frame.data());
+    frame += body;
+    QByteArray crc(4, '\0');
+    qToLittleEndian(boxCrc32(frame.constData(), frame.size()), crc.data());
+    frame += crc;
+    const QByteArray unreadable = readAll(boxFile(box)) + frame;
+    writeAll(boxFile(box), unreadable);
+    dusar::waitFor(HiveService::init());
+    return unreadable;
+}
+
+// The entries of the documents folder that belong to box (its file and what lies beside it).
+QStringList entriesOf(const QString &box) {
+    return QDir(documents())
+        .entryList({box.toLower() + ".hive*"},
+                   QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                   QDir::Name);
+}
+} // namespace
+
+void TestHiveService::setAsideCopyGoesWithTheBox_data() {
+    QTest::addColumn<bool>("signOut");
+    QTest::newRow("the volume is deleted") << false;
+    QTest::newRow("sign-out") << true;
+}
+
+void TestHiveService::setAsideCopyGoesWithTheBox() {
+    QFETCH(bool, signOut);
+    const QString box = HiveService::kamrabodBox;
+    setAsideUnreadable(box, 1);
+    QVERIFY(QFile::exists(HiveService::asidePath(box)));
+    // Filled again from its volume; the copy stays while the volume does.
+    dusar::waitFor(HiveService().addToBox(box, {hadith(1, "бир")}, 366, "source of 366"));
+    QVERIFY(QFile::exists(HiveService::asidePath(box)));
+    if (signOut)
+        dusar::waitFor(HiveService().deleteAllBoxes());
+    else
+        dusar::waitFor(HiveService().deleteBox(box));
+    QCOMPARE(entriesOf(box), QStringList{"kamrabodbox.hive"});
+    QCOMPARE(QFileInfo(boxFile(box)).size(), 0);
+}
+
+void TestHiveService::atMostOneSetAsideCopyPerBox() {
+    const QString box = HiveService::kamrabodBox;
+    setAsideUnreadable(box, 1);
+    const QByteArray second = setAsideUnreadable(box, 2);
+    QCOMPARE(entriesOf(box), QStringList({"kamrabodbox.hive", "kamrabodbox.hive.aside"}));
+    QCOMPARE(readAll(HiveService::asidePath(box)), second);
+    // A box that is filled again because it is incomplete is set aside in the same place.
+    writeVolume(QDir(documents()).filePath("366.db"), 5);
+    dusar::waitFor(
+        HiveService().addToBox(box, volumeHadiths(3), 366,
+                               VolumeFileCheck::fingerprint(QDir(documents()).filePath("366.db"))));
+    const QByteArray incomplete = readAll(boxFile(box));
+    dusar::waitFor(SearchIndexRecovery::run(documents()));
+    QCOMPARE(HiveService().getHiveHadiths(box).size(), 5);
+    QCOMPARE(entriesOf(box), QStringList({"kamrabodbox.hive", "kamrabodbox.hive.aside",
+                                          "kamrabodbox.hive.source"}));
+    QCOMPARE(readAll(HiveService::asidePath(box)), incomplete);
+}
+
+void TestHiveService::boxThatIsNoRegularFileIsSetAsideUntouched_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to a file elsewhere") << "link";
+    QTest::newRow("a link to nothing") << "dangling link";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestHiveService::boxThatIsNoRegularFileIsSetAsideUntouched() {
+    QFETCH(QString, kind);
+    dusar::waitFor(BoxStore::instance().closeAll());
+    const QString path = boxFile(HiveService::sarvonaBox);
+    QVERIFY(QFile::remove(path));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("precious.txt");
+    const QByteArray precious("a file outside the documents folder\n");
+    if (kind == "link") {
+        QVERIFY(writeAll(target, precious));
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "dangling link") {
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+
+    LogCapture log;
+    dusar::waitFor(HiveService::init());
+    QVERIFY(BoxStore::instance().isBoxOpen(HiveService::sarvonaBox));
+    QVERIFY(HiveService().getHiveHadiths(HiveService::sarvonaBox).isEmpty());
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().contains("not a regular file"), qPrintable(log.lines().first()));
+    // What was there was moved aside as it was; the box is an ordinary file of its own now.
+    const QFileInfo aside(HiveService::asidePath(HiveService::sarvonaBox));
+    if (kind.endsWith("link")) {
+        QVERIFY(aside.isSymLink());
+        QCOMPARE(aside.symLinkTarget(), target);
+    } else if (kind == "folder") {
+        QVERIFY(aside.isDir());
+    } else {
+        QVERIFY(aside.exists() && !aside.isFile() && !aside.isDir());
+    }
+    QCOMPARE(dusar::files::entryKind(path), dusar::files::EntryKind::RegularFile);
+
+    // Filling and emptying the box never reach the link's target.
+    dusar::waitFor(HiveService().addToBox(HiveService::sarvonaBox, {hadith(1, "бир")}, 236));
+    QCOMPARE(ids(HiveService().getHiveHadiths(HiveService::sarvonaBox)), QList<qint64>{1});
+    dusar::waitFor(HiveService().deleteAllBoxes());
+    QCOMPARE(readAll(target), kind == "link" ? precious : QByteArray());
+    QCOMPARE(QFileInfo::exists(target), kind == "link");
+    QCOMPARE(entriesOf(HiveService::sarvonaBox), QStringList{"sarvonabox.hive"});
+}
+
+void TestHiveService::boxFilledFromAnotherFileIsFilledAgain_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refilled");
+    QTest::newRow("the same file") << "none" << false;
+    QTest::newRow("another edition with as many hadiths") << "edition" << true;
+    QTest::newRow("filled without a record of its file") << "unrecorded" << true;
+}
+
+void TestHiveService::boxFilledFromAnotherFileIsFilledAgain() {
+    QFETCH(QString, change);
+    QFETCH(bool, refilled);
+    constexpr int count = 25;
+    const QString volume = QDir(documents()).filePath("365.db");
+    writeVolume(volume, count, QStringLiteral("эски %1"));
+    if (change == "unrecorded")
+        dusar::waitFor(HiveService().addToBox(HiveService::tolmirBox, volumeHadiths(count), 365));
+    else
+        dusar::waitFor(SearchIndexRecovery::run(documents()));
+    QCOMPARE(HiveService().getHiveHadiths(HiveService::tolmirBox).size(), count);
+    dusar::waitFor(BoxStore::instance().closeAll());
+
+    // The texts of the volume file in place when the program starts again.
+    QString text = QStringLiteral("эски %1");
+    if (change == "edition") {
+        // Downloaded again: another file, the same number of hadiths, other texts.
+        const QString next = QDir(documents()).filePath("365.db.next");
+        text = QStringLiteral("янги %1");
+        writeVolume(next, count, text);
+        QFile old(volume);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QDateTime modified = old.fileTime(QFileDevice::FileModificationTime);
+        old.close();
+        QFile replacement(next);
+        QVERIFY(replacement.open(QIODevice::ReadWrite));
+        QVERIFY(replacement.setFileTime(modified.addSecs(60), QFileDevice::FileModificationTime));
+        replacement.close();
+        QVERIFY(QFile::remove(volume));
+        QVERIFY(QFile::rename(next, volume));
+    }
+    const QByteArray before = readAll(boxFile(HiveService::tolmirBox));
+
+    LogCapture log;
+    init();
+    dusar::waitFor(SearchIndexRecovery::run(documents()));
+    const QList<HiveHadith> held = HiveService().getHiveHadiths(HiveService::tolmirBox);
+    QCOMPARE(held.size(), count);
+    for (const HiveHadith &hadith : held)
+        QCOMPARE(hadith.uzContent.text(), text.arg(hadith.id));
+    if (refilled) {
+        QVERIFY2(log.contains("tolmirBox was not filled from the volume file there now: filled "
+                              "again from the volume."),
+                 qPrintable(log.lines().join('\n')));
+        // Emptied and filled, not set aside: the box was sound.
+        QVERIFY(!QFile::exists(HiveService::asidePath(HiveService::tolmirBox)));
+    } else {
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('\n')));
+        QCOMPARE(readAll(boxFile(HiveService::tolmirBox)), before);
+    }
+    // Recorded now: the next start leaves it alone.
+    dusar::waitFor(BoxStore::instance().closeAll());
+    log.clear();
+    init();
+    dusar::waitFor(SearchIndexRecovery::run(documents()));
+    QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('\n')));
 }
 
 DUSAR_TEST_MAIN(TestHiveService, QCoreApplication)

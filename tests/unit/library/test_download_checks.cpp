@@ -3,6 +3,7 @@
 #include "../network/scripted_server.h"
 #include "library_test_support.h"
 #include "support/test_env.h"
+#include "support/volume_file.h"
 
 #include "core/wait_for.h"
 #include "data/repositories/main_repository.h"
@@ -82,6 +83,17 @@ QByteArray readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The bytes of a whole (small) volume database.
+QByteArray volumeBody() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("volume.db"));
+    {
+        SQLite::Database db = test_volume::create(path);
+        db.exec("INSERT INTO kalvora_hadith VALUES (1, 0, 1, '1', 'ar', 'ar', 'uz')");
+    }
+    return readAll(path);
+}
 } // namespace
 
 class TestDownloadChecks : public QObject {
@@ -95,10 +107,18 @@ private Q_SLOTS:
     void volumeFileIsCheckedBeforeItTakesTheName_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("accepted");
-        const QByteArray good = sqliteBody(5000);
+        const QByteArray good = volumeBody();
+        QVERIFY(good.size() >= 4 * 4096);
         QTest::newRow("a volume") << ScriptedServer::reply(200, good) << true;
         QTest::newRow("a volume without length")
             << ScriptedServer::reply(200, good, {}, false) << true;
+        // Nothing tells the client that these ended early; the file itself does.
+        QTest::newRow("half a volume without length")
+            << ScriptedServer::reply(200, good.left(good.size() / 2), {}, false) << false;
+        QTest::newRow("a volume's first pages without length")
+            << ScriptedServer::reply(200, good.left(2 * 4096), {}, false) << false;
+        QTest::newRow("half a volume, announced")
+            << ScriptedServer::reply(200, good.left(good.size() / 2)) << false;
         QTest::newRow("an HTML page with 200")
             << ScriptedServer::reply(200, "<!DOCTYPE html><html><body>Login</body></html>",
                                      {{"Content-Type", "text/html"}})
@@ -110,7 +130,8 @@ private Q_SLOTS:
             << ScriptedServer::reply(200, QByteArray("SQLite format")) << false;
         // The announced length is never reached: the connection ends early.
         QByteArray cut = ScriptedServer::reply(200, good);
-        cut.replace("Content-Length: 5000", "Content-Length: 9000");
+        cut.replace("Content-Length: " + QByteArray::number(good.size()),
+                    "Content-Length: " + QByteArray::number(good.size() + 4000));
         QTest::newRow("fewer bytes than announced") << cut << false;
         QTest::newRow("an error page") << ScriptedServer::reply(404, "not found") << false;
         QTest::newRow("a redirect page without a target")
@@ -138,7 +159,7 @@ private Q_SLOTS:
             failed = true;
         }
         QCOMPARE(!failed, accepted);
-        QCOMPARE(readAll(target()), accepted ? sqliteBody(5000) : earlier);
+        QCOMPARE(readAll(target()), accepted ? volumeBody() : earlier);
         // No temporary file is left beside it.
         QCOMPARE(QDir(_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("365.db")});
     }

@@ -10,6 +10,7 @@
 #include "db/hive/hive_service.h"
 
 #include <QFile>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -112,6 +113,42 @@ private Q_SLOTS:
         LogCapture log;
         dusar::waitFor(VolumeIndex::loadToHive(365, &downloaded));
         QCOMPARE(boxLength(HiveService::tolmirBox), count);
+        QVERIFY2(log.contains(QStringLiteral("tolmirBox is already loaded.")),
+                 qPrintable(log.lines().join(" | ")));
+    }
+
+    // A volume downloaded again as another edition, with as many hadiths: the box holds the
+    // texts of the file in place, not those of the file it was filled from.
+    void replacedVolumeIsIndexedAgain() {
+        QVERIFY(makeVolume(kept("365-other.db"), 3, 120, 9));
+        const QList<HadithModel> first = DbHelperDesktop::readVolumeHadiths(kept("365.db"));
+        const QList<HadithModel> other = DbHelperDesktop::readVolumeHadiths(kept("365-other.db"));
+        QCOMPARE(other.size(), first.size());
+        QVERIFY(other.first().uzContent != first.first().uzContent);
+
+        place(365, kept("365.db"));
+        dusar::waitFor(VolumeIndex::loadToHive(365, nullptr));
+        QCOMPARE(HiveService().getHiveHadiths(HiveService::tolmirBox).first().uzContent.text(),
+                 first.first().uzContent);
+
+        place(365, kept("365-other.db"));
+        DownloadedBooksBloc downloaded;
+        dusar::waitFor(VolumeIndex::loadToHive(365, &downloaded));
+        QMap<qint64, QString> expected;
+        for (const HadithModel &hadith : other)
+            expected.insert(hadith.id, hadith.uzContent);
+        for (const QList<HiveHadith> &held : {HiveService().getHiveHadiths(HiveService::tolmirBox),
+                                              reopened(HiveService::tolmirBox)}) {
+            QCOMPARE(held.size(), expected.size());
+            for (const HiveHadith &hadith : held)
+                QCOMPARE(hadith.uzContent.text(), expected.value(hadith.id));
+        }
+        // The register hears of the new contents.
+        QTRY_VERIFY(std::holds_alternative<DownloadedBooksLoaded>(downloaded.state()));
+
+        // The same file again: left as it is.
+        LogCapture log;
+        dusar::waitFor(VolumeIndex::loadToHive(365, nullptr));
         QVERIFY2(log.contains(QStringLiteral("tolmirBox is already loaded.")),
                  qPrintable(log.lines().join(" | ")));
     }

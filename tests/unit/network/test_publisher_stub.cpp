@@ -480,6 +480,56 @@ private Q_SLOTS:
         QCOMPARE(reply.statusCode, 401);
         QVERIFY(!stub.log().contains("pass1"));
     }
+
+    // Bodies that arrive whole and as announced but are no whole volume.
+    void damagedVolumeSwitches_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short length") << QStringList{"--short-length", "70000"} << "first 70000";
+        QTest::newRow("short length past the end")
+            << QStringList{"--short-length", "900000"} << "whole";
+        QTest::newRow("a bare header") << QStringList{"--short-length", "100"} << "first 100";
+        QTest::newRow("table-less") << QStringList{"--table-less"} << "table-less";
+        QTest::newRow("table-less, short")
+            << QStringList{"--table-less", "--short-length", "100"} << "table-less header";
+    }
+    void damagedVolumeSwitches() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        StubProcess stub(volumeArgs(arguments));
+        HttpClient client(BaseOptions{QUrl(stub.apiUrl()), 5000ms, 5000ms});
+        const HttpResponse reply =
+            dusar::waitFor(client.get(QStringLiteral("v1/download/236"), bearer(signIn(client))));
+        const QString address = reply.data.toArray().at(0).toObject().value("aws_url").toString();
+
+        HttpClient files;
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        qint64 total = -2;
+        const auto progress = [&total](qint64, qint64 announced) { total = announced; };
+        const qint64 received = dusar::waitFor(files.download(address, &sink, {}, progress));
+        const QByteArray body = sink.data();
+        // Complete as announced: the length header tells the truth about what is sent.
+        QCOMPARE(received, body.size());
+        QCOMPARE(total, body.size());
+        if (expected == "whole") {
+            QCOMPARE(body, _volume236);
+        } else if (expected.startsWith("first ")) {
+            QCOMPARE(body, _volume236.left(expected.mid(6).toInt()));
+        } else {
+            QVERIFY(body.startsWith(QByteArray("SQLite format 3\0", 16)));
+            if (expected == "table-less header") {
+                QCOMPARE(body.size(), 100);
+                return;
+            }
+            const qint64 page = (quint8(body[16]) << 8) | quint8(body[17]);
+            const qint64 pages = (qint64(quint8(body[28])) << 24) | (quint8(body[29]) << 16) |
+                                 (quint8(body[30]) << 8) | quint8(body[31]);
+            QCOMPARE(pages * page, qint64(body.size()));
+            QVERIFY(body.contains("CREATE TABLE notes"));
+            QVERIFY(!body.contains("kalvora_"));
+        }
+    }
 };
 
 DUSAR_TEST_MAIN(TestPublisherStub, QCoreApplication)
