@@ -3,6 +3,7 @@
 #include "app.h"
 #include "app_root.h"
 #include "data/di/locator.h"
+#include "data/repositories/bookmark_store.h"
 #include "db/db_helper_desktop.h"
 #include "db/floor/app_database.h"
 #include "db/hive/hive_service.h"
@@ -16,6 +17,7 @@
 #include "ui/screens/splash/splash_screen.h"
 #include "ui/widgets/app_fonts.h"
 #include "utils/app_localization.h"
+#include "utils/settings/preferences_store.h"
 #include "utils/startup_probe.h"
 #include "core/logging.h"
 
@@ -103,6 +105,9 @@ void prepareInterface() {
     // 1. The engine binding is ready: the engine runs this routine on its message loop.
     if (QCoreApplication::organizationName().isEmpty())
         QCoreApplication::setOrganizationName(QStringLiteral("VorunNashr"));
+    // Before the first setting is read: the settings store moves an earlier build's bookmark
+    // list when it is made, and tells bookmarks apart by their identity.
+    PreferencesStore::useBookmarkIdentity(BookmarkStore::identityOfText);
     // 2. The localisation layer reads the saved locale.
     AppLocalization::instance().ensureInitialized();
 }

@@ -2,7 +2,6 @@
 
 #include "engine/platform_folders.h"
 #include "core/logging.h"
-#include "utils/settings/text_list_store.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -81,9 +80,21 @@ void refuse(const QString &key, const char *why) {
 }
 } // namespace
 
+namespace {
+TextListStore::Identity &programBookmarkIdentity() {
+    static TextListStore::Identity identity;
+    return identity;
+}
+} // namespace
+
+void PreferencesStore::useBookmarkIdentity(TextListStore::Identity identity) {
+    programBookmarkIdentity() = std::move(identity);
+}
+
 PreferencesStore &PreferencesStore::instance() {
     static PreferencesStore store(QDir(dusar::engine::PlatformFolders::applicationSupport())
-                                      .filePath(QString::fromLatin1(kFileName)));
+                                      .filePath(QString::fromLatin1(kFileName)),
+                                  programBookmarkIdentity());
     // A program that ends without running its event loop (a tool) still writes what it changed,
     // while the application object is there.
     static const bool routineAdded = [] {
@@ -94,7 +105,8 @@ PreferencesStore &PreferencesStore::instance() {
     return store;
 }
 
-PreferencesStore::PreferencesStore(const QString &filePath)
+PreferencesStore::PreferencesStore(const QString &filePath,
+                                   TextListStore::Identity bookmarkIdentity)
     : _settings(std::make_unique<RestingSettings>(filePath)),
       _bookmarks(std::make_unique<TextListStore>(
           QFileInfo(filePath).dir().filePath(QString::fromLatin1(kBookmarksFileName)))),
@@ -105,7 +117,7 @@ PreferencesStore::PreferencesStore(const QString &filePath)
     // The last changes reach the file when the run ends, whatever is still waiting to rest.
     if (QCoreApplication *app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, _rest.get(), [this] { flush(); });
-    _moveBookmarks();
+    _moveBookmarks(bookmarkIdentity);
 }
 
 PreferencesStore::~PreferencesStore() {
@@ -139,7 +151,7 @@ QString PreferencesStore::bookmarksFilePath() const {
     return _bookmarks->path();
 }
 
-void PreferencesStore::_moveBookmarks() {
+void PreferencesStore::_moveBookmarks(const TextListStore::Identity &identity) {
     const QString key = QString::fromLatin1(kBookmarksKey);
     if (!_settings->contains(key))
         return;
@@ -157,13 +169,14 @@ void PreferencesStore::_moveBookmarks() {
     if (!moved)
         return; // logged; the list stays in the settings file for a later start
     // The same list moved before: the earlier move ended before the settings file let it go.
-    if (*moved != fingerprint && !_bookmarks->moveIn(*legacy, fingerprint))
+    if (*moved != fingerprint && !_bookmarks->moveIn(*legacy, fingerprint, identity))
         return;
     _settings->remove(key);
     _settings->sync();
-    qCInfo(dusarLog).noquote() << QStringLiteral("%1 bookmarks moved from the settings file to %2.")
-                                      .arg(legacy->size())
-                                      .arg(_bookmarks->path());
+    qCInfo(dusarLog).noquote()
+        << QStringLiteral("%1 bookmarks of the settings file joined the list in %2.")
+               .arg(legacy->size())
+               .arg(_bookmarks->path());
 }
 
 std::optional<QString> PreferencesStore::getString(const QString &key) const {

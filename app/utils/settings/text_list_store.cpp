@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -276,18 +277,46 @@ bool TextListStore::tagUntagged(
     }
 }
 
-bool TextListStore::moveIn(const QStringList &texts, const QByteArray &fingerprint) {
-    QList<std::pair<QString, std::optional<QString>>> entries;
-    entries.reserve(texts.size());
-    for (const QString &text : texts)
-        entries.append({text, std::nullopt});
+bool TextListStore::moveIn(const QStringList &texts, const QByteArray &fingerprint,
+                           const Identity &identityOf) {
     SQLite::Database *db = _open();
     if (!db)
         return false;
     try {
         SQLite::Transaction transaction(*db);
-        db->exec("DELETE FROM entry");
-        _insertAll(*db, entries, false);
+        // What is stored already: identities where an entry has one, texts where it has none.
+        QSet<QString> identities;
+        QSet<QString> plainTexts;
+        SQLite::Statement stored(*db, "SELECT text, tag, tagged FROM entry");
+        while (stored.executeStep()) {
+            const QString text = fromColumn(stored.getColumn(0));
+            std::optional<QString> identity;
+            if (stored.getColumn(2).getInt() != 0) {
+                if (!stored.getColumn(1).isNull())
+                    identity = fromColumn(stored.getColumn(1));
+            } else if (identityOf) {
+                identity = identityOf(text);
+            }
+            if (identity)
+                identities.insert(*identity);
+            else
+                plainTexts.insert(text);
+        }
+        QList<std::pair<QString, std::optional<QString>>> added;
+        for (const QString &text : texts) {
+            const std::optional<QString> identity = identityOf ? identityOf(text) : std::nullopt;
+            if (identity) {
+                if (identities.contains(*identity))
+                    continue;
+                identities.insert(*identity);
+            } else {
+                if (plainTexts.contains(text))
+                    continue;
+                plainTexts.insert(text);
+            }
+            added.append({text, identity});
+        }
+        _insertAll(*db, added, bool(identityOf));
         _setStored(*db, true);
         SQLite::Statement moved(*db, "INSERT OR REPLACE INTO state (name, value) VALUES (?, ?)");
         moved.bind(1, kMovedState);
