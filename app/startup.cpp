@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "app_root.h"
+#include "core/logging.h"
 #include "data/di/locator.h"
 #include "data/repositories/bookmark_store.h"
 #include "db/db_helper_desktop.h"
@@ -19,7 +20,6 @@
 #include "utils/app_localization.h"
 #include "utils/settings/preferences_store.h"
 #include "utils/startup_probe.h"
-#include "core/logging.h"
 
 #include <QCoreApplication>
 #include <QEvent>

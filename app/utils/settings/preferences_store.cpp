@@ -1,7 +1,7 @@
 #include "utils/settings/preferences_store.h"
 
-#include "engine/platform_folders.h"
 #include "core/logging.h"
+#include "engine/platform_folders.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -173,10 +173,10 @@ void PreferencesStore::_moveBookmarks(const TextListStore::Identity &identity) {
         return;
     _settings->remove(key);
     _settings->sync();
-    qCInfo(dusarLog).noquote()
-        << QStringLiteral("%1 bookmarks of the settings file joined the list in %2.")
-               .arg(legacy->size())
-               .arg(_bookmarks->path());
+    qCInfo(dusarLog).noquote() << QStringLiteral(
+                                      "%1 bookmarks of the settings file joined the list in %2.")
+                                      .arg(legacy->size())
+                                      .arg(_bookmarks->path());
 }
 
 std::optional<QString> PreferencesStore::getString(const QString &key) const {

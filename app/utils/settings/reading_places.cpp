@@ -71,7 +71,8 @@ QString ReadingPlaces::asidePath(const QString &path) {
 }
 
 std::optional<ReadingPlace> ReadingPlaces::place(std::int64_t volumeId) const {
-    const QJsonValue value = readAll(_path).value_or(QJsonObject()).value(QString::number(volumeId));
+    const QJsonValue value =
+        readAll(_path).value_or(QJsonObject()).value(QString::number(volumeId));
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
@@ -96,9 +97,9 @@ bool ReadingPlaces::remember(std::int64_t volumeId, const ReadingPlace &place) {
     if (!places)
         return false;
     places->insert(QString::number(volumeId),
-                  QJsonObject{{QStringLiteral("kitaab"), double(place.kitaabId)},
-                              {QStringLiteral("baab"), double(place.baabId)},
-                              {QStringLiteral("hadith"), double(place.hadithId)}});
+                   QJsonObject{{QStringLiteral("kitaab"), double(place.kitaabId)},
+                               {QStringLiteral("baab"), double(place.baabId)},
+                               {QStringLiteral("hadith"), double(place.hadithId)}});
     return writeAll(_path, *places);
 }
 

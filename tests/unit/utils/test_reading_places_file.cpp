@@ -34,7 +34,8 @@ private Q_SLOTS:
 
 void TestReadingPlacesFile::unreadableFileIsSetAsideNotOverwritten_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("cut short") << QByteArray(R"({"236":{"kitaab":1,"baab":2,"hadith":3},"365":{"ki)");
+    QTest::newRow("cut short") << QByteArray(
+        R"({"236":{"kitaab":1,"baab":2,"hadith":3},"365":{"ki)");
     QTest::newRow("not JSON") << QByteArray("\x00\x01 written by something else", 28);
     QTest::newRow("not an object") << QByteArray(R"([{"kitaab":1}])");
 }
