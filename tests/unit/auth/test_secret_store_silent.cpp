@@ -59,7 +59,8 @@ void TestSecretStoreSilent::initTestCase() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address));
     _service.setProcessEnvironment(environment);
-    test_process::start(_service, QCoreApplication::applicationDirPath() + "/silent_secret_service");
+    test_process::start(_service,
+                        QCoreApplication::applicationDirPath() + "/silent_secret_service");
     QVERIFY2(_service.waitForStarted(), qPrintable(_service.errorString()));
     QTRY_VERIFY(_service.canReadLine() || _service.state() != QProcess::Running);
     QCOMPARE(_service.readLine().trimmed(), QByteArray("ready"));
