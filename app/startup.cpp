@@ -17,7 +17,10 @@
 #include "engine/window_service.h"
 #include "ui/screens/splash/splash_screen.h"
 #include "ui/widgets/app_fonts.h"
+#include "ui/widgets/snack_bar.h"
 #include "utils/app_localization.h"
+#include "utils/files/local_files.h"
+#include "utils/interface_text.h"
 #include "utils/settings/preferences_store.h"
 #include "utils/startup_probe.h"
 
@@ -68,6 +71,14 @@ Q_SIGNALS:
 private:
     bool _seen = false;
 };
+
+// What the program could not write is told to the reader once, over the home screen; the debug
+// log names each file.
+void tellUnwritableOnce() {
+    if (dusar::files::takeUnwritableNotice())
+        SnackBar::show(t(QStringLiteral("Баъзи файлларни ёзиб бўлмади: дастур уларсиз ишлайди, "
+                                        "баъзи ўзгаришлар сақланмаслиги мумкин.")));
+}
 
 // Waits until widget has painted its first frame, or limit has passed (a view that is never
 // shown paints nothing).
@@ -179,6 +190,9 @@ QCoro::Task<> run() {
     }
     // Everything the home screen needs is open: the splash may give way to it.
     SplashScreen::release();
+    tellUnwritableOnce();
+    QObject::connect(&dusar::files::unwritableNotices(),
+                     &dusar::files::UnwritableNotices::firstReported, qApp, tellUnwritableOnce);
 }
 
 } // namespace Startup

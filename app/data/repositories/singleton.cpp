@@ -53,6 +53,8 @@ QCoro::Task<> Singleton::download(HttpClient &client, QString url, QString path,
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write " + path.toStdString() + ": " +
                                  file.errorString().toStdString());
+    // The reader's alone, as every file of the program's (the volume takes the mode at commit).
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     HeadRecorder sink(&file);
     auto announced = std::make_shared<qint64>(-1);
     ProgressCallback progress = [announced, inner = std::move(onReceiveProgress)](qint64 received,

@@ -107,7 +107,7 @@ void Box::_openNow() {
             replaceFile(compacted, _path);
         } else {
             QFile created(_path);
-            if (!created.open(QIODevice::WriteOnly))
+            if (!created.open(QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner))
                 throw HiveError(QStringLiteral("Could not create the box file %1: %2")
                                     .arg(_path, created.errorString()));
         }

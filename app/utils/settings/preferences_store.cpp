@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "engine/platform_folders.h"
+#include "utils/files/local_files.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -74,6 +75,14 @@ QByteArray fingerprintOf(const QStringList &texts) {
     return hash.result();
 }
 
+// The settings file holds the reader's login and names: it is made for the reader alone before
+// the first write (each write keeps the mode of the file it replaces).
+const QString &privateFile(const QString &path) {
+    dusar::files::makePrivateFolder(QFileInfo(path).absolutePath());
+    dusar::files::createPrivateFile(path);
+    return path;
+}
+
 void refuse(const QString &key, const char *why) {
     qCWarning(dusarLog).noquote()
         << QStringLiteral("The setting \"%1\" was not written: %2").arg(key, QLatin1String(why));
@@ -107,7 +116,7 @@ PreferencesStore &PreferencesStore::instance() {
 
 PreferencesStore::PreferencesStore(const QString &filePath,
                                    TextListStore::Identity bookmarkIdentity)
-    : _settings(std::make_unique<RestingSettings>(filePath)),
+    : _settings(std::make_unique<RestingSettings>(privateFile(filePath))),
       _bookmarks(std::make_unique<TextListStore>(
           QFileInfo(filePath).dir().filePath(QString::fromLatin1(kBookmarksFileName)))),
       _rest(std::make_unique<QTimer>()) {
@@ -290,8 +299,7 @@ bool PreferencesStore::flush() {
     _renewSettings();
     _settings->sync();
     if (_settings->status() == QSettings::AccessError) {
-        qCWarning(dusarLog).noquote()
-            << QStringLiteral("The settings file %1 could not be written.").arg(filePath());
+        dusar::files::reportUnwritable(filePath(), QStringLiteral("the settings file"));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "utils/settings/text_list_store.h"
 
 #include "core/logging.h"
+#include "utils/files/local_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -41,7 +43,10 @@ SQLite::Database *TextListStore::_open() {
     if (_db)
         return _db.get();
     try {
-        QDir().mkpath(QFileInfo(_path).absolutePath());
+        QString error;
+        if (!dusar::files::makePrivateFolder(QFileInfo(_path).absolutePath(), &error) ||
+            !dusar::files::createPrivateFile(_path, &error))
+            throw std::runtime_error(error.toStdString());
         auto db = std::make_unique<SQLite::Database>(QFile::encodeName(_path).toStdString(),
                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         // Reading the version reads the file's header: a file that is not a database fails here,
@@ -78,6 +83,7 @@ SQLite::Database *TextListStore::_open() {
         return _db.get();
     } catch (const std::exception &error) {
         _fail("opened", error);
+        dusar::files::reportUnwritable(_path, QString::fromUtf8(error.what()));
         return nullptr;
     }
 }
