@@ -37,8 +37,7 @@ QString PlatformFolders::documents() {
 }
 
 QString PlatformFolders::applicationSupport() {
-    const QString path =
-        ensured(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString path = ensured(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     // The program's own folder (settings, bookmarks, caches, reading places), made open to others
     // by earlier builds: closing it to others covers the files they left there too (what the
     // owner may do stays as it is). Once per run.

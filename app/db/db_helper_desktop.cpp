@@ -1,10 +1,10 @@
 #include "db/db_helper_desktop.h"
 
+#include "core/logging.h"
 #include "data/models/sql_row.h"
 #include "db/select_all.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
-#include "core/logging.h"
 #include "utils/files/local_files.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,10 +1,10 @@
 #include "db/floor/app_database.h"
 
+#include "core/logging.h"
 #include "db/floor/book_dao.h"
 #include "engine/platform_folders.h"
 #include "utils/files/atomic_file.h"
 #include "utils/files/local_files.h"
-#include "core/logging.h"
 
 #include <QDir>
 #include <QFile>

@@ -17,9 +17,8 @@
 namespace dusar::files {
 
 namespace {
-constexpr QFile::Permissions kOwnerFolder =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
-    QFile::ExeUser;
+constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
 
 bool g_reported = false;
 bool g_noticeTaken = false;
@@ -67,8 +66,8 @@ bool createPrivateFile(const QString &path, QString *error) {
     Q_UNUSED(error);
     return true; // the per-user folders are the user's alone
 #else
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         ::close(fd);
         return true;

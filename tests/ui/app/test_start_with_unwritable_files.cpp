@@ -105,7 +105,8 @@ void TestStartWithUnwritableFiles::programStartsAndReportsEachFileOnce() {
 }
 
 void TestStartWithUnwritableFiles::readerIsToldOnceOverTheHomeScreen() {
-    QVERIFY(QDir().mkpath(dusar::engine::PlatformFolders::applicationSupport() + "/bookmark_v1.db"));
+    QVERIFY(
+        QDir().mkpath(dusar::engine::PlatformFolders::applicationSupport() + "/bookmark_v1.db"));
     dusar::engine::Engine engine(dusar::engine::ProjectLayout{});
     auto *view = new dusar::engine::EngineView;
     engine.setView(view);
@@ -118,7 +119,8 @@ void TestStartWithUnwritableFiles::readerIsToldOnceOverTheHomeScreen() {
     QVERIFY(navigator);
     QTRY_COMPARE(navigator->topName(), QString("/home"));
     QTRY_VERIFY(SnackBar::current());
-    QVERIFY2(SnackBar::current()->text().startsWith(kNotice), qPrintable(SnackBar::current()->text()));
+    QVERIFY2(SnackBar::current()->text().startsWith(kNotice),
+             qPrintable(SnackBar::current()->text()));
     UiFixture::screenshot(view, "start-unwritable-notice");
     delete view;
 }

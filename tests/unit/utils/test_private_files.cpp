@@ -4,8 +4,8 @@
 #include "support/test_env.h"
 
 #include "core/wait_for.h"
-#include "data/models/bookmark_model.h"
 #include "data/models/book_payload.h"
+#include "data/models/bookmark_model.h"
 #include "data/models/hadith_model.h"
 #include "data/repositories/bookmark_store.h"
 #include "db/database_service.h"
@@ -28,8 +28,13 @@
 namespace {
 // The folders the test environment made itself; everything below them is the program's.
 QStringList environmentFolders(const QString &root) {
-    return {root,           root + "/home",  root + "/config",  root + "/data",
-            root + "/cache", root + "/state", root + "/runtime"};
+    return {root,
+            root + "/home",
+            root + "/config",
+            root + "/data",
+            root + "/cache",
+            root + "/state",
+            root + "/runtime"};
 }
 
 QString modeOf(const QString &path) {
