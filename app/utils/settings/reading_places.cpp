@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "utils/files/atomic_file.h"
+#include "utils/files/local_files.h"
 #include "utils/settings/preferences_store.h"
 
 #include <QFile>
@@ -52,7 +53,7 @@ bool writeAll(const QString &path, const QJsonObject &places) {
     if (dusar::files::writeFileAtomically(
             path, QJsonDocument(places).toJson(QJsonDocument::Compact), &error))
         return true;
-    qCDebug(dusarLog).noquote() << "Reading places could not be written: " + error;
+    dusar::files::reportUnwritable(path, error);
     return false;
 }
 

@@ -2,10 +2,12 @@
 // written, never overwritten, so the places it held can still be got back.
 #include "support/test_env.h"
 
+#include "utils/files/local_files.h"
 #include "utils/settings/reading_places.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void unreadableFileIsSetAsideNotOverwritten();
     void readableFileKeepsTheOtherPlaces();
     void forgettingLeavesAnUnreadableFileAlone();
+    void placesThatCannotBeWrittenAreReportedOnce();
 };
 
 void TestReadingPlacesFile::unreadableFileIsSetAsideNotOverwritten_data() {
@@ -80,6 +83,26 @@ void TestReadingPlacesFile::forgettingLeavesAnUnreadableFileAlone() {
     QVERIFY(places.forget(236));
     QCOMPARE(bytesOf(path), content);
     QVERIFY(!QFile::exists(ReadingPlaces::asidePath(path)));
+}
+
+void TestReadingPlacesFile::placesThatCannotBeWrittenAreReportedOnce() {
+    QTemporaryDir dir;
+    // A plain file where the folder should be: nothing can be written there.
+    const QString folder = dir.filePath("support");
+    write(folder, "not a folder");
+    const QString path = folder + "/" + ReadingPlaces::kFileName;
+    ReadingPlaces places(path);
+    QSignalSpy told(&dusar::files::unwritableNotices(),
+                    &dusar::files::UnwritableNotices::firstReported);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QRegularExpression::escape(path) + " could not be written"));
+    QVERIFY(!places.remember(236, ReadingPlace{1, 2, 3}));
+    // The reader scrolls on: every place fails, and nothing more is said.
+    QVERIFY(!places.remember(236, ReadingPlace{1, 2, 4}));
+    QVERIFY(!places.remember(236, ReadingPlace{1, 2, 5}));
+    QCOMPARE(told.size(), 1);
+    QVERIFY(dusar::files::takeUnwritableNotice());
+    QVERIFY(!dusar::files::takeUnwritableNotice());
 }
 
 DUSAR_TEST_MAIN(TestReadingPlacesFile, QCoreApplication)
