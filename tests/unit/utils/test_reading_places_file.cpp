@@ -94,8 +94,8 @@ void TestReadingPlacesFile::placesThatCannotBeWrittenAreReportedOnce() {
     ReadingPlaces places(path);
     QSignalSpy told(&dusar::files::unwritableNotices(),
                     &dusar::files::UnwritableNotices::firstReported);
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QRegularExpression::escape(path) + " could not be written"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path) +
+                                                          " could not be written"));
     QVERIFY(!places.remember(236, ReadingPlace{1, 2, 3}));
     // The reader scrolls on: every place fails, and nothing more is said.
     QVERIFY(!places.remember(236, ReadingPlace{1, 2, 4}));
