@@ -1,6 +1,7 @@
 // Every file the program writes (settings, bookmarks, reading places, the databases and their
 // journals, the index boxes, the narrator copy, files replaced in one step) is its owner's alone,
 // and so is every folder it makes: files 0600, folders 0700, whatever the umask lets through.
+#include "../network/scripted_server.h"
 #include "support/test_env.h"
 
 #include "core/wait_for.h"
@@ -8,6 +9,7 @@
 #include "data/models/bookmark_model.h"
 #include "data/models/hadith_model.h"
 #include "data/repositories/bookmark_store.h"
+#include "data/repositories/singleton.h"
 #include "db/database_service.h"
 #include "db/db_helper_desktop.h"
 #include "db/floor/app_database.h"
@@ -15,6 +17,7 @@
 #include "db/hive/hive_service.h"
 #include "engine/platform_folders.h"
 #include "utils/files/atomic_file.h"
+#include "utils/network/http_client.h"
 #include "utils/settings/preferences_store.h"
 #include "utils/settings/reading_places.h"
 #include "utils/settings/shared_pref.h"
@@ -100,6 +103,16 @@ void TestPrivateFiles::everyFileAndFolderIsTheOwnersAlone() {
     hadith.arContent = hadith.arContentHarakatsiz = "ar";
     hadith.uzContent = "uz";
     dusar::waitFor(HiveService().addToBox(HiveService::sarvonaBox, {hadith}, 236));
+    // A volume downloaded into the documents folder.
+    ScriptedServer server;
+    QByteArray volume("SQLite format 3", 16);
+    volume.resize(4096, 'x');
+    server.answer(200, volume);
+    HttpClient client;
+    const QString volumeFile = dusar::engine::PlatformFolders::documents() + "/365.db";
+    dusar::waitFor(Singleton::instance()->download(client, server.url("/files/365.db"), volumeFile,
+                                                   CancelToken(), {}));
+    QVERIFY(QFile::exists(volumeFile));
     // A file replaced in one step.
     const QString support = dusar::engine::PlatformFolders::applicationSupport();
     QVERIFY(dusar::files::writeFileAtomically(support + "/replaced.json", "{}"));
@@ -129,6 +142,7 @@ void TestPrivateFiles::everyFileAndFolderIsTheOwnersAlone() {
         QVERIFY2(seen.contains(QDir(root).relativeFilePath(support + "/" + name)),
                  qPrintable(name + " not written; seen: " + seen.join(", ")));
     QVERIFY2(!seen.filter(".hive").isEmpty(), qPrintable(seen.join(", ")));
+    QVERIFY2(seen.contains("home/Documents/365.db"), qPrintable(seen.join(", ")));
     QVERIFY2(open.isEmpty(), qPrintable(open.join("\n")));
     // The earlier build's file is behind the closed folder.
     QCOMPARE(modeOf(earlierFolder), QStringLiteral("700"));
