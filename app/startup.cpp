@@ -2,7 +2,9 @@
 
 #include "app.h"
 #include "app_root.h"
+#include "core/logging.h"
 #include "data/di/locator.h"
+#include "data/repositories/bookmark_store.h"
 #include "db/db_helper_desktop.h"
 #include "db/floor/app_database.h"
 #include "db/hive/hive_service.h"
@@ -15,9 +17,12 @@
 #include "engine/window_service.h"
 #include "ui/screens/splash/splash_screen.h"
 #include "ui/widgets/app_fonts.h"
+#include "ui/widgets/snack_bar.h"
 #include "utils/app_localization.h"
+#include "utils/files/local_files.h"
+#include "utils/interface_text.h"
+#include "utils/settings/preferences_store.h"
 #include "utils/startup_probe.h"
-#include "core/logging.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -67,6 +72,14 @@ private:
     bool _seen = false;
 };
 
+// What the program could not write is told to the reader once, over the home screen; the debug
+// log names each file.
+void tellUnwritableOnce() {
+    if (dusar::files::takeUnwritableNotice())
+        SnackBar::show(t(QStringLiteral("Баъзи файлларни ёзиб бўлмади: дастур уларсиз ишлайди, "
+                                        "баъзи ўзгаришлар сақланмаслиги мумкин.")));
+}
+
 // Waits until widget has painted its first frame, or limit has passed (a view that is never
 // shown paints nothing).
 QCoro::Task<> firstFrame(QWidget *widget, std::chrono::milliseconds limit) {
@@ -103,6 +116,9 @@ void prepareInterface() {
     // 1. The engine binding is ready: the engine runs this routine on its message loop.
     if (QCoreApplication::organizationName().isEmpty())
         QCoreApplication::setOrganizationName(QStringLiteral("VorunNashr"));
+    // Before the first setting is read: the settings store moves an earlier build's bookmark
+    // list when it is made, and tells bookmarks apart by their identity.
+    PreferencesStore::useBookmarkIdentity(BookmarkStore::identityOfText);
     // 2. The localisation layer reads the saved locale.
     AppLocalization::instance().ensureInitialized();
 }
@@ -175,6 +191,9 @@ QCoro::Task<> run() {
     }
     // Everything the home screen needs is open: the splash may give way to it.
     SplashScreen::release();
+    tellUnwritableOnce();
+    QObject::connect(&dusar::files::unwritableNotices(),
+                     &dusar::files::UnwritableNotices::firstReported, qApp, tellUnwritableOnce);
 }
 
 } // namespace Startup

@@ -3,13 +3,14 @@
 #include "data/models/select_all.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
+#include "utils/files/atomic_file.h"
+#include "utils/files/local_files.h"
 
 #include <SQLiteCpp/Database.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -44,7 +45,7 @@ QCoro::Task<QString> DatabaseService::_getDatabasePath() {
     // The per-user application-support folder: the installation folder or the current
     // directory is often not writable.
     const QString folder = dusar::engine::PlatformFolders::applicationSupport();
-    if (!QDir().mkpath(folder))
+    if (!dusar::files::makePrivateFolder(folder))
         fail(QStringLiteral("Cannot create the folder ") + folder);
     co_return QDir(folder).filePath(QString::fromLatin1(kFileName));
 }
@@ -59,14 +60,12 @@ QCoro::Task<> DatabaseService::_copyDatabaseFromAssets(QString path) {
     const QByteArray bytes = asset.readAll();
     if (bytes.size() != asset.size())
         fail(QStringLiteral("Cannot read the whole asset ") + asset.fileName());
-    // Written beside path under a temporary name, flushed and renamed into place by commit().
-    QSaveFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + copy.errorString());
-    // A failed flush is checked here: commit() alone has been seen to report success after the
-    // buffered bytes could not all be written.
-    if (copy.write(bytes) != bytes.size() || !copy.flush() || !copy.commit())
-        fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + copy.errorString());
+    // Written beside path under a temporary name, flushed and renamed into place.
+    QString error;
+    if (!dusar::files::writeFileAtomically(path, bytes, &error)) {
+        dusar::files::reportUnwritable(path, error);
+        fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + error);
+    }
     co_return;
 }
 

@@ -6,6 +6,7 @@
 #include "db/hive/box_key.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
+#include "utils/files/local_files.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -21,6 +22,7 @@ namespace {
 std::unique_ptr<SQLite::Database> g_volume;
 bool g_volumeClosed = false;
 std::unique_ptr<SQLite::Database> g_bookmarks;
+bool g_bookmarkDbOpened = false;
 
 SQLite::Database &openVolume() {
     if (!g_volume)
@@ -31,12 +33,22 @@ SQLite::Database &openVolume() {
 } // namespace
 
 QCoro::Task<> DbHelperDesktop::openDbs() {
-    if (g_bookmarks)
+    if (g_bookmarkDbOpened)
         throw std::logic_error("the bookmark database is already open");
+    g_bookmarkDbOpened = true;
     const QString path = QDir::cleanPath(
         QDir(dusar::engine::PlatformFolders::applicationSupport()).filePath("bookmark_v1.db"));
-    g_bookmarks = std::make_unique<SQLite::Database>(
-        QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // Nothing is kept in it: a file that cannot be made or opened (a read-only folder, a folder
+    // of that name) is reported and the program goes on without it.
+    try {
+        QString error;
+        if (!dusar::files::createPrivateFile(path, &error))
+            throw std::runtime_error(error.toStdString());
+        g_bookmarks = std::make_unique<SQLite::Database>(
+            QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    } catch (const std::exception &error) {
+        dusar::files::reportUnwritable(path, QString::fromUtf8(error.what()));
+    }
     co_return;
 }
 

@@ -21,8 +21,9 @@ class DbHelperDesktop {
 public:
     DbHelperDesktop() = delete;
 
-    // Opens (creating it if needed) "bookmark_v1.db" in the application-support folder. Opening
-    // it a second time throws std::logic_error.
+    // Opens (creating it if needed) "bookmark_v1.db" in the application-support folder. A file
+    // that cannot be made or opened is reported (dusar::files::reportUnwritable) and left out:
+    // nothing is kept in it. Opening it a second time throws std::logic_error.
     static QCoro::Task<> openDbs();
     // Opens "<documents>/<id>.db" read-write without creating it; it becomes the open volume.
     static QCoro::Task<> openBbById(qint64 id);

@@ -1,6 +1,9 @@
 // dusarkalvora-cli: the reader's core without a window.
 #include "cli_command.h"
 
+#include "data/repositories/bookmark_store.h"
+#include "utils/settings/preferences_store.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -11,6 +14,7 @@ int main(int argc, char **argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("VorunNashr"));
     QCoreApplication::setApplicationName(QStringLiteral("dusarkalvora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DUSAR_PRODUCT_VERSION));
+    PreferencesStore::useBookmarkIdentity(BookmarkStore::identityOfText);
     const QStringList arguments = app.arguments().mid(1);
 
     const CliCommand *best = nullptr;

@@ -38,6 +38,10 @@ void reportFailure(const char *what) {
 }
 } // namespace
 
+std::optional<QString> BookmarkStore::identityOfText(const QString &text) {
+    return identityOf(text);
+}
+
 BookmarkWriteNotifier &BookmarkStore::notifier() {
     static BookmarkWriteNotifier notifier;
     return notifier;

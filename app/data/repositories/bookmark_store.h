@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Tells whoever shows messages to the reader that a bookmark change was not stored.
 class BookmarkWriteNotifier : public QObject {
     Q_OBJECT
@@ -53,6 +55,8 @@ public:
     static bool writeAll(const QList<BookmarkModel> &bookmarks);
     // The stored texts as they are.
     static QStringList storedTexts();
+    // The identity of the bookmark a stored text holds; none when it does not decode.
+    static std::optional<QString> identityOfText(const QString &text);
 
     static BookmarkWriteNotifier &notifier();
 };

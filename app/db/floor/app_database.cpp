@@ -1,9 +1,10 @@
 #include "db/floor/app_database.h"
 
+#include "core/logging.h"
 #include "db/floor/book_dao.h"
 #include "engine/platform_folders.h"
 #include "utils/files/atomic_file.h"
-#include "core/logging.h"
+#include "utils/files/local_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,9 @@ QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::open() {
 }
 
 std::unique_ptr<SQLite::Database> AppDatabase::_openFile(const QString &path) {
+    QString error;
+    if (!dusar::files::createPrivateFile(QDir::cleanPath(path), &error))
+        throw std::runtime_error(error.toStdString());
     auto database =
         std::make_unique<SQLite::Database>(QFile::encodeName(QDir::cleanPath(path)).toStdString(),
                                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -96,6 +100,7 @@ QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::openAt(QString path) {
     // Nowhere on disk to keep it: the catalogue lives in memory for this run.
     qCWarning(dusarLog).noquote()
         << QStringLiteral("The catalogue cache is kept in memory for this run (%1).").arg(why);
+    dusar::files::reportUnwritable(clean, why);
     auto database = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE);
     configure(*database);
     co_return std::shared_ptr<AppDatabase>(new AppDatabase(std::move(path), std::move(database)));

@@ -55,7 +55,7 @@ BoxLock::BoxLock(const QString &path) : _path(path) {
     // The file may be deleted by its previous holder between our open and our flock; the lock
     // then sits on a file that no longer has this name, so try again on the new file.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             throw HiveError(QStringLiteral("Could not create the lock file %1: %2")
                                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))));

@@ -123,7 +123,11 @@ AtomicFile::~AtomicFile() {
 }
 
 bool AtomicFile::open() {
-    if (!_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Made anew for the owner alone (the target takes its mode with the rename): a temporary
+    // file left by an earlier run keeps whatever mode it was made with.
+    QFile::remove(_temporary);
+    if (!_file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                    QFile::ReadOwner | QFile::WriteOwner)) {
         _error = QStringLiteral("Could not write %1: %2").arg(_temporary, _file.errorString());
         return false;
     }

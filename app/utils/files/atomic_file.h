@@ -35,7 +35,8 @@ public:
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
-    // Creates (or empties) the temporary file for writing.
+    // Creates the temporary file for writing, readable and writable by its owner alone (so is
+    // the target once committed); one left there before is replaced.
     bool open();
     QFile &device() { return _file; }
     // Flushes the temporary file to the disk, closes it and renames it over the target. On

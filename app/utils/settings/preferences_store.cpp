@@ -1,8 +1,8 @@
 #include "utils/settings/preferences_store.h"
 
-#include "engine/platform_folders.h"
 #include "core/logging.h"
-#include "utils/settings/text_list_store.h"
+#include "engine/platform_folders.h"
+#include "utils/files/local_files.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -75,15 +75,35 @@ QByteArray fingerprintOf(const QStringList &texts) {
     return hash.result();
 }
 
+// The settings file holds the reader's login and names: it is made for the reader alone before
+// the first write (each write keeps the mode of the file it replaces).
+const QString &privateFile(const QString &path) {
+    dusar::files::makePrivateFolder(QFileInfo(path).absolutePath());
+    dusar::files::createPrivateFile(path);
+    return path;
+}
+
 void refuse(const QString &key, const char *why) {
     qCWarning(dusarLog).noquote()
         << QStringLiteral("The setting \"%1\" was not written: %2").arg(key, QLatin1String(why));
 }
 } // namespace
 
+namespace {
+TextListStore::Identity &programBookmarkIdentity() {
+    static TextListStore::Identity identity;
+    return identity;
+}
+} // namespace
+
+void PreferencesStore::useBookmarkIdentity(TextListStore::Identity identity) {
+    programBookmarkIdentity() = std::move(identity);
+}
+
 PreferencesStore &PreferencesStore::instance() {
     static PreferencesStore store(QDir(dusar::engine::PlatformFolders::applicationSupport())
-                                      .filePath(QString::fromLatin1(kFileName)));
+                                      .filePath(QString::fromLatin1(kFileName)),
+                                  programBookmarkIdentity());
     // A program that ends without running its event loop (a tool) still writes what it changed,
     // while the application object is there.
     static const bool routineAdded = [] {
@@ -94,8 +114,9 @@ PreferencesStore &PreferencesStore::instance() {
     return store;
 }
 
-PreferencesStore::PreferencesStore(const QString &filePath)
-    : _settings(std::make_unique<RestingSettings>(filePath)),
+PreferencesStore::PreferencesStore(const QString &filePath,
+                                   TextListStore::Identity bookmarkIdentity)
+    : _settings(std::make_unique<RestingSettings>(privateFile(filePath))),
       _bookmarks(std::make_unique<TextListStore>(
           QFileInfo(filePath).dir().filePath(QString::fromLatin1(kBookmarksFileName)))),
       _rest(std::make_unique<QTimer>()) {
@@ -105,7 +126,7 @@ PreferencesStore::PreferencesStore(const QString &filePath)
     // The last changes reach the file when the run ends, whatever is still waiting to rest.
     if (QCoreApplication *app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, _rest.get(), [this] { flush(); });
-    _moveBookmarks();
+    _moveBookmarks(bookmarkIdentity);
 }
 
 PreferencesStore::~PreferencesStore() {
@@ -139,7 +160,7 @@ QString PreferencesStore::bookmarksFilePath() const {
     return _bookmarks->path();
 }
 
-void PreferencesStore::_moveBookmarks() {
+void PreferencesStore::_moveBookmarks(const TextListStore::Identity &identity) {
     const QString key = QString::fromLatin1(kBookmarksKey);
     if (!_settings->contains(key))
         return;
@@ -157,11 +178,12 @@ void PreferencesStore::_moveBookmarks() {
     if (!moved)
         return; // logged; the list stays in the settings file for a later start
     // The same list moved before: the earlier move ended before the settings file let it go.
-    if (*moved != fingerprint && !_bookmarks->moveIn(*legacy, fingerprint))
+    if (*moved != fingerprint && !_bookmarks->moveIn(*legacy, fingerprint, identity))
         return;
     _settings->remove(key);
     _settings->sync();
-    qCInfo(dusarLog).noquote() << QStringLiteral("%1 bookmarks moved from the settings file to %2.")
+    qCInfo(dusarLog).noquote() << QStringLiteral(
+                                      "%1 bookmarks of the settings file joined the list in %2.")
                                       .arg(legacy->size())
                                       .arg(_bookmarks->path());
 }
@@ -277,8 +299,7 @@ bool PreferencesStore::flush() {
     _renewSettings();
     _settings->sync();
     if (_settings->status() == QSettings::AccessError) {
-        qCWarning(dusarLog).noquote()
-            << QStringLiteral("The settings file %1 could not be written.").arg(filePath());
+        dusar::files::reportUnwritable(filePath(), QStringLiteral("the settings file"));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/settings/text_list_store.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,6 @@
 
 class QSettings;
 class QTimer;
-class TextListStore;
 
 // The per-user key-value preferences store: texts, doubles and lists of texts, kept in a file in
 // the application-support folder. Writes are visible to later reads at once; the file is
@@ -20,8 +21,9 @@ class TextListStore;
 // a file of its own beside the settings file (a TextListStore): adding or removing one bookmark
 // costs the same with ten as with ten thousand, and writing any other setting never touches it.
 // A list that a settings file of an earlier build holds under that key is moved over once, when
-// the store is made; a move cut short loses nothing (the old list stays until the new file holds
-// it).
+// the store is made: it joins the stored list (every stored bookmark stays, the old list's
+// bookmarks that are not stored yet are appended), so the move never deletes a bookmark. A move
+// cut short loses nothing (the old list stays until the new file holds it).
 //
 // What cannot be read is never overwritten: a list setting holding a value that is not a list of
 // texts is left as it is and every write to it is refused with a line in the debug log.
@@ -36,7 +38,13 @@ public:
     // The program's store, in the application-support folder.
     static PreferencesStore &instance();
     // A store on another settings file (the bookmark list beside it); for tools and benchmarks.
-    explicit PreferencesStore(const QString &filePath);
+    // bookmarkIdentity tells two bookmark texts apart when an earlier list is moved over (empty:
+    // by their text alone).
+    explicit PreferencesStore(const QString &filePath,
+                              TextListStore::Identity bookmarkIdentity = {});
+    // How the program's store tells bookmark texts apart; set before instance() is first used
+    // (the program's start and the tools set it before anything reads a setting).
+    static void useBookmarkIdentity(TextListStore::Identity identity);
     ~PreferencesStore();
     PreferencesStore(const PreferencesStore &) = delete;
     PreferencesStore &operator=(const PreferencesStore &) = delete;
@@ -77,7 +85,7 @@ public:
 private:
     static bool isBookmarks(const QString &key);
     // The legacy list under "bookmarkedHadiths" in the settings file, moved to its own file.
-    void _moveBookmarks();
+    void _moveBookmarks(const TextListStore::Identity &identity);
     void _renewSettings();
     void _changed();
 

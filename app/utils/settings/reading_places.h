@@ -17,7 +17,9 @@ struct ReadingPlace {
 // The last place read in each volume, kept across runs in a small JSON file of its own beside the
 // settings file ("reading_places.json"), so that recording a place while the reader scrolls never
 // rewrites the settings. The file is replaced atomically and only when a place changes. A file
-// that cannot be read counts as holding no places and is replaced by the next write.
+// that cannot be read counts as holding no places; it is never overwritten: the next place
+// remembered first sets it aside (asidePath(), replacing an earlier set-aside copy), and while
+// it cannot be set aside no place is stored.
 class ReadingPlaces {
 public:
     static constexpr const char *kFileName = "reading_places.json";
@@ -27,6 +29,8 @@ public:
     explicit ReadingPlaces(QString filePath);
 
     const QString &filePath() const { return _path; }
+    // Where a file at path that cannot be read is set aside.
+    static QString asidePath(const QString &path);
 
     std::optional<ReadingPlace> place(std::int64_t volumeId) const;
     // Returns whether the place is stored (false when the file could not be written).

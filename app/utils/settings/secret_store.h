@@ -5,11 +5,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 
 // Raised once per run, the first time a secret could not be written to the protected storage
-// and is held in memory instead.
+// and is held in memory instead, or when a read found the storage not answering (then only
+// notAnswering() is raised).
 class SecretStoreNotices : public QObject {
     Q_OBJECT
 public:
@@ -17,6 +19,8 @@ public:
 
 Q_SIGNALS:
     void heldInMemoryOnly();
+    // Raised once per run, when a read found the storage there but not answering.
+    void notAnswering();
 };
 
 // The platform's protected per-user secret storage (Secret Service on Linux, the Credential
@@ -25,14 +29,25 @@ Q_SIGNALS:
 // Without a usable storage (none on the system, a locked keyring, access refused) a written
 // secret is held in this process's memory instead: it reads back until the program ends or it
 // is removed, and is never written anywhere else.
+//
+// A storage that is there but does not answer a read within the answer limit counts as missing
+// for the rest of the run: that read and every later one give none (or what is held in memory)
+// at once, writes go to memory, and the reader is told as when a write falls back. Writes have
+// no limit of their own: storing may wait for the reader to unlock the keyring.
 class SecretStore {
 public:
     struct Error : std::runtime_error {
         using std::runtime_error::runtime_error;
     };
 
-    // Absent entries read as none; every other failure throws Error. A secret held in memory
-    // is read from there.
+    // How long a read waits for the storage's answer.
+    static constexpr std::chrono::milliseconds kAnswerLimit{5000};
+    static void setAnswerLimit(std::chrono::milliseconds limit);
+    // Whether a read found the storage not answering in this run.
+    static bool notAnswering();
+
+    // Absent entries read as none, and so does everything once the storage has not answered;
+    // every other failure throws Error. A secret held in memory is read from there.
     static QCoro::Task<std::optional<QString>> read(QString key);
     // Falls back to memory when the storage refuses the write; never throws for that.
     static QCoro::Task<> write(QString key, QString value);

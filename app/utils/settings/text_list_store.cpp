@@ -1,15 +1,18 @@
 #include "utils/settings/text_list_store.h"
 
 #include "core/logging.h"
+#include "utils/files/local_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -40,7 +43,10 @@ SQLite::Database *TextListStore::_open() {
     if (_db)
         return _db.get();
     try {
-        QDir().mkpath(QFileInfo(_path).absolutePath());
+        QString error;
+        if (!dusar::files::makePrivateFolder(QFileInfo(_path).absolutePath(), &error) ||
+            !dusar::files::createPrivateFile(_path, &error))
+            throw std::runtime_error(error.toStdString());
         auto db = std::make_unique<SQLite::Database>(QFile::encodeName(_path).toStdString(),
                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         // Reading the version reads the file's header: a file that is not a database fails here,
@@ -77,6 +83,7 @@ SQLite::Database *TextListStore::_open() {
         return _db.get();
     } catch (const std::exception &error) {
         _fail("opened", error);
+        dusar::files::reportUnwritable(_path, QString::fromUtf8(error.what()));
         return nullptr;
     }
 }
@@ -295,18 +302,46 @@ bool TextListStore::tagUntagged(
     }
 }
 
-bool TextListStore::moveIn(const QStringList &texts, const QByteArray &fingerprint) {
-    QList<std::pair<QString, std::optional<QString>>> entries;
-    entries.reserve(texts.size());
-    for (const QString &text : texts)
-        entries.append({text, std::nullopt});
+bool TextListStore::moveIn(const QStringList &texts, const QByteArray &fingerprint,
+                           const Identity &identityOf) {
     SQLite::Database *db = _open();
     if (!db)
         return false;
     try {
         SQLite::Transaction transaction(*db);
-        db->exec("DELETE FROM entry");
-        _insertAll(*db, entries, false);
+        // What is stored already: identities where an entry has one, texts where it has none.
+        QSet<QString> identities;
+        QSet<QString> plainTexts;
+        SQLite::Statement stored(*db, "SELECT text, tag, tagged FROM entry");
+        while (stored.executeStep()) {
+            const QString text = fromColumn(stored.getColumn(0));
+            std::optional<QString> identity;
+            if (stored.getColumn(2).getInt() != 0) {
+                if (!stored.getColumn(1).isNull())
+                    identity = fromColumn(stored.getColumn(1));
+            } else if (identityOf) {
+                identity = identityOf(text);
+            }
+            if (identity)
+                identities.insert(*identity);
+            else
+                plainTexts.insert(text);
+        }
+        QList<std::pair<QString, std::optional<QString>>> added;
+        for (const QString &text : texts) {
+            const std::optional<QString> identity = identityOf ? identityOf(text) : std::nullopt;
+            if (identity) {
+                if (identities.contains(*identity))
+                    continue;
+                identities.insert(*identity);
+            } else {
+                if (plainTexts.contains(text))
+                    continue;
+                plainTexts.insert(text);
+            }
+            added.append({text, identity});
+        }
+        _insertAll(*db, added, bool(identityOf));
         _setStored(*db, true);
         SQLite::Statement moved(*db, "INSERT OR REPLACE INTO state (name, value) VALUES (?, ?)");
         moved.bind(1, kMovedState);

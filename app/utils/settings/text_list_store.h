@@ -57,9 +57,17 @@ public:
     // Gives every untagged entry the tag tagOf returns for its text (none: no tag), in one step.
     bool tagUntagged(const std::function<std::optional<QString>(const QString &)> &tagOf);
 
-    // A list moved in from elsewhere: replaces the list and records fingerprint in the same
-    // transaction, so that a move cut short either happened whole or not at all.
-    bool moveIn(const QStringList &texts, const QByteArray &fingerprint);
+    // What tells two entries apart: the same identity is the same entry. None: the text has no
+    // identity, and only an equal text is the same entry.
+    using Identity = std::function<std::optional<QString>(const QString &)>;
+
+    // A list moved in from elsewhere joins the stored one: every stored entry stays where it is,
+    // and each moved text that is not stored yet (by identityOf, see Identity) is appended, in
+    // its order. identityOf empty: entries are told apart by their text alone and arrive untagged.
+    // The entries and fingerprint are recorded in the same transaction, so that a move cut short
+    // either happened whole or not at all.
+    bool moveIn(const QStringList &texts, const QByteArray &fingerprint,
+                const Identity &identityOf = {});
     // The fingerprint of the last list moved in; an empty array when none was.
     std::optional<QByteArray> movedFingerprint();
 

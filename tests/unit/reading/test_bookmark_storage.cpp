@@ -64,6 +64,8 @@ private Q_SLOTS:
     void earlierSettingsFileIsMovedOverOnce();
     void moveCutShortBeforeTheListIsStoredLosesNothing();
     void moveCutShortBeforeTheSettingsLetGoDoesNotDuplicate();
+    void earlierListJoinsTheStoredBookmarks_data();
+    void earlierListJoinsTheStoredBookmarks();
     void otherSettingsWritesLeaveTheListAlone();
     void longListReadsInStoredOrderWithoutWhatDoesNotDecode();
     void damagedListFileIsNeverOverwritten();
@@ -176,11 +178,47 @@ void TestBookmarkStorage::moveCutShortBeforeTheSettingsLetGoDoesNotDuplicate() {
     QVERIFY(!raw.contains(kKey));
 
     // A list in the settings file that differs from the one moved (an earlier build wrote it
-    // since) is moved again.
+    // since) is moved again: it joins what is stored.
     const QStringList newer{text(bookmark(366, 3))};
     writeLegacyList(ini, newer);
     PreferencesStore third(ini);
-    QCOMPARE(third.getStringList(kKey), newer);
+    QCOMPARE(third.getStringList(kKey), texts + newer);
+}
+
+void TestBookmarkStorage::earlierListJoinsTheStoredBookmarks_data() {
+    QTest::addColumn<bool>("byIdentity");
+    QTest::newRow("told apart by identity") << true;
+    QTest::newRow("told apart by text") << false;
+}
+
+void TestBookmarkStorage::earlierListJoinsTheStoredBookmarks() {
+    QFETCH(bool, byIdentity);
+    const TextListStore::Identity identity =
+        byIdentity ? TextListStore::Identity(BookmarkStore::identityOfText)
+                   : TextListStore::Identity();
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("shared_preferences.ini");
+    QStringList stored;
+    for (int i = 0; i < 201; ++i)
+        stored << text(bookmark(236 + i % 3, 5000 + i));
+    {
+        PreferencesStore store(ini, identity);
+        QVERIFY(store.setStringList(kKey, stored));
+    }
+    // An earlier build's settings file (restored, or written by a downgrade) with two bookmarks:
+    // one stored already, one new, and the new one twice.
+    BookmarkModel again = bookmark(237, 5001);
+    if (byIdentity)
+        again.bookTitle = u"Ўзгача номланган китоб"_qs; // the same bookmark, another text
+    const QString fresh = text(bookmark(365, 77));
+    writeLegacyList(ini, {text(again), fresh, fresh});
+
+    PreferencesStore store(ini, identity);
+    QCOMPARE(store.getStringList(kKey), stored + QStringList{fresh});
+    QSettings raw(ini, QSettings::IniFormat);
+    QVERIFY(!raw.contains(kKey));
+    // What the program's readers see.
+    QCOMPARE(store.bookmarkList().texts()->size(), 202);
 }
 
 void TestBookmarkStorage::otherSettingsWritesLeaveTheListAlone() {

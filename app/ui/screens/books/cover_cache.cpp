@@ -1,11 +1,12 @@
 #include "ui/screens/books/cover_cache.h"
 
+#include "utils/files/atomic_file.h"
+#include "utils/files/local_files.h"
 #include "utils/network/http_client.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -120,12 +121,9 @@ QCoro::Task<QImage> CoverCache::fetch(QString url, CancelToken cancelToken) {
     QImage image = QImage::fromData(response.body);
     if (image.isNull())
         throw std::runtime_error("the cover at " + url.toStdString() + " is not a picture");
-    QDir().mkpath(folder());
-    QSaveFile file(fileOf(url));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(response.body);
-        file.commit();
-    }
+    // Kept for the next run when the cache folder can be written; the picture shows either way.
+    if (dusar::files::makePrivateFolder(folder()))
+        dusar::files::writeFileAtomically(fileOf(url), response.body);
     _keep(url, image);
     co_return image;
 }
