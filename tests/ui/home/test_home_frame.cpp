@@ -239,12 +239,12 @@ void TestHomeFrame::aboutDialogIsWhollyReachable_data() {
     for (const QSize window : {QSize(1000, 700), QSize(1280, 720), QSize(1440, 900)})
         for (const bool dark : {false, true})
             for (const Transliteration script : {Transliteration::latin, Transliteration::cyrillic})
-                QTest::newRow(qPrintable(QStringLiteral("%1x%2 %3 %4")
-                                             .arg(window.width())
-                                             .arg(window.height())
-                                             .arg(dark ? "dark" : "light",
-                                                  script == Transliteration::latin ? "latin"
-                                                                                   : "cyrillic")))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1x%2 %3 %4")
+                                   .arg(window.width())
+                                   .arg(window.height())
+                                   .arg(dark ? "dark" : "light",
+                                        script == Transliteration::latin ? "latin" : "cyrillic")))
                     << window << dark << script;
 }
 
@@ -303,20 +303,20 @@ void TestHomeFrame::aboutDialogIsWhollyReachable() {
     if (scroll)
         scroll->verticalScrollBar()->setValue(0);
     QCoreApplication::sendPostedEvents();
-    UiFixture::screenshot(&navigator, QStringLiteral("about_%1x%2_%3_%4")
-                                          .arg(window.width())
-                                          .arg(window.height())
-                                          .arg(dark ? "dark" : "light",
-                                               script == Transliteration::latin ? "latin"
-                                                                                : "cyrillic"));
+    UiFixture::screenshot(
+        &navigator,
+        QStringLiteral("about_%1x%2_%3_%4")
+            .arg(window.width())
+            .arg(window.height())
+            .arg(dark ? "dark" : "light", script == Transliteration::latin ? "latin" : "cyrillic"));
     if (scroll && scroll->verticalScrollBar()->maximum() > 0) {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        UiFixture::screenshot(&navigator, QStringLiteral("about_%1x%2_%3_%4_end")
-                                              .arg(window.width())
-                                              .arg(window.height())
-                                              .arg(dark ? "dark" : "light",
-                                                   script == Transliteration::latin ? "latin"
-                                                                                    : "cyrillic"));
+        UiFixture::screenshot(&navigator,
+                              QStringLiteral("about_%1x%2_%3_%4_end")
+                                  .arg(window.width())
+                                  .arg(window.height())
+                                  .arg(dark ? "dark" : "light",
+                                       script == Transliteration::latin ? "latin" : "cyrillic"));
     }
     navigationService().navigationKey = nullptr;
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
