@@ -58,6 +58,8 @@ private Q_SLOTS:
     void aboutDialogShowsVersionAndContacts();
     void aboutDialogIsWhollyReachable_data();
     void aboutDialogIsWhollyReachable();
+    void splashPicturesKeepTheirProportions_data();
+    void splashPicturesKeepTheirProportions();
     void doublingTheWidthDoublesLengthsAndFonts();
     void fullScreenButtonKeepsItsOwnBelief();
     void signOutCleanUpRemovesTheSettings();
@@ -320,6 +322,61 @@ void TestHomeFrame::aboutDialogIsWhollyReachable() {
     }
     navigationService().navigationKey = nullptr;
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+}
+
+void TestHomeFrame::splashPicturesKeepTheirProportions_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("dark");
+    for (const QSize window : {QSize(1920, 1080), QSize(1000, 700), QSize(1440, 900)})
+        for (const bool dark : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1x%2 %3")
+                                         .arg(window.width())
+                                         .arg(window.height())
+                                         .arg(dark ? "dark" : "light")))
+                << window << dark;
+}
+
+void TestHomeFrame::splashPicturesKeepTheirProportions() {
+    // The partner logo is round and the logo square in their files: on a window of any shape they
+    // stay so on screen.
+    QFETCH(QSize, window);
+    QFETCH(bool, dark);
+    _ui->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+    ScreenUtil::instance().setSize(QSizeF(window));
+    SplashScreen splash;
+    splash.resize(window);
+    splash.show();
+    QLabel *title = nullptr;
+    for (QLabel *label : splash.findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("Dusar kalvora"))
+            title = label;
+    QVERIFY(title);
+    QTRY_VERIFY(title->geometry().bottom() > 0);
+    const QImage image = splash.grab().toImage();
+    const QColor surface = myTheme().theme().surface;
+    // What is drawn, apart from the surface, below the title (the partner logo) and above it
+    // (the logo).
+    auto drawn = [&](int from, int to) {
+        QRect area;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (qAbs(pixel.red() - surface.red()) + qAbs(pixel.green() - surface.green()) +
+                        qAbs(pixel.blue() - surface.blue()) >
+                    60)
+                    area |= QRect(x, y, 1, 1);
+            }
+        return area;
+    };
+    const QRect partner = drawn(title->geometry().bottom() + 1, image.height());
+    QVERIFY(!partner.isEmpty());
+    QVERIFY2(qAbs(partner.width() - partner.height()) <= 2,
+             qPrintable(
+                 QStringLiteral("partner logo %1x%2").arg(partner.width()).arg(partner.height())));
+    UiFixture::screenshot(&splash, QStringLiteral("splash_%1x%2_%3")
+                                       .arg(window.width())
+                                       .arg(window.height())
+                                       .arg(dark ? "dark" : "light"));
 }
 
 void TestHomeFrame::doublingTheWidthDoublesLengthsAndFonts() {

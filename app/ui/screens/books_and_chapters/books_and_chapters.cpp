@@ -56,8 +56,8 @@ protected:
         QPainterPath path;
         path.addRoundedRect(rect(), radiusPixels(), radiusPixels());
         painter.setClipPath(path);
-        const int side = qMin(width(), height());
-        const QSize picture(side * 2, side);
+        // The ornament keeps its proportions across the banner, centred behind the text.
+        const QSize picture = size();
         // Drawing the picture from its vector file costs more than the rest of the screen's
         // frame: it is drawn again only for another size or pixel ratio.
         if (_picture.isNull() || _pictureSize != picture ||
@@ -67,7 +67,7 @@ protected:
             _pictureSize = picture;
             _pictureRatio = devicePixelRatioF();
         }
-        painter.drawPixmap(QPoint(width() - picture.width(), 0), _picture);
+        painter.drawPixmap(QPoint(0, 0), _picture);
         painter.setFont(fonts::interfaceFont(du::ri(22), fonts::semiBold));
         painter.setPen(Qt::white);
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Muqaddima"));
