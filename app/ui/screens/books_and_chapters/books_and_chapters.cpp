@@ -86,8 +86,14 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
     row->setContentsMargins(du::wi(20), du::hi(16), du::wi(20), du::hi(16));
     row->setSpacing(du::wi(20));
 
-    // Left pane.
-    auto *left = new QVBoxLayout;
+    // Left pane. The panes share the width 4 : 10 whatever they hold: neither asks for the
+    // width of its contents (the search field's clear button, a long title), so what appears in
+    // one never moves the other.
+    auto *leftPane = new QWidget(this);
+    leftPane->setObjectName(QStringLiteral("leftPane"));
+    leftPane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *left = new QVBoxLayout(leftPane);
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(du::hi(16));
     auto *header = new QHBoxLayout;
     header->setSpacing(du::wi(12));
@@ -138,10 +144,11 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
         [this](int position, const KitaabModel &kitaab) { _state->selectKitaab(position, kitaab); },
         this);
     left->addWidget(_kitaabs, 1);
-    row->addLayout(left, 4);
+    row->addWidget(leftPane, 4);
 
     // Right pane.
     auto *rightHolder = new QWidget(this);
+    rightHolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _right = new QStackedLayout(rightHolder);
     _placeholder = new QLabel(QStringLiteral("Choose chapter"), rightHolder);
     _placeholder->setAlignment(Qt::AlignCenter);
