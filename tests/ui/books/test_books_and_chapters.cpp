@@ -299,7 +299,8 @@ void TestBooksAndChapters::panesKeepTheirSplitWhileTyping() {
     _host->navigator->setGeometry(_host->window.rect());
     BooksAndChapters *screen = open();
     waitLoaded(screen);
-    QWidget *left = screen->banner();
+    QWidget *left = screen->findChild<QWidget *>(QStringLiteral("leftPane"));
+    QVERIFY(left);
     QWidget *right = screen->babView()->parentWidget();
     QTRY_COMPARE(screen->size(), window);
     const auto panes = [&] { return QPair<int, int>(left->width(), right->width()); };

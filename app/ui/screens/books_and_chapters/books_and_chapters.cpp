@@ -4,17 +4,18 @@
 #include "ui/widgets/accessibility.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
-#include "ui/screens/books_and_chapters/go_to_hadith_field.h"
-#include "ui/screens/hadith/hadith_view.h"
-#include "ui/screens/hadith/hadith_view_overlay.h"
-#include "ui/widgets/app_fonts.h"
 #include "ui/screens/books_and_chapters/bab_view.h"
+#include "ui/screens/books_and_chapters/go_to_hadith_field.h"
 #include "ui/screens/books_and_chapters/kitaab_list.h"
 #include "ui/screens/books_and_chapters/search_field.h"
+#include "ui/screens/hadith/hadith_view.h"
+#include "ui/screens/hadith/hadith_view_overlay.h"
 #include "ui/screens/muqaddima/book_muqaddima_screen.h"
+#include "ui/widgets/app_fonts.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/language_switch.h"
-#include "ui/widgets/slider_popup_menu_button.h"
 #include "ui/widgets/rounded_box.h"
+#include "ui/widgets/slider_popup_menu_button.h"
 #include "ui/widgets/svg_icon.h"
 #include "ui/widgets/tappable.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -83,7 +84,10 @@ private:
 BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
     : QWidget(parent), _payload(std::move(payload)), _state(new VolumeReadingState(this)) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(du::wi(20), du::hi(16), du::wi(20), du::hi(16));
+    // The left pane keeps room at its left edge for the keyboard's ring around the search field,
+    // taken from the screen's margin, so that the ring stays in the pane.
+    constexpr int ringRoom = FocusRing::kGap + FocusRing::kWidth;
+    row->setContentsMargins(du::wi(20) - ringRoom, du::hi(16), du::wi(20), du::hi(16));
     row->setSpacing(du::wi(20));
 
     // Left pane. The panes share the width 4 : 10 whatever they hold: neither asks for the
@@ -93,7 +97,7 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
     leftPane->setObjectName(QStringLiteral("leftPane"));
     leftPane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *left = new QVBoxLayout(leftPane);
-    left->setContentsMargins(0, 0, 0, 0);
+    left->setContentsMargins(ringRoom, 0, 0, 0);
     left->setSpacing(du::hi(16));
     auto *header = new QHBoxLayout;
     header->setSpacing(du::wi(12));
