@@ -58,6 +58,8 @@ AppTextField::AppTextField(const QString &label, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::IBeamCursor);
     setFocusProxy(_edit);
+    // The field's focused outline is its focus ring: no second one inside it.
+    _edit->setProperty("focusRingOwn", true);
     _edit->setFrame(false);
     _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     _edit->installEventFilter(this);

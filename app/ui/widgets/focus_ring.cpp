@@ -7,8 +7,13 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <utility>
 
 namespace {
 QPointer<FocusRing> theRing;
@@ -38,6 +43,38 @@ protected:
         painter.drawPath(path);
     }
 };
+
+// Whether key writes into the focused text field (a letter, a digit, a blank, a deletion or a
+// move of the cursor) rather than moving between controls.
+bool isTyping(const QKeyEvent *key) {
+    QWidget *focused = QApplication::focusWidget();
+    const bool editable =
+        (qobject_cast<QLineEdit *>(focused) && !static_cast<QLineEdit *>(focused)->isReadOnly()) ||
+        (qobject_cast<QTextEdit *>(focused) && !static_cast<QTextEdit *>(focused)->isReadOnly()) ||
+        (qobject_cast<QPlainTextEdit *>(focused) &&
+         !static_cast<QPlainTextEdit *>(focused)->isReadOnly());
+    if (!editable)
+        return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return false;
+    default:
+        return !key->text().isEmpty() && key->text().at(0).isPrint();
+    }
+}
 
 QWidget *frameFor(QWidget *focused) {
     // A button inside a framed field (its clear button) carries its own ring.
@@ -136,10 +173,13 @@ void FocusRing::place() {
 bool FocusRing::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
-        // Modifier keys alone (the Ctrl of a shortcut being held) change nothing.
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt &&
-            key != Qt::Key_Meta && !_keyboard) {
+        _hidingFocus = false;
+        // Modifier keys alone (the Ctrl of a shortcut being held) change nothing, nor does
+        // writing into a text field: only moving with the keyboard shows the ring.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int code = key->key();
+        if (code != Qt::Key_Control && code != Qt::Key_Shift && code != Qt::Key_Alt &&
+            code != Qt::Key_Meta && !_keyboard && !isTyping(key)) {
             setKeyboard(true);
             if (QWidget *focused = QApplication::focusWidget())
                 follow(focused);
@@ -154,20 +194,33 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event) {
         }
         break;
     case QEvent::FocusIn: {
+        // The same focus change also reaches objects that watch the widget (the style).
+        if (!watched->isWidgetType())
+            break;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-            reason == Qt::ShortcutFocusReason)
+        // Hiding the focused control (a tile's button after its volume was deleted, a dialog
+        // that closes) passes the focus on as Tab would; the reader pressed nothing.
+        const bool passedOn = std::exchange(_hidingFocus, false);
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+             reason == Qt::ShortcutFocusReason) &&
+            !passedOn)
             setKeyboard(true);
         else if (reason == Qt::MouseFocusReason)
             setKeyboard(false);
-        if (watched->isWidgetType())
-            follow(static_cast<QWidget *>(watched));
+        follow(static_cast<QWidget *>(watched));
         break;
     }
+    case QEvent::Hide:
+        if (watched->isWidgetType()) {
+            QWidget *focused = QApplication::focusWidget();
+            auto *hidden = static_cast<QWidget *>(watched);
+            if (focused && (focused == hidden || hidden->isAncestorOf(focused)))
+                _hidingFocus = true;
+        }
+        [[fallthrough]];
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
-    case QEvent::Hide:
     case QEvent::ParentChange:
         // The target, or something around it, moved.
         if (_target && watched->isWidgetType() && watched != _ring.data() &&

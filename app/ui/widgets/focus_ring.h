@@ -5,8 +5,13 @@
 #include <QWidget>
 
 // The ring in the accent colour around the control that has the keyboard focus, drawn while the
-// reader moves with the keyboard (Tab, Shift+Tab, a shortcut) and not after a click. One per
-// application, made by install(); it follows the focus from widget to widget.
+// reader moves with the keyboard (Tab, Shift+Tab, a shortcut) and not after a click, nor while
+// the reader only writes into a text field, nor when the focus passes on by itself (the focused
+// control was hidden). One per application, made by install(); it follows the focus from widget
+// to widget.
+//
+// A text field that draws its own focused outline sets "focusRingOwn" on its editor and takes no
+// second ring inside it.
 //
 // A control may ask for the ring around a larger frame (a search field's outline): an ancestor
 // with the property "focusRingFrame" set to true takes the ring in its place. The property
@@ -47,4 +52,7 @@ private:
     // Made again whenever the parent it was put in is deleted with it.
     QPointer<QWidget> _ring;
     bool _keyboard = false;
+    // The focused control is being hidden: the focus that Qt passes on next was not moved by
+    // the reader.
+    bool _hidingFocus = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
@@ -27,7 +28,40 @@ QSvgRenderer *renderer(const QString &asset) {
     return *cache.insert(asset,
                          new QSvgRenderer(dusar::engine::AssetLoader::load(asset), application));
 }
+
+bool isVector(const QString &asset) {
+    return asset.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+}
+
+// Images are read once, as the drawings are parsed once.
+const QImage &image(const QString &asset) {
+    static QHash<QString, QImage> cache;
+    auto it = cache.find(asset);
+    if (it == cache.end())
+        it = cache.insert(asset, QImage::fromData(dusar::engine::AssetLoader::load(asset)));
+    return *it;
+}
 } // namespace
+
+QSizeF SvgIcon::naturalSize(const QString &asset) {
+    if (asset.isEmpty())
+        return {};
+    if (!isVector(asset))
+        return QSizeF(image(asset).size());
+    QSvgRenderer *drawing = renderer(asset);
+    if (!drawing->isValid())
+        return {};
+    const QRectF box = drawing->viewBoxF();
+    return box.isEmpty() ? QSizeF(drawing->defaultSize()) : box.size();
+}
+
+QRectF SvgIcon::fittedRect(QSizeF natural, const QRectF &box) {
+    if (natural.isEmpty() || box.isEmpty())
+        return box;
+    const QSizeF fitted = natural.scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.x() + (box.width() - fitted.width()) / 2,
+                  box.y() + (box.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+}
 
 SvgIcon::SvgIcon(const QString &asset, QWidget *parent) : QWidget(parent), _asset(asset) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -62,7 +96,16 @@ QPixmap drawPicture(const QString &asset, QSize size, std::optional<QColor> tint
         return pixmap;
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer(asset)->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF target =
+        SvgIcon::fittedRect(SvgIcon::naturalSize(asset), QRectF(QPointF(0, 0), QSizeF(size)));
+    if (isVector(asset)) {
+        // As in a browser, a drawing shows nothing outside its view box.
+        painter.setClipRect(target);
+        renderer(asset)->render(&painter, target);
+        painter.setClipping(false);
+    } else
+        painter.drawImage(target, image(asset));
     if (tint) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), *tint);

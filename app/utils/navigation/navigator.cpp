@@ -17,6 +17,8 @@ QWidget *Navigator::make(const QString &name) const {
 }
 
 void Navigator::add(QWidget *widget, const QString &name, bool dialog, Transition transition) {
+    // The control the route gave the focus to while it was built; taking the route in forgets it.
+    const QPointer<QWidget> start = widget->focusWidget();
     widget->setParent(this);
     _stack.append({widget, name, dialog});
     const bool slide = transition == Transition::slide && !dialog && _stack.size() > 1 &&
@@ -26,7 +28,12 @@ void Navigator::add(QWidget *widget, const QString &name, bool dialog, Transitio
     relayout();
     widget->show();
     widget->raise();
-    widget->setFocus();
+    // Keys go to the new route, not to the one below it: to the control the route chose to start
+    // on (a page's query field) when it named one, otherwise to the route itself.
+    if (start && widget->isAncestorOf(start) && start->isVisibleTo(widget) && start->isEnabled())
+        start->setFocus();
+    else
+        widget->setFocus();
     if (slide) {
         auto *animation = new QPropertyAnimation(widget, "pos", widget);
         animation->setDuration(kSlideMs);

@@ -8,6 +8,8 @@
 
 // The application's navigator: a stack of routes (pages and modal dialogs) drawn on top of each
 // other. Only the topmost page is visible; dialogs are drawn over the page below them.
+// A route takes the keyboard focus when it arrives: the control it gave the focus to while it was
+// built (a query field), or else the route itself.
 class Navigator : public QWidget {
     Q_OBJECT
 public:

@@ -15,7 +15,9 @@
 #include "ui/screens/home/about_app_dialog.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/app_dialog.h"
 #include "ui/widgets/app_keyboard.h"
+#include "ui/widgets/app_text_field.h"
 #include "ui/widgets/focus_ring.h"
 #include "utils/interface_text.h"
 
@@ -24,8 +26,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 using a11y_samples::volume;
@@ -77,6 +83,10 @@ private Q_SLOTS:
     void tabWalksBooksAndChaptersInReadingOrder();
     void focusRingForKeyboardOnly_data();
     void focusRingForKeyboardOnly();
+    void typingInAFieldShowsOneFrame_data();
+    void typingInAFieldShowsOneFrame();
+    void focusPassedOnByHidingShowsNoRing_data();
+    void focusPassedOnByHidingShowsNoRing();
     void screenshots_data();
     void screenshots();
 
@@ -349,6 +359,138 @@ void TestAppKeyboard::focusRingForKeyboardOnly() {
     QTest::keyClick(screen->searchEdit(), Qt::Key_F, Qt::ControlModifier);
     QTest::keyClick(screen->searchEdit(), Qt::Key_Tab);
     QVERIFY(ring->ring());
+}
+
+namespace {
+// Whether the focus ring shows anywhere inside widget (or around it).
+bool ringInside(QWidget *widget) {
+    const FocusRing *ring = FocusRing::instance();
+    QWidget *target = ring->target();
+    return ring->ring() && target && (target == widget || widget->isAncestorOf(target));
+}
+
+bool isOrange(const QColor &colour) {
+    return qAbs(colour.red() - 0xFF) < 12 && qAbs(colour.green() - 0x98) < 30 && colour.blue() < 90;
+}
+} // namespace
+
+void TestAppKeyboard::typingInAFieldShowsOneFrame_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("byTab");
+    for (const bool dark : {false, true}) {
+        QTest::newRow(dark ? "dark, clicked into" : "light, clicked into") << dark << false;
+        QTest::newRow(dark ? "dark, tabbed into" : "light, tabbed into") << dark << true;
+    }
+}
+
+void TestAppKeyboard::typingInAFieldShowsOneFrame() {
+    // A form field draws its own orange outline while it has the focus: no ring inside it, after
+    // a click or after Tab, while the reader types. Clicked into, the writing shows no ring
+    // anywhere; the keyboard's ring comes with moving, not with writing.
+    QFETCH(bool, dark);
+    QFETCH(bool, byTab);
+    _ui->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+    auto *page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, myTheme().theme().scaffoldBackground);
+    page->setPalette(palette);
+    auto *column = new QVBoxLayout(page);
+    auto *before = new QPushButton(QStringLiteral("Oldingi"), page);
+    auto *field = new AppTextField(QStringLiteral("Login"), page);
+    column->addWidget(before);
+    column->addWidget(field);
+    column->addStretch(1);
+    _host->navigator->push(page);
+    QTRY_VERIFY(field->isVisible());
+    QTest::mouseClick(before, Qt::LeftButton);
+    QVERIFY(!FocusRing::instance()->keyboardMode());
+    if (byTab) {
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(FocusRing::instance()->keyboardMode());
+    } else {
+        QTest::mouseClick(field->controller(), Qt::LeftButton);
+    }
+    QTRY_VERIFY(field->controller()->hasFocus());
+    QTest::keyClicks(field->controller(), "ali");
+    QCOMPARE(field->controller()->text(), QStringLiteral("ali"));
+    QVERIFY(!ringInside(field));
+    QCOMPARE(FocusRing::instance()->keyboardMode(), byTab);
+    QVERIFY(!FocusRing::instance()->ring() || byTab);
+    // The label has floated to the outline.
+    if (auto *floating = field->findChild<QVariantAnimation *>())
+        QTRY_COMPARE(floating->state(), QAbstractAnimation::Stopped);
+    UiFixture::screenshot(&_host->window,
+                          QStringLiteral("focus_field_typing_%1_%2")
+                              .arg(dark ? "dark" : "light", byTab ? "tab" : "click"));
+
+    // The search field of a volume: clicked into and written in, no ring; tabbed into, the ring
+    // goes round its outline and the outline itself stays grey, so that one orange frame shows.
+    BooksAndChapters *screen = openVolume();
+    QTest::mouseClick(screen->searchEdit(), Qt::LeftButton);
+    QTest::keyClicks(screen->searchEdit(), "sabr");
+    QVERIFY(!FocusRing::instance()->ring());
+    QWidget *box = screen->searchEdit()->parentWidget();
+    QVERIFY(isOrange(box->grab().toImage().pixelColor(0, box->height() / 2)));
+    QWidget *back = screen->findChild<QWidget *>("backButton");
+    back->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(back, Qt::Key_Tab);
+    QVERIFY(screen->searchEdit()->hasFocus());
+    QCOMPARE(FocusRing::instance()->target(), box);
+    QTest::keyClicks(screen->searchEdit(), "x");
+    QCOMPARE(FocusRing::instance()->target(), box);
+    const QColor edge = box->grab().toImage().pixelColor(0, box->height() / 2);
+    QVERIFY2(!isOrange(edge), qPrintable(edge.name()));
+    UiFixture::screenshot(&_host->window,
+                          QStringLiteral("focus_search_typing_%1").arg(dark ? "dark" : "light"));
+}
+
+void TestAppKeyboard::focusPassedOnByHidingShowsNoRing_data() {
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("the focused button is hidden") << false;
+    QTest::newRow("a dialog closed with the mouse") << true;
+}
+
+void TestAppKeyboard::focusPassedOnByHidingShowsNoRing() {
+    // Used with the mouse only: when the focused control goes away (a tile's button once its
+    // volume is deleted, a dialog closed by its close button), Qt hands the focus to the next
+    // control as Tab would. No key was pressed: no ring.
+    QFETCH(bool, dialog);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *pressed = new QPushButton(QStringLiteral("O‘chirish"), page);
+    auto *teaser = new QPushButton(QStringLiteral("Batafsil"), page);
+    auto *grid = new QScrollArea(page);
+    grid->setFocusPolicy(Qt::StrongFocus);
+    column->addWidget(pressed);
+    column->addWidget(teaser);
+    column->addWidget(grid, 1);
+    _host->navigator->push(page);
+    QTRY_VERIFY(pressed->isVisible());
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), pressed);
+    QVERIFY(!FocusRing::instance()->keyboardMode());
+    if (dialog) {
+        auto *content = new QWidget;
+        content->setMinimumSize(300, 200);
+        auto *shown = new AppDialog(content);
+        QVERIFY(showAppDialog(shown));
+        QTRY_VERIFY(shown->isVisible());
+        // The button that opened it is gone when the dialog closes.
+        pressed->hide();
+        QTest::mouseClick(shown->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(_host->navigator->top(), page);
+    } else {
+        pressed->hide();
+    }
+    QVERIFY(QApplication::focusWidget() != pressed);
+    QVERIFY(!FocusRing::instance()->keyboardMode());
+    QVERIFY(!FocusRing::instance()->ring());
+    // Tab afterwards shows it, as ever.
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QTest::keyClick(focused, Qt::Key_Tab);
+    QVERIFY(FocusRing::instance()->ring());
 }
 
 void TestAppKeyboard::screenshots_data() {

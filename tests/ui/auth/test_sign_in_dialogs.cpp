@@ -24,10 +24,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QHash>
 
 namespace {
 QString key(const char *name) {
@@ -328,6 +329,18 @@ private Q_SLOTS:
         QTest::mouseClick(page->button(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), shown);
         QCOMPARE(host.top<RegisterPage>(), page);
+    }
+
+    void sentLineJoinsTheLoginAndTheNotice() {
+        // "ali@mail.uz-га тасдиқлаш коди юборилди": the notice's suffix sits on the login.
+        AppHost host;
+        auto *page = new CodeConfirmPage("ali@mail.uz", 0);
+        openAccountDialog(page, false);
+        QVERIFY(page->sentLine());
+        const QString shown =
+            QTextDocumentFragment::fromHtml(page->sentLine()->text()).toPlainText();
+        QCOMPARE(shown, QStringLiteral("ali@mail.uz") + key("code_sent"));
+        QVERIFY(key("code_sent").startsWith(u'-'));
     }
 
     void countdownRunsOnAFakeClock() {

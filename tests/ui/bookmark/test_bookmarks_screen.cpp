@@ -27,6 +27,8 @@ private Q_SLOTS:
     void removingTheLastOfACollectionAndOfAll();
     void undecodableTextGoneAfterTheNextRemoval();
     void removeActionTapped();
+    void removeActionReadsTheSameInBothScripts_data();
+    void removeActionReadsTheSameInBothScripts();
     void arabicText();
 
 private:
@@ -208,6 +210,39 @@ void TestBookmarksScreen::removeActionTapped() {
     QCOMPARE(page.bookmarks().size(), 1);
     QCOMPARE(page.bookmarks()[0].hadithId, 1);
     QCOMPARE(BookmarkStore::readAll().size(), 1);
+}
+
+void TestBookmarksScreen::removeActionReadsTheSameInBothScripts_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestBookmarksScreen::removeActionReadsTheSameInBothScripts() {
+    // "Ўчириш" is shown as it stands: the action looks the same, to the pixel, in the Latin
+    // script as in the Cyrillic, while the card's Uzbek text follows the script.
+    QFETCH(bool, dark);
+    _ui->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+    store({json(bookmark(236, 1, QStringLiteral("Илм китоби")))});
+    BookmarksScreen page;
+    page.resize(1100, 760);
+    page.show();
+    auto action = [this, &page](Transliteration script, const QString &name) {
+        _ui->setScript(script);
+        page.list()->grab();
+        const QRectF remove = page.removeRect(0);
+        const QImage shown = page.list()->viewport()->grab().toImage();
+        UiFixture::screenshot(&page, name);
+        return QPair<QRectF, QImage>(remove, shown.copy(remove.toAlignedRect()));
+    };
+    const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    const QPair<QRectF, QImage> cyrillic =
+        action(Transliteration::cyrillic, QStringLiteral("bookmarks_card_cyrillic_") + look);
+    const QPair<QRectF, QImage> latin =
+        action(Transliteration::latin, QStringLiteral("bookmarks_card_latin_") + look);
+    QVERIFY(!cyrillic.first.isEmpty());
+    QCOMPARE(latin.first.size(), cyrillic.first.size());
+    QCOMPARE(latin.second, cyrillic.second);
 }
 
 void TestBookmarksScreen::arabicText() {

@@ -115,6 +115,8 @@ private Q_SLOTS:
     void searchRemovingTheSelectedKitaabKeepsTheRightPane();
     void clearButtonOnlyWithTextAndClearKeepsTheHighlight();
     void searchOutlineTurnsOrangeWithFocus();
+    void panesKeepTheirSplitWhileTyping_data();
+    void panesKeepTheirSplitWhileTyping();
     void directHadithsBoxAppearsFromTheSecondDrawing();
     void kitaabWithOnlyAnIntroductionHasOneEmptyEntry();
     void tappingABaabOpensTheOverlayAtItsPosition();
@@ -271,6 +273,54 @@ void TestBooksAndChapters::clearButtonOnlyWithTextAndClearKeepsTheHighlight() {
     QCOMPARE(screen->kitaabList()->rows().size(), 4);
     QCOMPARE(screen->babView()->entries().size(), 2);
     QCOMPARE(screen->state().highlightText(), std::optional<QString>(QStringLiteral("sabr")));
+}
+
+void TestBooksAndChapters::panesKeepTheirSplitWhileTyping_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<Transliteration>("script");
+    for (const QSize window : {QSize(1000, 700), QSize(1280, 720), QSize(1440, 900)})
+        for (const Transliteration script : {Transliteration::latin, Transliteration::cyrillic})
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1x%2 %3")
+                               .arg(window.width())
+                               .arg(window.height())
+                               .arg(script == Transliteration::latin ? "latin" : "cyrillic")))
+                << window << script;
+}
+
+void TestBooksAndChapters::panesKeepTheirSplitWhileTyping() {
+    // The two panes share the width 4 : 10 whatever the left pane holds: the clear button that
+    // appears with the first letter, or a search that empties the list, moves nothing.
+    QFETCH(QSize, window);
+    QFETCH(Transliteration, script);
+    _ui->setScript(script);
+    ScreenUtil::instance().setSize(QSizeF(window));
+    _host->window.resize(window);
+    _host->navigator->setGeometry(_host->window.rect());
+    BooksAndChapters *screen = open();
+    waitLoaded(screen);
+    QWidget *left = screen->findChild<QWidget *>(QStringLiteral("leftPane"));
+    QVERIFY(left);
+    QWidget *right = screen->babView()->parentWidget();
+    QTRY_COMPARE(screen->size(), window);
+    const auto panes = [&] { return QPair<int, int>(left->width(), right->width()); };
+    const QPair<int, int> before = panes();
+    // 4 : 10, to the pixel that the division leaves over.
+    QVERIFY2(qAbs(before.first * 10 - before.second * 4) <= 14,
+             qPrintable(QStringLiteral("%1 : %2").arg(before.first).arg(before.second)));
+    search(screen, QStringLiteral("s"));
+    QVERIFY(screen->clearButton()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(panes(), before);
+    UiFixture::screenshot(screen, QStringLiteral("books_panes_%1")
+                                      .arg(QTest::currentDataTag())
+                                      .replace(QLatin1Char(' '), QLatin1Char('_')));
+    search(screen, QStringLiteral("sabrxyz"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(panes(), before);
+    QTest::mouseClick(screen->clearButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(panes(), before);
 }
 
 void TestBooksAndChapters::searchOutlineTurnsOrangeWithFocus() {

@@ -13,6 +13,8 @@
 #include "utils/extensions/string_extensions.h"
 #include "utils/highlight.h"
 #include "utils/interface_text.h"
+#include "utils/navigation/my_navigator.h"
+#include "utils/navigation/navigator.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -31,6 +33,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void appBarButtonShownWithNothingDownloaded();
+    void typingGoesToTheQueryOnceTheMagnifierOpensThePage_data();
+    void typingGoesToTheQueryOnceTheMagnifierOpensThePage();
     void nothingIndexedShowsOnlyTheHint_data();
     void nothingIndexedShowsOnlyTheHint();
     void typingUpdatesChipsAndCards_data();
@@ -73,6 +77,52 @@ void TestGlobalSearchPage::appBarButtonShownWithNothingDownloaded() {
     QTRY_VERIFY(button->isVisible());
     for (const QList<HiveHadith> &list : button->lists())
         QVERIFY(list.isEmpty());
+}
+
+void TestGlobalSearchPage::typingGoesToTheQueryOnceTheMagnifierOpensThePage_data() {
+    QTest::addColumn<bool>("indexed");
+    QTest::newRow("nothing indexed") << false;
+    QTest::newRow("collections indexed") << true;
+}
+
+void TestGlobalSearchPage::typingGoesToTheQueryOnceTheMagnifierOpensThePage() {
+    // The reader presses the magnifier with the mouse and types at once, without clicking into
+    // the field: the letters are the query.
+    QFETCH(bool, indexed);
+    QWidget window;
+    window.resize(1200, 760);
+    Navigator navigator({}, &window);
+    navigator.setGeometry(window.rect());
+    navigationService().navigationKey = &navigator;
+    auto *home = new QWidget;
+    auto *elsewhere = new QLineEdit(home);
+    auto *button = new GlobalSearchButton(_ui->registry().get<DownloadedBooksBloc>(), home);
+    button->move(300, 10);
+    navigator.push(home);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(button->isVisible());
+    elsewhere->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), elsewhere);
+
+    if (indexed)
+        // As the magnifier opens it, over the lists of indexed collections.
+        navigator.push(new GlobalSearchPage(collection(236, 3, 1), collection(365, 2, 100),
+                                            collection(366, 3, 200)));
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+    auto *page = qobject_cast<GlobalSearchPage *>(navigator.top());
+    QVERIFY(page);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->queryField()));
+    QVERIFY(page->queryField()->hasFocus());
+
+    typeText(QApplication::focusWidget(), QStringLiteral("namoz"));
+    QCOMPARE(page->queryField()->text(), QStringLiteral("namoz"));
+    QVERIFY(elsewhere->text().isEmpty());
+    if (indexed)
+        QVERIFY(page->resultList()->count() > 0);
+    navigationService().navigationKey = nullptr;
 }
 
 void TestGlobalSearchPage::nothingIndexedShowsOnlyTheHint_data() {

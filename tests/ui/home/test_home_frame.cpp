@@ -23,8 +23,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 namespace {
 // Remembers the links it was asked to open instead of starting programs.
@@ -53,6 +56,10 @@ private Q_SLOTS:
     void themeSwitchTurnsAndStores();
     void aboutEntryChangesColourOnHoverOnly();
     void aboutDialogShowsVersionAndContacts();
+    void aboutDialogIsWhollyReachable_data();
+    void aboutDialogIsWhollyReachable();
+    void splashPicturesKeepTheirProportions_data();
+    void splashPicturesKeepTheirProportions();
     void doublingTheWidthDoublesLengthsAndFonts();
     void fullScreenButtonKeepsItsOwnBelief();
     void signOutCleanUpRemovesTheSettings();
@@ -225,6 +232,151 @@ void TestHomeFrame::aboutDialogShowsVersionAndContacts() {
     navigationService().goBack();
     QCOMPARE(navigator.depth(), 1);
     navigationService().navigationKey = nullptr;
+}
+
+void TestHomeFrame::aboutDialogIsWhollyReachable_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<Transliteration>("script");
+    for (const QSize window : {QSize(1000, 700), QSize(1280, 720), QSize(1440, 900)})
+        for (const bool dark : {false, true})
+            for (const Transliteration script : {Transliteration::latin, Transliteration::cyrillic})
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1x%2 %3 %4")
+                                   .arg(window.width())
+                                   .arg(window.height())
+                                   .arg(dark ? "dark" : "light",
+                                        script == Transliteration::latin ? "latin" : "cyrillic")))
+                    << window << dark << script;
+}
+
+void TestHomeFrame::aboutDialogIsWhollyReachable() {
+    // The smallest window the program allows, and a common small screen: every row of the
+    // dialog, the last line of the shortcut list too, is whole on screen, at once or after
+    // scrolling the dialog.
+    QFETCH(QSize, window);
+    QFETCH(bool, dark);
+    QFETCH(Transliteration, script);
+    _ui->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+    _ui->setScript(script);
+    ScreenUtil::instance().setSize(QSizeF(window));
+    Navigator navigator(appRoutes());
+    navigationService().navigationKey = &navigator;
+    navigator.resize(window);
+    navigator.push(new QWidget);
+    navigator.show();
+    auto *dialog = new AboutAppDialog("2.0.0");
+    navigator.showDialog(dialog);
+    QTRY_COMPARE(dialog->size(), window);
+
+    const QRect screen = dialog->rect();
+    const QRect panel = dialog->panel()->geometry();
+    QVERIFY2(screen.contains(panel), qPrintable(QStringLiteral("panel %1,%2 %3x%4")
+                                                    .arg(panel.x())
+                                                    .arg(panel.y())
+                                                    .arg(panel.width())
+                                                    .arg(panel.height())));
+    auto *scroll = dialog->panel()->findChild<QScrollArea *>();
+    QStringList cut;
+    const QList<QLabel *> rows = dialog->panel()->findChildren<QLabel *>();
+    QVERIFY(rows.size() >= 11);
+    for (QLabel *row : rows) {
+        if (row->text().isEmpty())
+            continue;
+        // Tall enough for its wrapped text at its width.
+        if (row->height() < row->heightForWidth(row->width()))
+            cut << QStringLiteral("squeezed: ") + row->text().left(60);
+        if (scroll && scroll->isAncestorOf(row))
+            scroll->ensureWidgetVisible(row, 0, 0);
+        // What shows of it: inside the panel, and inside the scrolling view when there is one.
+        QRect shown = dialog->panel()->rect();
+        if (scroll && scroll->isAncestorOf(row))
+            shown &= QRect(scroll->viewport()->mapTo(dialog->panel(), QPoint()),
+                           scroll->viewport()->size());
+        const QRect at(row->mapTo(dialog->panel(), QPoint()), row->size());
+        if (!shown.contains(at))
+            cut << QStringLiteral("out of view (%1..%2 of %3..%4): ")
+                           .arg(at.top())
+                           .arg(at.bottom())
+                           .arg(shown.top())
+                           .arg(shown.bottom()) +
+                       QTextDocumentFragment::fromHtml(row->text()).toPlainText().left(60);
+    }
+    if (scroll)
+        scroll->verticalScrollBar()->setValue(0);
+    QCoreApplication::sendPostedEvents();
+    UiFixture::screenshot(
+        &navigator,
+        QStringLiteral("about_%1x%2_%3_%4")
+            .arg(window.width())
+            .arg(window.height())
+            .arg(dark ? "dark" : "light", script == Transliteration::latin ? "latin" : "cyrillic"));
+    if (scroll && scroll->verticalScrollBar()->maximum() > 0) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        UiFixture::screenshot(&navigator,
+                              QStringLiteral("about_%1x%2_%3_%4_end")
+                                  .arg(window.width())
+                                  .arg(window.height())
+                                  .arg(dark ? "dark" : "light",
+                                       script == Transliteration::latin ? "latin" : "cyrillic"));
+    }
+    navigationService().navigationKey = nullptr;
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+}
+
+void TestHomeFrame::splashPicturesKeepTheirProportions_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("dark");
+    for (const QSize window : {QSize(1920, 1080), QSize(1000, 700), QSize(1440, 900)})
+        for (const bool dark : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1x%2 %3")
+                                         .arg(window.width())
+                                         .arg(window.height())
+                                         .arg(dark ? "dark" : "light")))
+                << window << dark;
+}
+
+void TestHomeFrame::splashPicturesKeepTheirProportions() {
+    // The partner logo is round and the logo square in their files: on a window of any shape they
+    // stay so on screen.
+    QFETCH(QSize, window);
+    QFETCH(bool, dark);
+    _ui->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+    ScreenUtil::instance().setSize(QSizeF(window));
+    SplashScreen splash;
+    splash.resize(window);
+    splash.show();
+    QLabel *title = nullptr;
+    for (QLabel *label : splash.findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("Dusar kalvora"))
+            title = label;
+    QVERIFY(title);
+    QTRY_VERIFY(title->geometry().bottom() > 0);
+    const QImage image = splash.grab().toImage();
+    const QColor surface = myTheme().theme().surface;
+    // What is drawn, apart from the surface, below the title (the partner logo) and above it
+    // (the logo).
+    auto drawn = [&](int from, int to) {
+        QRect area;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (qAbs(pixel.red() - surface.red()) + qAbs(pixel.green() - surface.green()) +
+                        qAbs(pixel.blue() - surface.blue()) >
+                    60)
+                    area |= QRect(x, y, 1, 1);
+            }
+        return area;
+    };
+    const QRect partner = drawn(title->geometry().bottom() + 1, image.height());
+    QVERIFY(!partner.isEmpty());
+    QVERIFY2(qAbs(partner.width() - partner.height()) <= 2,
+             qPrintable(
+                 QStringLiteral("partner logo %1x%2").arg(partner.width()).arg(partner.height())));
+    UiFixture::screenshot(&splash, QStringLiteral("splash_%1x%2_%3")
+                                       .arg(window.width())
+                                       .arg(window.height())
+                                       .arg(dark ? "dark" : "light"));
 }
 
 void TestHomeFrame::doublingTheWidthDoublesLengthsAndFonts() {

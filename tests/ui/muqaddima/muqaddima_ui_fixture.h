@@ -20,14 +20,14 @@ using namespace muqaddima_fixture;
 // The long-lived machines of the application with the four introduction machines, fresh and
 // current while it lives.
 struct FreshBlocs {
-    explicit FreshBlocs(std::function<MuqaddimaBloc *()> muqaddima = [] {
-        return new MuqaddimaBloc;
-    }) {
+    explicit FreshBlocs(
+        std::function<MuqaddimaBloc *()> muqaddima = [] { return new MuqaddimaBloc; },
+        std::function<TaqrizBloc *()> taqriz = [] { return new TaqrizBloc; }) {
         // Ahead of the application root's own entries: the first entry of a type is used.
         registry.provide<MuqaddimaBloc>(std::move(muqaddima));
         registry.provide<BookMuqaddimaBloc>([] { return new BookMuqaddimaBloc; });
         registry.provide<MuqaddimaTaqrizBloc>([] { return new MuqaddimaTaqrizBloc; });
-        registry.provide<TaqrizBloc>([] { return new TaqrizBloc; });
+        registry.provide<TaqrizBloc>(std::move(taqriz));
         provideLongLivedBlocs(registry);
         registry.makeCurrent();
     }

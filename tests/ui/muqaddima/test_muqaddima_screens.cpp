@@ -12,13 +12,16 @@
 #include "ui/screens/muqaddima/show_muqaddima_widget.h"
 #include "ui/screens/muqaddima/show_taqriz_widget.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/content_document.h"
 #include "ui/widgets/language_switch.h"
+#include "utils/interface_text.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -106,6 +109,8 @@ private Q_SLOTS:
     void missingIntroductionDatabaseShowsHeaderOnly();
     void introductionErrorIsShownAsProduced();
     void reviewsListTwoUnnumberedTitlesFirstSelected();
+    void reviewTitlesKeepTheirMarkup_data();
+    void reviewTitlesKeepTheirMarkup();
     void reviewWithoutTitleOrTextShowsEmpty();
     void taqrizlarAndBackSwitchTheParts();
     void freshPageReturnsToTheIntroduction();
@@ -340,6 +345,75 @@ void TestMuqaddimaScreens::introductionErrorIsShownAsProduced() {
     QTRY_COMPARE(widget->currentView(), widget->message());
     QTRY_COMPARE(widget->message()->text(), u"Ҳато: disk I/O error"_qs);
     QCOMPARE(widget->message()->alignment(), Qt::AlignCenter);
+}
+
+void TestMuqaddimaScreens::reviewTitlesKeepTheirMarkup_data() {
+    UiFixture::addLookRows();
+}
+
+void TestMuqaddimaScreens::reviewTitlesKeepTheirMarkup() {
+    // A title's bold and italic words show as such in the list, at most two lines of it; what
+    // the title names outside the program is not loaded.
+    QFETCH(bool, dark);
+    QFETCH(Transliteration, script);
+    // A real picture outside the program's assets.
+    QTemporaryDir folder;
+    QImage red(20, 20, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(folder.filePath(QStringLiteral("outside.png"))));
+    const QString outside =
+        QUrl::fromLocalFile(folder.filePath(QStringLiteral("outside.png"))).toString();
+    FreshBlocs blocs([] { return new MuqaddimaBloc; },
+                     [outside] {
+                         return new TaqrizBloc([outside]() -> QCoro::Task<QList<TaqrizModel>> {
+                             co_return QList<TaqrizModel>{
+                                 {u"تقريظ"_qs,
+                                  u"<b>Профессор</b> <i>Абдурашид</i> Ҳалимовнинг <img src=\""_qs +
+                                      outside +
+                                      u"\"> филология фанлари бўйича ёзган узун ва батафсил "
+                                      u"тақризи, икки қаторга сиғмайдиган"_qs,
+                                  u"<p>матн</p>"_qs},
+                                 {u"تقريظ"_qs, u"Қисқа <b>тақриз</b>"_qs, u"<p>матн</p>"_qs}};
+                         });
+                     });
+    blocs.setScript(script);
+    dusar::waitFor(myTheme().toggleTheme(dark ? ThemeMode::dark : ThemeMode::light));
+    auto widget = shown<ShowTaqrizWidget>();
+    QTRY_COMPARE(widget->currentView(), widget->panel());
+    const MuqaddimaPanes *panes = widget->panes();
+    QCOMPARE(panes->titleCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const SectionTitle *title = panes->title(i);
+        QTextDocument *document = title->document();
+        QVERIFY2(document, "the title is drawn from its HTML");
+        QVERIFY(qobject_cast<ContentDocument *>(document));
+        // The bold word is bold, the italic one italic, the rest neither.
+        const QString plain = document->toPlainText();
+        const QString bold = i == 0 ? t(QStringLiteral("Профессор")) : t(QStringLiteral("тақриз"));
+        const int at = int(plain.indexOf(bold));
+        QVERIFY2(at >= 0, qPrintable(plain));
+        QTextCursor cursor(document);
+        cursor.setPosition(at + 1);
+        QVERIFY(cursor.charFormat().fontWeight() >= QFont::Bold);
+        if (i == 0) {
+            cursor.setPosition(int(plain.indexOf(t(QStringLiteral("Абдурашид")))) + 1);
+            QVERIFY(cursor.charFormat().fontItalic());
+            QVERIFY(cursor.charFormat().fontWeight() < QFont::Bold);
+        }
+        QVERIFY(title->shownLines().size() <= 2);
+        // The text colour of the list's look where the markup names none.
+        QCOMPARE(title->color(), i == 0 ? kBlue : (dark ? QColor(Qt::white) : kGrey));
+    }
+    QCOMPARE(panes->title(0)->shownLines().size(), 2);
+    QVERIFY(panes->title(0)->shownLines().last().endsWith(QChar(0x2026)));
+    QVERIFY(!panes->title(1)->shownLines().last().endsWith(QChar(0x2026)));
+    const QVariant picture =
+        panes->title(0)->document()->resource(QTextDocument::ImageResource, QUrl(outside));
+    QVERIFY(qvariant_cast<QImage>(picture).size() != red.size());
+    UiFixture::screenshot(widget.get(), QStringLiteral("muqaddima_review_markup_") +
+                                            QString::fromLatin1(QTest::currentDataTag())
+                                                .replace(QLatin1Char(' '), QLatin1Char('_')));
+    dusar::waitFor(myTheme().toggleTheme(ThemeMode::light));
 }
 
 void TestMuqaddimaScreens::reviewsListTwoUnnumberedTitlesFirstSelected() {

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void spacersFollowTheWindow();
     void svgPictureFollowsItsLook_data();
     void svgPictureFollowsItsLook();
+    void picturesKeepTheirProportions_data();
+    void picturesKeepTheirProportions();
     void roundedBoxRepaintsAPartAsTheWhole_data();
     void roundedBoxRepaintsAPartAsTheWhole();
     void buttonRunsOnTap();
@@ -526,6 +528,83 @@ void TestCommonControls::svgPictureFollowsItsLook() {
             }
         }
     QVERIFY(painted > 0);
+}
+
+namespace {
+// The smallest rectangle holding every pixel drawn (not fully transparent) in picture, in
+// logical pixels.
+QRectF drawnArea(const QPixmap &picture) {
+    const QImage image = picture.toImage();
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > 8) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return {};
+    const double ratio = picture.devicePixelRatio();
+    return QRectF(left / ratio, top / ratio, (right - left + 1) / ratio,
+                  (bottom - top + 1) / ratio);
+}
+} // namespace
+
+void TestCommonControls::picturesKeepTheirProportions_data() {
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<QSize>("natural");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<double>("ratio");
+    const QString partner = QStringLiteral("assets/images/logoTavrin.png");
+    const QString logo = QStringLiteral("assets/svg/logo.svg");
+    const QString ornament = QStringLiteral("assets/svg/muqaddima_container.svg");
+    // The splash's 140 w x 140 h on a 1920 x 1080 window, and the other way round.
+    QTest::newRow("round image, wide box") << partner << QSize(512, 512) << QSize(187, 168) << 1.0;
+    QTest::newRow("round image, tall box") << partner << QSize(512, 512) << QSize(90, 160) << 1.0;
+    QTest::newRow("round image, twice the pixels")
+        << partner << QSize(512, 512) << QSize(187, 168) << 2.0;
+    QTest::newRow("square drawing, wide box") << logo << QSize(512, 512) << QSize(560, 420) << 1.0;
+    QTest::newRow("square drawing, tall box") << logo << QSize(512, 512) << QSize(200, 420) << 1.0;
+    QTest::newRow("wide drawing, square box")
+        << ornament << QSize(400, 100) << QSize(120, 120) << 1.0;
+    QTest::newRow("wide drawing, wider box")
+        << ornament << QSize(400, 100) << QSize(600, 72) << 1.0;
+}
+
+void TestCommonControls::picturesKeepTheirProportions() {
+    // Drawn into a box of other proportions, a picture is as large as the box allows, centred,
+    // and as it was drawn: what shows has the proportions it has in a box of its own.
+    QFETCH(QString, asset);
+    QFETCH(QSize, natural);
+    QFETCH(QSize, box);
+    QFETCH(double, ratio);
+    const QRectF own = drawnArea(SvgIcon::render(asset, natural, std::nullopt, 1.0));
+    QVERIFY(!own.isEmpty());
+    const QPixmap drawn = SvgIcon::render(asset, box, std::nullopt, ratio);
+    QCOMPARE(drawn.size(), box * ratio);
+    const QRectF area = drawnArea(drawn);
+    QVERIFY2(!area.isEmpty(), "nothing drawn");
+
+    // Where the picture goes: the largest rectangle of its proportions in the box, centred.
+    const QSizeF fitted = QSizeF(natural).scaled(QSizeF(box), Qt::KeepAspectRatio);
+    const QRectF expected((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2,
+                          fitted.width(), fitted.height());
+    const double scale = fitted.width() / natural.width();
+    const QRectF wanted(expected.x() + own.x() * scale, expected.y() + own.y() * scale,
+                        own.width() * scale, own.height() * scale);
+    const double slack = 2.0;
+    auto describe = [](const QRectF &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(
+        qAbs(area.left() - wanted.left()) <= slack && qAbs(area.top() - wanted.top()) <= slack &&
+            qAbs(area.right() - wanted.right()) <= slack &&
+            qAbs(area.bottom() - wanted.bottom()) <= slack,
+        qPrintable(QStringLiteral("drawn at %1, wanted %2").arg(describe(area), describe(wanted))));
+    QCOMPARE(SvgIcon::fittedRect(QSizeF(natural), QRectF(QPointF(0, 0), QSizeF(box))), expected);
+    QCOMPARE(SvgIcon::naturalSize(asset), QSizeF(natural));
 }
 
 void TestCommonControls::roundedBoxRepaintsAPartAsTheWhole_data() {

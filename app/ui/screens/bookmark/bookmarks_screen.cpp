@@ -35,6 +35,7 @@
 namespace {
 
 const QColor kRemoveRed(0xE4, 0x2B, 0x2B);
+// Shown as it stands in both scripts.
 const QString kRemoveLabel = QStringLiteral("Ўчириш");
 
 const AppTheme &theme() {
@@ -289,7 +290,7 @@ double BookmarksScreen::measure(int index, double width) {
 
 QRectF BookmarksScreen::removeRectInCard(QSizeF card) const {
     const Metrics m;
-    const double textWidth = QFontMetricsF(removeFont()).horizontalAdvance(t(kRemoveLabel));
+    const double textWidth = QFontMetricsF(removeFont()).horizontalAdvance(kRemoveLabel);
     const double height = std::max(m.icon, QFontMetricsF(removeFont()).height());
     const double top = card.height() - m.cardGap - height;
     const double width = card.width();
@@ -353,7 +354,7 @@ void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect, co
     painter.setFont(removeFont());
     painter.drawText(QRectF(icon.right() + m.iconGap, remove.top(),
                             remove.right() - icon.right() - m.iconGap, remove.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, t(kRemoveLabel));
+                     Qt::AlignLeft | Qt::AlignVCenter, kRemoveLabel);
 }
 
 bool BookmarksScreen::isTapTarget(int index, QPointF pos, QSizeF size) const {

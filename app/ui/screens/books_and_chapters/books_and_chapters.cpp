@@ -4,17 +4,18 @@
 #include "ui/widgets/accessibility.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
-#include "ui/screens/books_and_chapters/go_to_hadith_field.h"
-#include "ui/screens/hadith/hadith_view.h"
-#include "ui/screens/hadith/hadith_view_overlay.h"
-#include "ui/widgets/app_fonts.h"
 #include "ui/screens/books_and_chapters/bab_view.h"
+#include "ui/screens/books_and_chapters/go_to_hadith_field.h"
 #include "ui/screens/books_and_chapters/kitaab_list.h"
 #include "ui/screens/books_and_chapters/search_field.h"
+#include "ui/screens/hadith/hadith_view.h"
+#include "ui/screens/hadith/hadith_view_overlay.h"
 #include "ui/screens/muqaddima/book_muqaddima_screen.h"
+#include "ui/widgets/app_fonts.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/language_switch.h"
-#include "ui/widgets/slider_popup_menu_button.h"
 #include "ui/widgets/rounded_box.h"
+#include "ui/widgets/slider_popup_menu_button.h"
 #include "ui/widgets/svg_icon.h"
 #include "ui/widgets/tappable.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -56,8 +57,8 @@ protected:
         QPainterPath path;
         path.addRoundedRect(rect(), radiusPixels(), radiusPixels());
         painter.setClipPath(path);
-        const int side = qMin(width(), height());
-        const QSize picture(side * 2, side);
+        // The ornament keeps its proportions across the banner, centred behind the text.
+        const QSize picture = size();
         // Drawing the picture from its vector file costs more than the rest of the screen's
         // frame: it is drawn again only for another size or pixel ratio.
         if (_picture.isNull() || _pictureSize != picture ||
@@ -67,7 +68,7 @@ protected:
             _pictureSize = picture;
             _pictureRatio = devicePixelRatioF();
         }
-        painter.drawPixmap(QPoint(width() - picture.width(), 0), _picture);
+        painter.drawPixmap(QPoint(0, 0), _picture);
         painter.setFont(fonts::interfaceFont(du::ri(22), fonts::semiBold));
         painter.setPen(Qt::white);
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Muqaddima"));
@@ -83,11 +84,20 @@ private:
 BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
     : QWidget(parent), _payload(std::move(payload)), _state(new VolumeReadingState(this)) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(du::wi(20), du::hi(16), du::wi(20), du::hi(16));
+    // The left pane keeps room at its left edge for the keyboard's ring around the search field,
+    // taken from the screen's margin, so that the ring stays in the pane.
+    constexpr int ringRoom = FocusRing::kGap + FocusRing::kWidth;
+    row->setContentsMargins(du::wi(20) - ringRoom, du::hi(16), du::wi(20), du::hi(16));
     row->setSpacing(du::wi(20));
 
-    // Left pane.
-    auto *left = new QVBoxLayout;
+    // Left pane. The panes share the width 4 : 10 whatever they hold: neither asks for the
+    // width of its contents (the search field's clear button, a long title), so what appears in
+    // one never moves the other.
+    auto *leftPane = new QWidget(this);
+    leftPane->setObjectName(QStringLiteral("leftPane"));
+    leftPane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *left = new QVBoxLayout(leftPane);
+    left->setContentsMargins(ringRoom, 0, 0, 0);
     left->setSpacing(du::hi(16));
     auto *header = new QHBoxLayout;
     header->setSpacing(du::wi(12));
@@ -139,10 +149,11 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
         [this](int position, const KitaabModel &kitaab) { _state->selectKitaab(position, kitaab); },
         this);
     left->addWidget(_kitaabs, 1);
-    row->addLayout(left, 4);
+    row->addWidget(leftPane, 4);
 
     // Right pane.
     auto *rightHolder = new QWidget(this);
+    rightHolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _right = new QStackedLayout(rightHolder);
     _placeholder = new QLabel(QStringLiteral("Choose chapter"), rightHolder);
     _placeholder->setAlignment(Qt::AlignCenter);

@@ -5,6 +5,7 @@
 #include "ui/widgets/accessibility.h"
 
 #include "ui/widgets/app_fonts.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/scale/screen_util.h"
@@ -35,8 +36,10 @@ SearchField::SearchField(QWidget *parent) : QWidget(parent) {
     _clear->setVisible(false);
     a11y::setName(_clear, QStringLiteral("Tozalash"));
     a11y::setName(_edit, QStringLiteral("Qidirish"));
-    // The ring of keyboard focus goes around the whole outline.
+    // The ring of keyboard focus goes around the whole outline, and stands for its orange.
     setProperty("focusRingFrame", true);
+    if (FocusRing *ring = FocusRing::instance())
+        connect(ring, &FocusRing::keyboardModeChanged, this, [this] { update(); });
     AppKeyboard::setSearchField(_edit, _clear);
     row->addWidget(_icon);
     row->addWidget(_edit, 1);
@@ -84,7 +87,10 @@ bool SearchField::eventFilter(QObject *watched, QEvent *event) {
 void SearchField::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool focused = _edit->hasFocus();
+    // While the keyboard's ring goes round the field, it is the field's one orange frame.
+    const FocusRing *ring = FocusRing::instance();
+    const bool ringed = ring && ring->keyboardMode() && ring->target() == this;
+    const bool focused = _edit->hasFocus() && !ringed;
     const double width = focused ? 1.5 : 1.0;
     const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
     QPainterPath path;

@@ -3,6 +3,7 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/content_document.h"
 #include "ui/widgets/dialog_keys.h"
+#include "ui/widgets/scroll_bar_style.h"
 
 #include "engine/link_opener.h"
 #include "engine/plugin_registry.h"
@@ -19,6 +20,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,7 +47,23 @@ void openLink(const QUrl &url) {
 AboutAppDialog::AboutAppDialog(QString version, QWidget *parent)
     : QWidget(parent), _version(std::move(version)) {
     _panel = new QWidget(this);
-    _column = new QVBoxLayout(_panel);
+    // The rows scroll inside the panel when the window is too low for all of them (the smallest
+    // window, the longer Cyrillic lines); the close button stays in its corner.
+    auto *frame = new QVBoxLayout(_panel);
+    frame->setContentsMargins(0, 0, 0, 0);
+    _scroll = new QScrollArea(_panel);
+    _scroll->setObjectName(QStringLiteral("aboutScroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    a11y::setName(_scroll, QStringLiteral("Дастур ҳақида"));
+    frame->addWidget(_scroll);
+    auto *content = new QWidget(_scroll);
+    _column = new QVBoxLayout(content);
+    _scroll->setWidget(content);
+    // The scroll area fills its parts; the panel's colour and corners must show through.
+    for (QWidget *part : {static_cast<QWidget *>(_scroll), _scroll->viewport(), content})
+        part->setAutoFillBackground(false);
     _column->setSpacing(0);
     // The rows of the edition and the contacts, then the keyboard shortcuts (heading, list).
     for (int gap : {32, 16, 12, 0, 0, 0, 0, 0, 0, 12, 4})
@@ -72,7 +91,7 @@ AboutAppDialog::AboutAppDialog(QString version, QWidget *parent)
 }
 
 QLabel *AboutAppDialog::addRow(int gapAbove) {
-    auto *label = new QLabel(_panel);
+    auto *label = new QLabel(_column->parentWidget());
     label->setWordWrap(true);
     label->setTextFormat(Qt::RichText);
     _column->addSpacing(0);
@@ -167,6 +186,7 @@ void AboutAppDialog::relayout() {
     for (int i = 0; i < _rows.size(); ++i)
         _column->itemAt(2 * i)->spacerItem()->changeSize(0, du::hi(_rows[i].second));
     _column->setContentsMargins(du::wi(24), 0, du::wi(24), du::hi(24));
+    thin_scroll_bar::apply(_scroll->verticalScrollBar(), myTheme().isDark());
     _close->setTint(theme.text.headlineSmall.color);
     _close->setFixedSize(du::ri(28), du::ri(28));
     _column->invalidate();
@@ -177,10 +197,16 @@ void AboutAppDialog::relayout() {
 void AboutAppDialog::resizeEvent(QResizeEvent *) {
     const int width = du::wi(600);
     _panel->setFixedWidth(width);
-    // The panel is as tall as its rows, and never taller than the window.
+    // The panel is as tall as its rows, and never taller than the window: what does not fit
+    // scrolls.
     const int wanted = _column->totalHeightForWidth(width);
-    _panel->setFixedHeight(std::min(wanted > 0 ? wanted : _column->sizeHint().height(),
-                                    std::max(1, this->height() - du::hi(24))));
+    const int room = std::max(1, this->height() - du::hi(24));
+    const int rows = wanted > 0 ? wanted : _column->sizeHint().height();
+    _panel->setFixedHeight(std::min(rows, room));
+    const bool scrolls = rows > room;
+    _scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // Only a dialog that scrolls has a stop for the keyboard to scroll it with.
+    _scroll->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
     _panel->move((this->width() - width) / 2, (this->height() - _panel->height()) / 2);
     _close->move(width - du::wi(6) - _close->width(), du::hi(6));
     _close->raise();

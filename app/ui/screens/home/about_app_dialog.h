@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class SvgIcon;
 
@@ -15,6 +16,8 @@ public:
     explicit AboutAppDialog(QString version, QWidget *parent = nullptr);
 
     QWidget *panel() const { return _panel; }
+    // Holds the rows; it scrolls them when the window is too low for all of them.
+    QScrollArea *scrollArea() const { return _scroll; }
     QString version() const { return _version; }
     // The program's keyboard shortcuts in the order the dialog lists them: the keys (the same in
     // both scripts) and what they do (Latin source text, shown through t).
@@ -43,6 +46,7 @@ private:
 
     QString _version;
     QWidget *_panel;
+    QScrollArea *_scroll;
     QVBoxLayout *_column;
     QList<QPair<QLabel *, int>> _rows; // label, gap above in h units
     QLabel *_email = nullptr;

@@ -84,7 +84,10 @@ void MuqaddimaPanes::setTitles(const QStringList &titles, int selected, const Ti
     }
     for (int i = 0; i < titles.size(); ++i) {
         SectionTitle *entry = _titles[i];
-        entry->setText(titles[i]);
+        if (look.html)
+            entry->setHtml(titles[i]);
+        else
+            entry->setText(titles[i]);
         entry->setMaxLines(look.maxLines);
         if (i == selected)
             entry->setLook(look.selectedFont, look.selectedColor, true);

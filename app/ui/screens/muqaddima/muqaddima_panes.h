@@ -27,11 +27,13 @@ public:
         QFont font;
         QColor color;
         int maxLines = 0; // 0: as many as the title needs
+        bool html = false; // the titles are book HTML, drawn with their markup
     };
 
     explicit MuqaddimaPanes(QWidget *parent = nullptr);
 
-    // Shows titles (already in the interface script), entry selected drawn as selected.
+    // Shows titles (already in the interface script; HTML when look.html is set), entry selected
+    // drawn as selected.
     void setTitles(const QStringList &titles, int selected, const TitleLook &look);
     // Shows html in the text pane with styleSheet as its style rules, from the top.
     void setText(const QString &html, const QString &styleSheet, const QFont &baseFont,

@@ -73,12 +73,13 @@ void ShowTaqrizWidget::render() {
         showPanel();
         return;
     }
-    // A review without a title or a text shows an empty one.
+    // A review without a title or a text shows an empty one. The titles keep their markup.
     QStringList titles;
     for (const TaqrizModel &review : reviews)
-        titles << content_resources::plainText(t(review.uzTitle.value_or(QString()))).simplified();
+        titles << t(review.uzTitle.value_or(QString()));
     MuqaddimaPanes::TitleLook look = titleLook(kBlue, byTheme(1.0, kGrey));
     look.maxLines = 2;
+    look.html = true;
 
     const TaqrizModel &selected = reviews[selectedIndex()];
     const QString titleRule =

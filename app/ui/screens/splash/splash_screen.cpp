@@ -1,6 +1,5 @@
 #include "ui/screens/splash/splash_screen.h"
 
-#include "engine/asset_loader.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
@@ -41,8 +40,8 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent) {
     _logo = new SvgIcon(QStringLiteral("assets/svg/logo.svg"), this);
     _title = new QLabel(this);
     _title->setAlignment(Qt::AlignCenter);
-    _partner = new QLabel(this);
-    _partner->setAlignment(Qt::AlignCenter);
+    _partner = new SvgIcon(QStringLiteral("assets/images/logoTavrin.png"), this);
+    _partner->setObjectName(QStringLiteral("partnerLogo"));
     // The free space is spread evenly around the three items.
     column->addStretch();
     column->addWidget(_logo, 0, Qt::AlignHCenter);
@@ -75,15 +74,7 @@ void SplashScreen::relayout() {
     _title->setFont(style.font());
     _title->setStyleSheet(QStringLiteral("color: %1;").arg(style.color.name()));
     _title->setText(t(QStringLiteral("Dusar kalvora")));
-    const QSize partnerSize(du::wi(140), du::hi(140));
-    // Read once; the laying out runs again at every size, theme and script change.
-    if (_partnerSource.isNull())
-        _partnerSource.loadFromData(
-            dusar::engine::AssetLoader::load(QStringLiteral("assets/images/logoTavrin.png")));
-    _partner->setFixedSize(partnerSize);
-    if (_partner->pixmap().size() != partnerSize)
-        _partner->setPixmap(
-            _partnerSource.scaled(partnerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    _partner->setFixedSize(du::wi(140), du::hi(140));
 }
 
 void SplashScreen::paintEvent(QPaintEvent *) {

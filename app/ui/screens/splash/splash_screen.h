@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -31,6 +30,5 @@ private:
     void timeUp();
     SvgIcon *_logo;
     QLabel *_title;
-    QLabel *_partner;
-    QPixmap _partnerSource;
+    SvgIcon *_partner;
 };

@@ -86,7 +86,7 @@ void CodeDialog::retranslate() {
         const AppTheme &theme = myTheme().theme();
         _sentLine->setText(
             QStringLiteral("<span style=\"font-family:'Poppins'; font-size:%1px; font-weight:500; "
-                           "color:%2\">%3</span> <span style=\"font-family:'Poppins'; "
+                           "color:%2\">%3</span><span style=\"font-family:'Poppins'; "
                            "font-size:%4px; color:#6F7977\">%5</span>")
                 .arg(qRound(theme.text.headlineSmall.size))
                 .arg(theme.text.headlineSmall.color.name(), _sentTo->toHtmlEscaped())
