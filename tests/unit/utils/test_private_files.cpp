@@ -2,6 +2,7 @@
 // journals, the index boxes, the narrator copy, files replaced in one step) is its owner's alone,
 // and so is every folder it makes: files 0600, folders 0700, whatever the umask lets through.
 #include "../network/scripted_server.h"
+#include "support/volume_file.h"
 #include "support/test_env.h"
 
 #include "core/wait_for.h"
@@ -24,6 +25,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -105,8 +107,17 @@ void TestPrivateFiles::everyFileAndFolderIsTheOwnersAlone() {
     dusar::waitFor(HiveService().addToBox(HiveService::sarvonaBox, {hadith}, 236));
     // A volume downloaded into the documents folder.
     ScriptedServer server;
-    QByteArray volume("SQLite format 3", 16);
-    volume.resize(4096, 'x');
+    QByteArray volume;
+    {
+        // A whole volume database (a download takes the volume's name only when it is one),
+        // made outside the reader's folders.
+        QTemporaryDir elsewhere;
+        const QString made = elsewhere.filePath("365.db");
+        test_volume::create(made);
+        QFile madeFile(made);
+        QVERIFY(madeFile.open(QIODevice::ReadOnly));
+        volume = madeFile.readAll();
+    }
     server.answer(200, volume);
     HttpClient client;
     const QString volumeFile = dusar::engine::PlatformFolders::documents() + "/365.db";
