@@ -331,15 +331,23 @@ private Q_SLOTS:
         QCOMPARE(host.top<RegisterPage>(), page);
     }
 
+    void sentLineJoinsTheLoginAndTheNotice_data() {
+        QTest::addColumn<QString>("login");
+        QTest::newRow("plain") << QStringLiteral("ali@mail.uz");
+        // Whatever the reader typed is shown as typed: no place marker or markup in it is read.
+        QTest::newRow("place markers") << QStringLiteral("a%4%5b@mail.uz");
+        QTest::newRow("markup") << QStringLiteral("<b>ali</b>&amp;@mail.uz");
+    }
     void sentLineJoinsTheLoginAndTheNotice() {
+        QFETCH(QString, login);
         // "ali@mail.uz-га тасдиқлаш коди юборилди": the notice's suffix sits on the login.
         AppHost host;
-        auto *page = new CodeConfirmPage("ali@mail.uz", 0);
+        auto *page = new CodeConfirmPage(login, 0);
         openAccountDialog(page, false);
         QVERIFY(page->sentLine());
         const QString shown =
             QTextDocumentFragment::fromHtml(page->sentLine()->text()).toPlainText();
-        QCOMPARE(shown, QStringLiteral("ali@mail.uz") + key("code_sent"));
+        QCOMPARE(shown, login + key("code_sent"));
         QVERIFY(key("code_sent").startsWith(u'-'));
     }
 

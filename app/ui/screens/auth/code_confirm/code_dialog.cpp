@@ -88,10 +88,11 @@ void CodeDialog::retranslate() {
             QStringLiteral("<span style=\"font-family:'Poppins'; font-size:%1px; font-weight:500; "
                            "color:%2\">%3</span><span style=\"font-family:'Poppins'; "
                            "font-size:%4px; color:#6F7977\">%5</span>")
-                .arg(qRound(theme.text.headlineSmall.size))
-                .arg(theme.text.headlineSmall.color.name(), _sentTo->toHtmlEscaped())
-                .arg(qRound(du::sp(14)))
-                .arg(trKey(QStringLiteral("code_sent")).toHtmlEscaped()));
+                // One pass: a login holding "%4" must not take the next value's place.
+                .arg(QString::number(qRound(theme.text.headlineSmall.size)),
+                     theme.text.headlineSmall.color.name(), _sentTo->toHtmlEscaped(),
+                     QString::number(qRound(du::sp(14))),
+                     trKey(QStringLiteral("code_sent")).toHtmlEscaped()));
     }
     _countdown->setText(remainingText());
     _button->setTitle(trKey(timeIsUp() ? QStringLiteral("retry") : QStringLiteral("confirm")));
