@@ -52,6 +52,8 @@ void MyApp::themeListener() {
     // Cross-fade from the old look to the new one over 200 ms.
     if (_firstThemeApplied && isVisible() && width() > 0 && height() > 0) {
         auto *snapshot = new QLabel(this);
+        // Only a picture: a click during the fade goes to what the new look shows there.
+        snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
         snapshot->setPixmap(grab());
         snapshot->setGeometry(rect());
         auto *effect = new QGraphicsOpacityEffect(snapshot);

@@ -3,11 +3,13 @@
 #include "support/test_env.h"
 
 #include "app.h"
+#include "core/wait_for.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/constants/theme/themes.h"
 #include "utils/scale/screen_util.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 class TestThemeFirstUse : public QObject {
@@ -15,6 +17,7 @@ class TestThemeFirstUse : public QObject {
 
 private Q_SLOTS:
     void stylesTakeTheWindowSizeOfTheirFirstUse();
+    void clicksGoThroughTheCrossFade();
 };
 
 void TestThemeFirstUse::stylesTakeTheWindowSizeOfTheirFirstUse() {
@@ -43,6 +46,23 @@ void TestThemeFirstUse::stylesTakeTheWindowSizeOfTheirFirstUse() {
     QCOMPARE(sharedTextStyles().headlineLarge.size, 24 * scale);
     QCOMPARE(themeData().text.titleMedium.size, 16 * scale);
     QCOMPARE(darkTheme().text.headlineSmall.size, 16 * scale);
+}
+
+// While the old look fades out over the new one, a click lands on what the new look shows there,
+// not on the picture of the old one.
+void TestThemeFirstUse::clicksGoThroughTheCrossFade() {
+    MyApp app;
+    app.resize(1280, 800);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    dusar::waitFor(myTheme().toggleTheme(myTheme().isDark() ? ThemeMode::light : ThemeMode::dark));
+    QLabel *snapshot = nullptr;
+    for (QLabel *label : app.findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        if (label->isVisible() && label->geometry() == app.rect())
+            snapshot = label;
+    QVERIFY2(snapshot, "no picture of the old look fades out");
+    for (const QPoint point : {app.rect().center(), QPoint(10, 10), QPoint(1270, 790)})
+        QVERIFY(app.childAt(point) != snapshot);
 }
 
 DUSAR_TEST_MAIN(TestThemeFirstUse, QApplication)
