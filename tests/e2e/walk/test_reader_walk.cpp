@@ -51,6 +51,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdlib>
 
@@ -126,12 +127,11 @@ private:
                    std::abs(item->height() - _tileSize.height()) <= 2;
         };
         for (BookItem *item : library()->tiles()) {
-            QTRY_VERIFY2_WITH_TIMEOUT(whole(item),
-                                      qPrintable(QStringLiteral("%1: %2x%3")
-                                                     .arg(when)
-                                                     .arg(item->width())
-                                                     .arg(item->height())),
-                                      kWait);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                whole(item),
+                qPrintable(
+                    QStringLiteral("%1: %2x%3").arg(when).arg(item->width()).arg(item->height())),
+                kWait);
             QVERIFY2(item->isVisible(), qPrintable(when));
         }
     }
@@ -139,7 +139,8 @@ private:
     void walkTheMenu(const QString &look) {
         MenuButtons *entries = home()->menuBar()->buttons();
         for (int page = 1; page < 3; ++page) {
-            QVERIFY(clickCentre(entries->entry(page)));
+            MenuEntry *entry = entries->entry(page);
+            QVERIFY(clickCentre(entry));
             QTRY_COMPARE_WITH_TIMEOUT(home()->currentIndex(), page, kWait);
             QTRY_VERIFY_WITH_TIMEOUT(home()->currentPage()->isVisible(), kWait);
             QVERIFY(!library() || !library()->isVisible());
@@ -165,7 +166,7 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(page->queryField()->text(), QStringLiteral("namoz"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(page->search()->currentCount() > 0, kWait);
         screenshot(&_real.window, "search_" + look);
-        QVERIFY(pressKey("Escape"));
+        QVERIFY(clickCentre(page->backButton()));
         QTRY_COMPARE_WITH_TIMEOUT(navigator()->topName(), QStringLiteral("/home"), kWait);
         libraryWhole("back from the search");
     }
@@ -176,11 +177,14 @@ private:
         auto *volume = qobject_cast<BooksAndChapters *>(navigator()->top());
         QTRY_VERIFY_WITH_TIMEOUT(volume->state().selectedKitaab().has_value(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!volume->babView()->entries().isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(volume->pos(), QPoint(0, 0), kWait);
         screenshot(&_real.window, "volume_" + look);
         volume->babView()->openEntry(0);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HadithViewOverlay *>(navigator()->top()), kWait);
         auto *reading = qobject_cast<HadithViewOverlay *>(navigator()->top());
         QTRY_VERIFY_WITH_TIMEOUT(reading->view()->listArea()->isVisible(), kWait);
+        // Slid in all the way, covering the screen it came over.
+        QTRY_COMPARE_WITH_TIMEOUT(reading->pos(), QPoint(0, 0), kWait);
         QVERIFY(!reading->view()->hadiths().isEmpty());
         QVERIFY(!reading->titleLabel()->text().isEmpty());
         screenshot(&_real.window, "baab_" + look);
@@ -223,8 +227,8 @@ private:
     }
 
     void accountMenu(const QString &look) {
-        QTRY_VERIFY_WITH_TIMEOUT(
-            qobject_cast<LoggedInButton *>(home()->appBar()->accountButton()), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoggedInButton *>(home()->appBar()->accountButton()),
+                                 kWait);
         auto *account = qobject_cast<LoggedInButton *>(home()->appBar()->accountButton());
         QVERIFY(clickCentre(account));
         QTRY_VERIFY_WITH_TIMEOUT(account->menu() && account->menu()->isVisible(), kWait);
@@ -247,7 +251,8 @@ private:
             LanguageSwitch *choice = bar->languageSwitch();
             QVERIFY(clickCentre(choice));
             QTRY_VERIFY_WITH_TIMEOUT(choice->menu()->isVisible(), kWait);
-            QAction *wanted = choice->menu()->actions().value(script == Transliteration::latin ? 0 : 1);
+            QAction *wanted =
+                choice->menu()->actions().value(script == Transliteration::latin ? 0 : 1);
             QVERIFY(wanted);
             QVERIFY(clickAt(choice->menu(), choice->menu()->actionGeometry(wanted).center()));
             QTRY_COMPARE_WITH_TIMEOUT(language->state(), script, kWait);
@@ -262,7 +267,8 @@ private Q_SLOTS:
         QVERIFY(makeVolume(_volumes.filePath("236.db"), 2, 30, 1));
         QVERIFY(makeVolume(_volumes.filePath("365.db"), 4, 120, 7));
         QVERIFY(makeVolume(_volumes.filePath("366.db"), 2, 30, 3));
-        _stub = std::make_unique<StubProcess>(QStringList{"--test-mode", "--volumes", _volumes.path()});
+        _stub =
+            std::make_unique<StubProcess>(QStringList{"--test-mode", "--volumes", _volumes.path()});
         QVERIFY(_stub->started());
         pointAt(_stub->siteUrl());
         HttpClient client;
@@ -272,7 +278,8 @@ private Q_SLOTS:
                                    {{"username", "demo@kalvora.example"}, {"password", "demo1234"}},
                                    form));
         // The signed-in reader, as a sign-in leaves it.
-        dusar::waitFor(SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), "test-token-1"));
+        dusar::waitFor(
+            SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), "test-token-1"));
         dusar::waitFor(SharedPref::save(QStringLiteral("username"), "demo@kalvora.example"));
         dusar::waitFor(SharedPref::save(QStringLiteral("first_name"), "Nodira"));
     }
@@ -292,8 +299,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(library()->tiles().size(), 3, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!BookItem::sharedToken().isEmpty(), kWait);
         _tileSize = tile(365)->size();
-        QVERIFY2(_tileSize.width() > 150 && _tileSize.height() > 150,
-                 qPrintable(QStringLiteral("%1x%2").arg(_tileSize.width()).arg(_tileSize.height())));
+        QVERIFY2(
+            _tileSize.width() > 150 && _tileSize.height() > 150,
+            qPrintable(QStringLiteral("%1x%2").arg(_tileSize.width()).arg(_tileSize.height())));
 
         // One volume downloaded and indexed, so that the search and the reading have content.
         QVERIFY(clickCentre(tile(365)->mainButton()));
