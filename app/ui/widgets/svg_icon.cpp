@@ -4,11 +4,15 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#if DUSAR_HAVE_QTSVG
 #include <QSvgRenderer>
+#endif
 
 namespace {
+#if DUSAR_HAVE_QTSVG
 // Parsed pictures are kept: the same few icons are drawn again and again. They belong to the
 // application object and are freed with it; the cache forgets them then.
 QHash<QString, QSvgRenderer *> &rendererCache() {
@@ -26,6 +30,31 @@ QSvgRenderer *renderer(const QString &asset) {
         QObject::connect(application, &QObject::destroyed, [] { rendererCache().clear(); });
     return *cache.insert(asset,
                          new QSvgRenderer(dusar::engine::AssetLoader::load(asset), application));
+}
+#endif
+
+// Where there is no SVG renderer the picture comes from its rendering made at build time,
+// beside it in the same folder: "assets/svg/logo.svg" -> "assets/svg/logo.png".
+QImage rendering(const QString &asset) {
+    QString name = asset;
+    if (name.endsWith(QLatin1String(".svg")))
+        name.chop(4);
+    QImage image;
+    image.loadFromData(dusar::engine::AssetLoader::load(name + QStringLiteral(".png")), "PNG");
+    return image;
+}
+
+// The rendering is far larger than an icon: it is scaled down by averaging the pixels each
+// target pixel covers (a painter's bilinear scaling would drop thin strokes), to the pixels the
+// picture takes at the painter's pixel ratio.
+void drawRendering(QPainter &painter, const QString &asset, QSizeF size, double devicePixelRatio) {
+    const QImage image = rendering(asset);
+    if (image.isNull())
+        return;
+    const QSize pixels = (size * devicePixelRatio).toSize();
+    QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(devicePixelRatio);
+    painter.drawImage(QPointF(0, 0), scaled);
 }
 } // namespace
 
@@ -54,7 +83,7 @@ void SvgIcon::setTurns(double turns) {
 
 namespace {
 QPixmap drawPicture(const QString &asset, QSize size, std::optional<QColor> tint,
-                    double devicePixelRatio) {
+                    double devicePixelRatio, bool fromRendering) {
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
@@ -62,7 +91,12 @@ QPixmap drawPicture(const QString &asset, QSize size, std::optional<QColor> tint
         return pixmap;
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer(asset)->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+#if DUSAR_HAVE_QTSVG
+    if (!fromRendering)
+        renderer(asset)->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    else
+#endif
+        drawRendering(painter, asset, QSizeF(size), devicePixelRatio);
     if (tint) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), *tint);
@@ -82,9 +116,14 @@ QPixmap SvgIcon::render(const QString &asset, QSize size, std::optional<QColor> 
                         QString::number(devicePixelRatio);
     if (QPixmap cached; QPixmapCache::find(key, &cached))
         return cached;
-    QPixmap pixmap = drawPicture(asset, size, tint, devicePixelRatio);
+    QPixmap pixmap = drawPicture(asset, size, tint, devicePixelRatio, !DUSAR_HAVE_QTSVG);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
+}
+
+QPixmap SvgIcon::renderFromRendering(const QString &asset, QSize size, std::optional<QColor> tint,
+                                     double devicePixelRatio) {
+    return drawPicture(asset, size, tint, devicePixelRatio, true);
 }
 
 void SvgIcon::paintEvent(QPaintEvent *) {

@@ -25,6 +25,10 @@ public:
     // Renders asset at size (logical pixels) with tint, for use in other widgets' painting.
     static QPixmap render(const QString &asset, QSize size, std::optional<QColor> tint,
                           double devicePixelRatio = 1.0);
+    // The same from the picture's rendering made at build time, which is what render() draws
+    // where the program has no SVG renderer (Windows).
+    static QPixmap renderFromRendering(const QString &asset, QSize size, std::optional<QColor> tint,
+                                       double devicePixelRatio = 1.0);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
