@@ -95,6 +95,8 @@ QPixmap drawPicture(const QString &asset, QSize size, std::optional<QColor> tint
     if (!fromRendering)
         renderer(asset)->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     else
+#else
+    Q_UNUSED(fromRendering); // there is only the rendering
 #endif
         drawRendering(painter, asset, QSizeF(size), devicePixelRatio);
     if (tint) {
