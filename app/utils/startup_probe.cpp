@@ -44,7 +44,8 @@ double nowMs() {
 double sinceStart() {
     bool numeric = false;
     const qint64 launchedNs = qEnvironmentVariable(kVariable).toLongLong(&numeric);
-    if (numeric && launchedNs > 0)
+    // (A small number, such as 1, only switches the probe on.)
+    if (numeric && launchedNs > 100'000'000'000'000'000LL)
         return nowMs() - double(launchedNs) / 1e6;
     FILETIME created, exited, kernel, user;
     if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user))
