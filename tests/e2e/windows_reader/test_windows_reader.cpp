@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,6 +22,22 @@ QString fromEnvironment(const char *name) {
 
 // Generous bounds for processes that end by themselves; nothing waits for time to pass.
 constexpr int kProcessBound = 600000;
+
+// The share of the screen's pixels near colour (each channel within 24).
+double share(const QImage &screen, QColor colour) {
+    if (screen.isNull())
+        return 0;
+    const QImage image = screen.convertToFormat(QImage::Format_RGB32);
+    qsizetype near = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            near += std::abs(qRed(p) - colour.red()) <= 24 &&
+                    std::abs(qGreen(p) - colour.green()) <= 24 &&
+                    std::abs(qBlue(p) - colour.blue()) <= 24;
+        }
+    return double(near) / (double(image.width() / 2) * double(image.height() / 2));
+}
 
 } // namespace
 
@@ -48,8 +65,9 @@ private:
     bool runWine(const QStringList &arguments, QByteArray *output = nullptr);
     QString installedProgram() const;
     QString userFolder() const;
+    QString startMenuEntry() const;
     bool waitForReaderWindow();
-    void screenshot(const QString &name);
+    QImage screenshot(const QString &name);
     void stopEverything();
 
     QTemporaryDir _dir;
@@ -112,6 +130,18 @@ QString TestWindowsReader::installedProgram() const {
     return _dir.filePath("prefix/drive_c/Program Files/Dusar kalvora/windows_dusarkalvora.exe");
 }
 
+// The installer's Start-menu entry: in the common Programs folder, or in the user's, where
+// Wine's installer puts a per-machine shortcut.
+QString TestWindowsReader::startMenuEntry() const {
+    const QString entry = QStringLiteral("Microsoft/Windows/Start Menu/Programs/Dusar kalvora/"
+                                         "Dusar kalvora.lnk");
+    for (const QString &folder :
+         {_dir.filePath("prefix/drive_c/ProgramData"), userFolder() + "/AppData/Roaming"})
+        if (QFile::exists(folder + QLatin1Char('/') + entry))
+            return folder + QLatin1Char('/') + entry;
+    return {};
+}
+
 QString TestWindowsReader::userFolder() const {
     return _dir.filePath(QStringLiteral("prefix/drive_c/users/") + qEnvironmentVariable("USER", "root"));
 }
@@ -125,17 +155,22 @@ bool TestWindowsReader::waitForReaderWindow() {
     return search.waitForFinished(kProcessBound) && search.exitCode() == 0;
 }
 
-void TestWindowsReader::screenshot(const QString &name) {
-    const QString folder = fromEnvironment("DUSAR_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
+QImage TestWindowsReader::screenshot(const QString &name) {
+    const QString file = _dir.filePath(QStringLiteral("shot-") + name + ".png");
+    QFile::remove(file);
     QProcess grab;
     grab.setProcessEnvironment(environment());
-    test_process::start(grab, fromEnvironment("DUSAR_SCREEN_GRAB"),
-                        {QDir(folder).filePath(QStringLiteral("windows-") + name + ".png")});
-    QVERIFY(grab.waitForFinished(60000));
-    QCOMPARE(grab.exitCode(), 0);
+    test_process::start(grab, fromEnvironment("DUSAR_SCREEN_GRAB"), {file});
+    if (!grab.waitForFinished(60000) || grab.exitCode() != 0)
+        return {};
+    const QString folder = fromEnvironment("DUSAR_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        const QString kept = QDir(folder).filePath(QStringLiteral("windows-") + name + ".png");
+        QFile::remove(kept);
+        QFile::copy(file, kept);
+    }
+    return QImage(file);
 }
 
 void TestWindowsReader::initTestCase() {
@@ -206,9 +241,7 @@ void TestWindowsReader::installsSilentlyWithAStartMenuEntry() {
     for (const char *file : {"dusar_engine.dll", "data/app.so", "data/icudtl.dat",
                              "data/dusar_assets/assets/svg/logo.png", "platforms/qwindows.dll"})
         QVERIFY2(folder.exists(file), file);
-    QVERIFY(QFile::exists(_dir.filePath(
-        "prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dusar kalvora/"
-        "Dusar kalvora.lnk")));
+    QVERIFY2(!startMenuEntry().isEmpty(), "no Start-menu entry");
 }
 
 void TestWindowsReader::startsOnTheSplashThenTheHomeScreen() {
@@ -231,13 +264,24 @@ void TestWindowsReader::showsTheLibraryOfThePublisher() {
     QProcess reader;
     startWine(reader, {installedProgram()});
     QVERIFY(waitForReaderWindow());
+    // For looking at: the splash, light grey, if a screenshot catches it before it gives way
+    // (that it is painted first is checked through the start-up probe above).
+    for (int tries = 0; tries < 20; ++tries)
+        if (share(screenshot("splash"), QColor(0xF4, 0xF4, 0xF4)) > 0.2)
+            break;
     // The library's tiles come from the stand-in's catalogue, asked for at start, and each
     // tile asks for its cover.
     QTRY_VERIFY_WITH_TIMEOUT(_stub->log().contains("GET /api/v2/kalvora 200"), kProcessBound);
     QTRY_VERIFY_WITH_TIMEOUT(_stub->log().contains("GET /covers/236.") &&
                                  _stub->log().contains("GET /covers/365."),
                              kProcessBound);
-    screenshot("home");
+    // The screen shows the home screen drawn by the engine inside the host's window: the light
+    // page (a good part of the screen) with the tiles' orange download buttons. A window
+    // without the engine's view stays black.
+    QImage home;
+    QTRY_VERIFY_WITH_TIMEOUT((home = screenshot("home"), share(home, QColor(0xFF, 0x98, 0x25)) > 0.01 &&
+                                                             share(home, Qt::white) > 0.15),
+                             kProcessBound);
     QProcess close;
     close.setProcessEnvironment(environment());
     test_process::start(close, "xdotool",
@@ -251,6 +295,7 @@ void TestWindowsReader::showsTheLibraryOfThePublisher() {
 void TestWindowsReader::secondStartEndsWithOneWhileTheFirstRuns() {
     QProcess first;
     startWine(first, {installedProgram()});
+    QVERIFY(first.waitForStarted());
     QVERIFY(waitForReaderWindow());
     QProcess second;
     startWine(second, {installedProgram()});
@@ -287,9 +332,7 @@ void TestWindowsReader::keepsItsDataInTheUsersFolders() {
 void TestWindowsReader::uninstallRemovesTheProgram() {
     QVERIFY(runWine({"msiexec", "/x", fromEnvironment("DUSAR_WINDOWS_MSI"), "/qn"}));
     QVERIFY(!QFile::exists(installedProgram()));
-    QVERIFY(!QFile::exists(_dir.filePath(
-        "prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dusar kalvora/"
-        "Dusar kalvora.lnk")));
+    QVERIFY2(startMenuEntry().isEmpty(), qPrintable(startMenuEntry()));
 }
 
 QTEST_GUILESS_MAIN(TestWindowsReader)
