@@ -70,8 +70,9 @@ void adopt(QWidget *view) {
     view->windowHandle()->setParent(host);
     RECT client{};
     ::GetClientRect(parent, &client);
-    view->windowHandle()->setGeometry(0, 0, int((client.right - client.left) / view->devicePixelRatioF()),
-                                      int((client.bottom - client.top) / view->devicePixelRatioF()));
+    view->windowHandle()->setGeometry(
+        0, 0, int((client.right - client.left) / view->devicePixelRatioF()),
+        int((client.bottom - client.top) / view->devicePixelRatioF()));
     view->show();
     ::SetFocus(handle);
 }

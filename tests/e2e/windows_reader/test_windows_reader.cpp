@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,20 +24,35 @@ QString fromEnvironment(const char *name) {
 // Generous bounds for processes that end by themselves; nothing waits for time to pass.
 constexpr int kProcessBound = 600000;
 
-// The share of the screen's pixels near colour (each channel within 24).
-double share(const QImage &screen, QColor colour) {
+// The share of the pixels of area (the whole screen when empty) near colour (each channel
+// within 24).
+double share(const QImage &screen, QColor colour, QRect area = {}) {
     if (screen.isNull())
         return 0;
     const QImage image = screen.convertToFormat(QImage::Format_RGB32);
+    if (area.isEmpty())
+        area = image.rect();
+    area &= image.rect();
     qsizetype near = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
+    qsizetype all = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
             const QRgb p = image.pixel(x, y);
             near += std::abs(qRed(p) - colour.red()) <= 24 &&
                     std::abs(qGreen(p) - colour.green()) <= 24 &&
                     std::abs(qBlue(p) - colour.blue()) <= 24;
+            ++all;
         }
-    return double(near) / (double(image.width() / 2) * double(image.height() / 2));
+    return all ? double(near) / double(all) : 0;
+}
+
+const QColor kOrange(0xFF, 0x98, 0x25);
+
+// The home screen, not the splash: the menu's selected entry ("Kitoblar") is an orange bar at
+// the top of the menu on the left of the window (which Wine places near the screen's corner),
+// where the splash has none of its orange; and the tiles' buttons add more orange.
+bool showsHome(const QImage &screen) {
+    return share(screen, kOrange, QRect(0, 0, 330, 220)) > 0.05 && share(screen, kOrange) > 0.01;
 }
 
 } // namespace
@@ -54,6 +70,8 @@ private Q_SLOTS:
     void installsSilentlyWithAStartMenuEntry();
     void startsOnTheSplashThenTheHomeScreen();
     void showsTheLibraryOfThePublisher();
+    void homeInEveryThemeAndScript_data();
+    void homeInEveryThemeAndScript();
     void secondStartEndsWithOneWhileTheFirstRuns();
     void keepsItsDataInTheUsersFolders();
     void uninstallRemovesTheProgram();
@@ -143,7 +161,8 @@ QString TestWindowsReader::startMenuEntry() const {
 }
 
 QString TestWindowsReader::userFolder() const {
-    return _dir.filePath(QStringLiteral("prefix/drive_c/users/") + qEnvironmentVariable("USER", "root"));
+    return _dir.filePath(QStringLiteral("prefix/drive_c/users/") +
+                         qEnvironmentVariable("USER", "root"));
 }
 
 bool TestWindowsReader::waitForReaderWindow() {
@@ -182,14 +201,15 @@ void TestWindowsReader::initTestCase() {
     QVERIFY(QDir().mkpath(volumes));
     for (const char *id : {"236", "365"}) {
         QProcess make;
-        test_process::start(make, QDir(fromEnvironment("DUSAR_BIN_DIR")).filePath("dusarkalvora-cli"),
+        test_process::start(make,
+                            QDir(fromEnvironment("DUSAR_BIN_DIR")).filePath("dusarkalvora-cli"),
                             {"make-volume", "--out", QDir(volumes).filePath(QString(id) + ".db"),
                              "--seed", id, "--kitaabs", "3", "--hadiths", "40"});
         QVERIFY(make.waitForFinished(kProcessBound));
         QCOMPARE(make.exitCode(), 0);
     }
-    _stub = std::make_unique<StubProcess>(
-        QStringList{"--volumes", volumes, "--test-mode", "--accounts-file", _dir.filePath("accounts")});
+    _stub = std::make_unique<StubProcess>(QStringList{
+        "--volumes", volumes, "--test-mode", "--accounts-file", _dir.filePath("accounts")});
     QVERIFY(_stub->started());
 
     test_process::start(_xvfb, fromEnvironment("DUSAR_XVFB"),
@@ -279,9 +299,51 @@ void TestWindowsReader::showsTheLibraryOfThePublisher() {
     // page (a good part of the screen) with the tiles' orange download buttons. A window
     // without the engine's view stays black.
     QImage home;
-    QTRY_VERIFY_WITH_TIMEOUT((home = screenshot("home"), share(home, QColor(0xFF, 0x98, 0x25)) > 0.01 &&
-                                                             share(home, Qt::white) > 0.15),
-                             kProcessBound);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (home = screenshot("home"), showsHome(home) && share(home, Qt::white) > 0.15),
+        kProcessBound);
+    QProcess close;
+    close.setProcessEnvironment(environment());
+    test_process::start(close, "xdotool",
+                        {"search", "--onlyvisible", "--name", "^Dusar kalvora$", "key", "--window",
+                         "%1", "alt+F4"});
+    QVERIFY(close.waitForFinished(60000));
+    QVERIFY(reader.waitForFinished(kProcessBound));
+    QCOMPARE(reader.exitCode(), 0);
+}
+
+void TestWindowsReader::homeInEveryThemeAndScript_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("script");
+    QTest::newRow("light-latin") << "0"
+                                 << "Transliteration.latin";
+    QTest::newRow("dark-latin") << "1"
+                                << "Transliteration.latin";
+    QTest::newRow("light-cyrillic") << "0"
+                                    << "Transliteration.cyrillic";
+    QTest::newRow("dark-cyrillic") << "1"
+                                   << "Transliteration.cyrillic";
+}
+
+// The reader's stored look and script apply on Windows as on Linux: the home screen with the
+// publisher's tiles (their orange buttons) on the light or the dark page.
+void TestWindowsReader::homeInEveryThemeAndScript() {
+    QFETCH(QString, theme);
+    QFETCH(QString, script);
+    {
+        QSettings settings(userFolder() + "/AppData/Roaming/VorunNashr/windows_dusarkalvora/"
+                                          "shared_preferences.ini",
+                           QSettings::IniFormat);
+        settings.setValue("theme", "t:" + theme);
+        settings.setValue("transliteration", "t:" + script);
+    }
+    QProcess reader;
+    startWine(reader, {installedProgram()});
+    QVERIFY(reader.waitForStarted());
+    QVERIFY(waitForReaderWindow());
+    const QString name = QStringLiteral("home-") + QTest::currentDataTag();
+    QImage home;
+    QTRY_VERIFY_WITH_TIMEOUT((home = screenshot(name), showsHome(home)), kProcessBound);
     QProcess close;
     close.setProcessEnvironment(environment());
     test_process::start(close, "xdotool",
