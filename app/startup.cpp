@@ -32,7 +32,6 @@
 #include <QWidget>
 
 #include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
 
 #include <chrono>
 
@@ -43,8 +42,21 @@ std::shared_ptr<AppDatabase> g_catalogueCache;
 
 // Lets the message loop take a turn: what is waiting (a paint, the window's own events, the
 // window preparation) runs before the next step.
+// (A zero timer, as before; its timeout is passed on through a public signal, which QCoro's
+// signal awaiting takes: QTimer::timeout is a private one.)
+class Turn : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void came();
+};
+
 QCoro::Task<> nextTurn() {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    Turn turn;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &turn, &Turn::came);
+    timer.start(0);
+    co_await qCoro(&turn, &Turn::came);
 }
 
 // Tells, on the turn after the watched widget's first paint (the frame has gone out by then),

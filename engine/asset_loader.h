@@ -9,7 +9,7 @@ namespace dusar::engine {
 
 // Reads the application's assets from the installed assets folder. Asset names are the
 // application's own relative names, such as "assets/svg/logo.svg".
-class DUSAR_ENGINE_API AssetLoader {
+class DUSAR_PLATFORM_API AssetLoader {
 public:
     // The folder that holds "assets/...": data/<assets folder> of the installation. Can be
     // overridden for tools and tests with DUSAR_ASSETS_ROOT.

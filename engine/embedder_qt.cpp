@@ -14,6 +14,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#if defined(_WIN32)
+#include "engine/windows_embedding.h"
+
+#include <windows.h>
+
+#include <shellscalingapi.h>
+#endif
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -48,10 +56,20 @@ public:
         _engine->setNextFrameCallback(std::move(callback));
     }
     void forceRedraw() override { _engine->forceRedraw(); }
-    // Qt receives the window system's events for its own windows; nothing is offered to it.
-    std::optional<std::intptr_t> handleTopLevelWindowMessage(NativeWindow, unsigned, std::uintptr_t,
-                                                             std::intptr_t) override {
+    // Qt receives the window system's events for its own windows. Of the host's, on Windows
+    // the engine answers the size limits the window service set.
+    std::optional<std::intptr_t> handleTopLevelWindowMessage(NativeWindow window, unsigned message,
+                                                             std::uintptr_t wparam,
+                                                             std::intptr_t lparam) override {
+#if defined(_WIN32)
+        return engine::windows::handleTopLevelMessage(window, message, wparam, lparam);
+#else
+        Q_UNUSED(window);
+        Q_UNUSED(message);
+        Q_UNUSED(wparam);
+        Q_UNUSED(lparam);
         return std::nullopt;
+#endif
     }
     void reloadSystemFonts() override { _engine->reloadSystemFonts(); }
 
@@ -68,7 +86,15 @@ public:
             _engine = std::make_unique<QtEngine>(_controller.engine());
     }
     Engine *engine() override { return _engine.get(); }
-    NativeWindow viewWindow() override { return static_cast<QWidget *>(_controller.view()); }
+    NativeWindow viewWindow() override {
+        QWidget *view = _controller.view();
+#if defined(_WIN32)
+        // The host places the view's native window inside its own.
+        return view ? reinterpret_cast<NativeWindow>(view->winId()) : nullptr;
+#else
+        return view;
+#endif
+    }
 
 private:
     // Declared after _controller, so it goes first: the registrars do not outlive the engine.
@@ -104,21 +130,41 @@ ProjectLayout defaultProjectLayout(std::vector<std::string> arguments) {
     ProjectLayout layout;
     layout.assetsPath = "data/" + engine::assetsFolderName().toStdString();
     layout.icuDataPath = "data/icudtl.dat";
+#if defined(_WIN32)
+    layout.appLibraryPath = "data/app.so";
+#else
     layout.appLibraryPath = "data/libapp.so";
+#endif
     layout.entrypointArguments = std::move(arguments);
     return layout;
 }
 
 std::unique_ptr<ViewController> createViewController(int width, int height,
                                                      const ProjectLayout &layout) {
+#if defined(_WIN32)
+    // The host is a Win32 program: the application object is the engine's own.
+    engine::windows::ensureApplication();
+#endif
     engine::ProjectLayout absolute;
     absolute.assetsPath = resolved(layout.assetsPath);
     absolute.icuDataPath = resolved(layout.icuDataPath);
     absolute.appLibraryPath = resolved(layout.appLibraryPath);
     for (const std::string &argument : layout.entrypointArguments)
         absolute.entrypointArguments << QString::fromStdString(argument);
+#if defined(_WIN32)
+    // The host's sizes are physical pixels; Qt's view is sized in its logical ones.
+    const double ratio = double(dpiForMonitor(nullptr)) / 96.0;
+    width = int(width / ratio);
+    height = int(height / ratio);
+#endif
     auto controller = std::make_unique<QtViewController>(width, height, absolute);
-    if (!controller->engine() || !controller->viewWindow())
+    if (!controller->engine())
+        return nullptr;
+#if defined(_WIN32)
+    if (engine::EngineView *view = engine::Engine::instance()->view())
+        engine::windows::prepareView(view);
+#endif
+    if (!controller->viewWindow())
         return nullptr;
     return controller;
 }
@@ -129,6 +175,16 @@ void resyncOutputStreams() {
 }
 
 unsigned dpiForMonitor(void *monitor) {
+#if defined(_WIN32)
+    // An HMONITOR; null asks for the primary monitor.
+    if (!monitor)
+        monitor = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    UINT x = 96;
+    UINT y = 96;
+    if (::GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &x, &y) != S_OK)
+        return 96;
+    return x;
+#endif
     const QScreen *screen =
         monitor ? static_cast<QScreen *>(monitor) : QGuiApplication::primaryScreen();
     if (!screen)

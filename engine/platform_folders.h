@@ -7,7 +7,7 @@
 namespace dusar::engine {
 
 // The platform's folders. Each is created when missing.
-class DUSAR_ENGINE_API PlatformFolders {
+class DUSAR_PLATFORM_API PlatformFolders {
 public:
     // The user's documents folder: downloaded volumes and search index boxes live here.
     static QString documents();

@@ -42,6 +42,7 @@ Q_SIGNALS:
 
 private:
     QPointer<QWidget> _anchor;
+    QSize _minimumSize; // what setMinimumSize was given, where the window is not Qt's (Windows)
 };
 
 } // namespace dusar::engine

@@ -11,13 +11,58 @@
 
 #include <cstdio>
 #include <ctime>
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace StartupProbe {
 
 namespace {
 constexpr const char *kVariable = "DUSAR_STARTUP_PROBE";
 
+#if defined(_WIN32)
+// Milliseconds since 1970 of a file time (100 ns units since 1601).
+double fileTimeMs(FILETIME time) {
+    ULARGE_INTEGER value;
+    value.LowPart = time.dwLowDateTime;
+    value.HighPart = time.dwHighDateTime;
+    return double(value.QuadPart - 116444736000000000ULL) / 1e4;
+}
+
+double nowMs() {
+    FILETIME now;
+    ::GetSystemTimePreciseAsFileTime(&now);
+    return fileTimeMs(now);
+}
+
+// Milliseconds since the process started. A launcher may give its own start time, as
+// nanoseconds since 1970 (the system clock: under Wine the launcher is a Linux process).
+double sinceStart() {
+    bool numeric = false;
+    const qint64 launchedNs = qEnvironmentVariable(kVariable).toLongLong(&numeric);
+    // (A small number, such as 1, only switches the probe on.)
+    if (numeric && launchedNs > 100'000'000'000'000'000LL)
+        return nowMs() - double(launchedNs) / 1e6;
+    FILETIME created, exited, kernel, user;
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return -1;
+    return nowMs() - fileTimeMs(created);
+}
+
+// The working set ("VmRSS") or its peak ("VmHWM") in kB.
+long long statusKb(const QByteArray &name) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters)))
+        return -1;
+    return (long long)((name == "VmHWM" ? counters.PeakWorkingSetSize : counters.WorkingSetSize) /
+                       1024);
+}
+#else
 double nowMs(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
@@ -53,6 +98,7 @@ long long statusKb(const QByteArray &name) {
             return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
+#endif
 
 bool g_reported[2] = {false, false};
 
@@ -68,8 +114,14 @@ void report(Stage stage) {
                      qPrintable(dusar::engine::AssetLoader::root()));
     }
     std::fflush(stderr);
-    if (stage == Stage::Home)
+    if (stage == Stage::Home) {
+#if defined(_WIN32)
+        // The Win32 host runs the message loop, not Qt: it ends on the quit message.
+        ::PostQuitMessage(0);
+#else
         QCoreApplication::exit(0);
+#endif
+    }
 }
 
 // Reports once the first paint of its screen has been handled and the frame has gone out (the

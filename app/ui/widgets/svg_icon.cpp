@@ -7,9 +7,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#if DUSAR_HAVE_QTSVG
 #include <QSvgRenderer>
+#endif
 
 namespace {
+#if DUSAR_HAVE_QTSVG
 // Parsed pictures are kept: the same few icons are drawn again and again. They belong to the
 // application object and are freed with it; the cache forgets them then.
 QHash<QString, QSvgRenderer *> &rendererCache() {
@@ -28,6 +31,7 @@ QSvgRenderer *renderer(const QString &asset) {
     return *cache.insert(asset,
                          new QSvgRenderer(dusar::engine::AssetLoader::load(asset), application));
 }
+#endif
 
 bool isVector(const QString &asset) {
     return asset.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
@@ -41,6 +45,30 @@ const QImage &image(const QString &asset) {
         it = cache.insert(asset, QImage::fromData(dusar::engine::AssetLoader::load(asset)));
     return *it;
 }
+
+// Where there is no SVG renderer the picture comes from its rendering made at build time,
+// beside it in the same folder: "assets/svg/logo.svg" -> "assets/svg/logo.png". It keeps the
+// drawing's proportions.
+const QImage &rendering(const QString &asset) {
+    QString name = asset;
+    if (name.endsWith(QLatin1String(".svg")))
+        name.chop(4);
+    return image(name + QStringLiteral(".png"));
+}
+
+// The rendering is far larger than an icon: it is scaled down by averaging the pixels each
+// target pixel covers (a painter's bilinear scaling would drop thin strokes), to the pixels the
+// picture takes at the painter's pixel ratio.
+void drawRendering(QPainter &painter, const QString &asset, const QRectF &target,
+                   double devicePixelRatio) {
+    const QImage &picture = rendering(asset);
+    if (picture.isNull())
+        return;
+    const QSize pixels = (target.size() * devicePixelRatio).toSize();
+    QImage scaled = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(devicePixelRatio);
+    painter.drawImage(target.topLeft(), scaled);
+}
 } // namespace
 
 QSizeF SvgIcon::naturalSize(const QString &asset) {
@@ -48,11 +76,15 @@ QSizeF SvgIcon::naturalSize(const QString &asset) {
         return {};
     if (!isVector(asset))
         return QSizeF(image(asset).size());
+#if DUSAR_HAVE_QTSVG
     QSvgRenderer *drawing = renderer(asset);
     if (!drawing->isValid())
         return {};
     const QRectF box = drawing->viewBoxF();
     return box.isEmpty() ? QSizeF(drawing->defaultSize()) : box.size();
+#else
+    return QSizeF(rendering(asset).size());
+#endif
 }
 
 QRectF SvgIcon::fittedRect(QSizeF natural, const QRectF &box) {
@@ -88,7 +120,7 @@ void SvgIcon::setTurns(double turns) {
 
 namespace {
 QPixmap drawPicture(const QString &asset, QSize size, std::optional<QColor> tint,
-                    double devicePixelRatio) {
+                    double devicePixelRatio, bool fromRendering) {
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
@@ -99,13 +131,21 @@ QPixmap drawPicture(const QString &asset, QSize size, std::optional<QColor> tint
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF target =
         SvgIcon::fittedRect(SvgIcon::naturalSize(asset), QRectF(QPointF(0, 0), QSizeF(size)));
-    if (isVector(asset)) {
+    if (!isVector(asset)) {
+        painter.drawImage(target, image(asset));
+    } else {
         // As in a browser, a drawing shows nothing outside its view box.
         painter.setClipRect(target);
-        renderer(asset)->render(&painter, target);
+#if DUSAR_HAVE_QTSVG
+        if (!fromRendering)
+            renderer(asset)->render(&painter, target);
+        else
+#else
+        Q_UNUSED(fromRendering); // there is only the rendering
+#endif
+            drawRendering(painter, asset, target, devicePixelRatio);
         painter.setClipping(false);
-    } else
-        painter.drawImage(target, image(asset));
+    }
     if (tint) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), *tint);
@@ -125,9 +165,14 @@ QPixmap SvgIcon::render(const QString &asset, QSize size, std::optional<QColor> 
                         QString::number(devicePixelRatio);
     if (QPixmap cached; QPixmapCache::find(key, &cached))
         return cached;
-    QPixmap pixmap = drawPicture(asset, size, tint, devicePixelRatio);
+    QPixmap pixmap = drawPicture(asset, size, tint, devicePixelRatio, !DUSAR_HAVE_QTSVG);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
+}
+
+QPixmap SvgIcon::renderFromRendering(const QString &asset, QSize size, std::optional<QColor> tint,
+                                     double devicePixelRatio) {
+    return drawPicture(asset, size, tint, devicePixelRatio, true);
 }
 
 void SvgIcon::paintEvent(QPaintEvent *) {

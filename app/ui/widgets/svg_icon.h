@@ -28,6 +28,10 @@ public:
     // fitted into it (see fittedRect), for use in other widgets' painting.
     static QPixmap render(const QString &asset, QSize size, std::optional<QColor> tint,
                           double devicePixelRatio = 1.0);
+    // The same from the picture's rendering made at build time, which is what render() draws
+    // where the program has no SVG renderer (Windows).
+    static QPixmap renderFromRendering(const QString &asset, QSize size, std::optional<QColor> tint,
+                                       double devicePixelRatio = 1.0);
     // The proportions the asset was drawn in (an SVG's view box, an image's pixels); empty for an
     // asset that cannot be read.
     static QSizeF naturalSize(const QString &asset);
