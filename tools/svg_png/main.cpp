@@ -55,14 +55,16 @@ int main(int argc, char **argv) {
         }
         const QFileInfo info(file);
         const int longer = sides.value(info.fileName(), side);
-        QSizeF natural = renderer.defaultSize();
-        if (natural.isEmpty())
-            natural = renderer.viewBoxF().size();
+        // The proportions and the clip the reader draws the picture with: its view box (or its
+        // own size without one), nothing outside it.
+        const QRectF box = renderer.viewBoxF();
+        const QSizeF natural = box.isEmpty() ? QSizeF(renderer.defaultSize()) : box.size();
         const QSize size = natural.scaled(QSizeF(longer, longer), Qt::KeepAspectRatio).toSize();
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(size)));
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
         painter.end();
         const QString target = QDir(out).filePath(info.completeBaseName() + QStringLiteral(".png"));

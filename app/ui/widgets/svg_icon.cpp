@@ -67,7 +67,8 @@ void drawRendering(QPainter &painter, const QString &asset, const QRectF &target
     const QSize pixels = (target.size() * devicePixelRatio).toSize();
     QImage scaled = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(devicePixelRatio);
-    painter.drawImage(target.topLeft(), scaled);
+    // Into the very rectangle the drawing takes (its pixels are rounded, the rectangle is not).
+    painter.drawImage(target, scaled);
 }
 } // namespace
 

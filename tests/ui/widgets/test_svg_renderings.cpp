@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
+
 #include <cmath>
 #include <optional>
 
@@ -99,11 +101,22 @@ void TestSvgRenderings::renderingLooksLikeThePicture_data() {
     for (const QString &picture : svg.entryList({QStringLiteral("*.svg")}, QDir::Files)) {
         const QString asset = QStringLiteral("assets/svg/") + picture;
         const QByteArray name = picture.toUtf8();
-        QTest::newRow(name + " 24 px") << asset << QSize(24, 24) << 1.0 << std::optional<QColor>();
+        // A picture is drawn in its own proportions: a box of them, its shorter side the size.
+        // A wide ornament (the introduction banner, 4 : 1) is never drawn an icon's height:
+        // below 48 pixels its hair-thin strokes are all a rendering could differ in.
+        const QSizeF natural = SvgIcon::naturalSize(asset);
+        const bool wide = !natural.isEmpty() && natural.width() >= 2 * natural.height();
+        const auto box = [&natural, wide](int side) {
+            if (natural.isEmpty())
+                return QSize(side, side);
+            const int shorter = wide ? std::max(side, 48) : side;
+            return natural.scaled(QSizeF(shorter, shorter), Qt::KeepAspectRatioByExpanding)
+                .toSize();
+        };
+        QTest::newRow(name + " 24 px") << asset << box(24) << 1.0 << std::optional<QColor>();
         QTest::newRow(name + " 24 px tinted at 200 %")
-            << asset << QSize(24, 24) << 2.0 << std::optional<QColor>(QColor(0xFF9825));
-        QTest::newRow(name + " 120 px")
-            << asset << QSize(120, 120) << 1.5 << std::optional<QColor>();
+            << asset << box(24) << 2.0 << std::optional<QColor>(QColor(0xFF9825));
+        QTest::newRow(name + " 120 px") << asset << box(120) << 1.5 << std::optional<QColor>();
     }
     QTest::newRow("logo as on the splash, 200 %")
         << QStringLiteral("assets/svg/logo.svg") << QSize(420, 420) << 2.0
