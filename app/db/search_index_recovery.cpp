@@ -1,6 +1,7 @@
 #include "db/search_index_recovery.h"
 
 #include "core/logging.h"
+#include "data/models/collections.h"
 #include "db/db_helper_desktop.h"
 #include "db/hive/hive_service.h"
 #include "db/volume_file_check.h"
@@ -27,13 +28,10 @@ struct Check {
 // in, so the loop below declares none).
 QList<Check> checksIn(const QString &folder) {
     QList<Check> checks;
-    const QStringList boxes{HiveService::sarvonaBox, HiveService::tolmirBox,
-                            HiveService::kamrabodBox};
-    const QList<qint64> volumes{236, 365, 366};
-    for (qsizetype i = 0; i < boxes.size(); ++i) {
-        Check check{boxes[i],
-                    volumes[i],
-                    QDir(folder).filePath(QString::number(volumes[i]) + QStringLiteral(".db")),
+    for (const Collection &collection : kCollectionTable) {
+        Check check{collection.boxName(),
+                    collection.id,
+                    QDir(folder).filePath(QString::number(collection.id) + QStringLiteral(".db")),
                     0,
                     {},
                     {}};

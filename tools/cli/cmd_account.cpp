@@ -2,6 +2,7 @@
 #include "cli_command.h"
 
 #include "core/wait_for.h"
+#include "data/models/collections.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/main_repository.h"
 #include "data/repositories/network_setup.h"
@@ -73,7 +74,7 @@ int logout(const QStringList &arguments) {
         return 2;
     }
     int status = 0;
-    for (const std::int64_t id : {236, 365, 366}) {
+    for (const std::int64_t id : collectionIds()) {
         if (!Singleton::volumeFileExists(id))
             continue;
         try {

@@ -1,13 +1,13 @@
-// search [--dir DIR] QUERY: the global search over the three search index boxes, as the search
-// page runs it, printing the ids of the matching hadiths in list order:
-//   sarvona: <ids>
-//   tolmir: <ids>
-//   kamrabod: <ids>
+// search [--dir DIR] QUERY: the global search over the collections' search index boxes, as the
+// search page runs it, printing the ids of the matching hadiths in list order, one line per
+// collection in the order of data/models/collections.h:
+//   <result key>: <ids>
 // The box files are read as they are (read-only, no lock): a box file that is missing reads as an
 // empty box, a damaged tail is left out as the reader would cut it off.
 #include "cli_command.h"
 
 #include "blocs/search/global_search.h"
+#include "data/models/collections.h"
 #include "db/hive/box_file_reader.h"
 #include "db/hive/hive_error.h"
 #include "db/hive/hive_hadith.h"
@@ -84,11 +84,10 @@ int runSearch(const QStringList &arguments) {
         parser.isSet(dir) ? parser.value(dir) : dusar::engine::PlatformFolders::documents();
 
     std::array<QList<HiveHadith>, GlobalSearch::kCollections> lists;
-    const std::array<QString, GlobalSearch::kCollections> boxes{
-        HiveService::sarvonaBox, HiveService::tolmirBox, HiveService::kamrabodBox};
     for (int c = 0; c < GlobalSearch::kCollections; ++c) {
         QString error;
-        std::optional<QList<HiveHadith>> list = readBox(folder, boxes[size_t(c)], &error);
+        std::optional<QList<HiveHadith>> list =
+            readBox(folder, kCollectionTable[size_t(c)].boxName(), &error);
         if (!list)
             return fail(error);
         lists[size_t(c)] = std::move(*list);

@@ -3,6 +3,7 @@
 #include "blocs/books/books_bloc.h"
 #include "blocs/download/download_bloc.h"
 #include "core/bloc_registry.h"
+#include "data/models/collections.h"
 
 #include <exception>
 
@@ -11,8 +12,8 @@ void deleteCollectionsAndRefreshCatalogue(BlocRegistry *registry) {
         return;
     try {
         DownloadBloc *downloads = registry->get<DownloadBloc>();
-        for (const std::int64_t id : {236, 365, 366})
-            downloads->add(DeleteFile{id});
+        for (const Collection &collection : kCollectionTable)
+            downloads->add(DeleteFile{collection.id});
         registry->get<BooksBloc>()->add(RefreshMedia{});
     } catch (const std::exception &) {
         // The clean-up ends with the redraw whatever happens here.

@@ -3,6 +3,7 @@
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
 #include "core/logging.h"
 #include "core/worker_thread.h"
+#include "data/models/collections.h"
 #include "data/repositories/singleton.h"
 #include "db/db_helper_desktop.h"
 #include "db/hive/box_store.h"
@@ -64,16 +65,9 @@ bool boxHoldsEntries(const QString &box) {
 namespace VolumeIndex {
 
 std::optional<QString> boxOf(std::int64_t id) {
-    switch (id) {
-    case 236:
-        return HiveService::sarvonaBox;
-    case 365:
-        return HiveService::tolmirBox;
-    case 366:
-        return HiveService::kamrabodBox;
-    default:
-        return std::nullopt;
-    }
+    if (const Collection *collection = collectionById(id))
+        return collection->boxName();
+    return std::nullopt;
 }
 
 QCoro::Task<> loadToHive(std::int64_t id, DownloadedBooksBloc *downloadedBooks) {

@@ -10,8 +10,8 @@
 class DownloadedBooksBloc;
 
 // Keeps the search index in step with the volume files on disk, for the library tiles and the
-// headless tools. Only the three collections are indexed: 236 in "sarvonaBox", 365 in
-// "tolmirBox", 366 in "kamrabodBox".
+// headless tools. Only the collections are indexed, each volume in its collection's box
+// (data/models/collections.h).
 namespace VolumeIndex {
 
 // The index box of volume id; none for a volume outside the three collections.

@@ -1,5 +1,6 @@
 #include "blocs/books_and_chapters/hadith_copy_text.h"
 
+#include "data/models/collections.h"
 #include "utils/extensions/string_extensions.h"
 #include "utils/transliteration/transleyt.h"
 
@@ -143,16 +144,9 @@ QString inScript(const QString &text, bool latin) {
 }
 
 std::optional<QString> collectionTitle(std::int64_t volumeId) {
-    switch (volumeId) {
-    case 236:
-        return QStringLiteral("Sahihul Sarvona");
-    case 365:
-        return QStringLiteral("Sahihi Tolmir");
-    case 366:
-        return QStringLiteral("Sunani Kamrabod");
-    default:
-        return std::nullopt;
-    }
+    if (const Collection *collection = collectionById(volumeId))
+        return collection->title();
+    return std::nullopt;
 }
 
 QString reference(const Source &source, bool latin) {

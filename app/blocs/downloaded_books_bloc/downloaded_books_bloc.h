@@ -6,8 +6,8 @@
 
 // Long-lived register of what the search index holds for the three indexed collections. Every
 // LoadDownloadedBooks (and BookAddedToHive, BookRemovedFromHive, which send it) gives
-// DownloadedBooksLoading, then DownloadedBooksLoaded with the contents of "sarvonaBox",
-// "tolmirBox" and "kamrabodBox", or DownloadedBooksError.
+// DownloadedBooksLoading, then DownloadedBooksLoaded with the contents of the collections'
+// boxes, or DownloadedBooksError.
 class DownloadedBooksBloc : public Bloc<DownloadedBooksEvent, DownloadedBooksState> {
     Q_OBJECT
 public:

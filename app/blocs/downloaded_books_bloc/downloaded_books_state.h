@@ -15,9 +15,10 @@ struct DownloadedBooksLoading {
 // What the search index holds, each list in ascending hadith id; a box that cannot be read
 // gives an empty list.
 struct DownloadedBooksLoaded {
-    QList<HiveHadith> sarvona;  // "sarvonaBox", volume 236
-    QList<HiveHadith> tolmir;   // "tolmirBox", volume 365
-    QList<HiveHadith> kamrabod; // "kamrabodBox", volume 366
+    // One list per row of the collections table, in its order.
+    QList<HiveHadith> sarvona;
+    QList<HiveHadith> tolmir;
+    QList<HiveHadith> kamrabod;
     bool operator==(const DownloadedBooksLoaded &) const = default;
 };
 struct DownloadedBooksError {

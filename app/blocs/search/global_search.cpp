@@ -40,9 +40,7 @@ const std::shared_ptr<const GlobalSearch::Result> &GlobalSearch::noResults() {
 }
 
 QString GlobalSearch::key(int collection) {
-    static const std::array<QString, kCollections> keys{
-        QStringLiteral("sarvona"), QStringLiteral("tolmir"), QStringLiteral("kamrabod")};
-    return keys[size_t(collection)];
+    return kCollectionTable[size_t(collection)].key();
 }
 
 GlobalSearch::GlobalSearch(QList<HiveHadith> sarvona, QList<HiveHadith> tolmir,

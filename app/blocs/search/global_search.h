@@ -1,6 +1,7 @@
 #pragma once
 
 #include "blocs/search/collection_search_index.h"
+#include "data/models/collections.h"
 #include "db/hive/hive_hadith.h"
 
 #include <QList>
@@ -32,8 +33,8 @@ class GlobalSearch : public QObject {
 public:
     // The collections in the order of the lists, of the result keys and of the filters 1 to 3.
     enum Collection { Sarvona = 0, Tolmir = 1, Kamrabod = 2 };
-    static constexpr int kCollections = 3;
-    // The result keys: "sarvona", "tolmir", "kamrabod".
+    static constexpr int kCollections = int(kCollectionCount);
+    // The result key of a collection, from the collections table.
     static QString key(int collection);
 
     GlobalSearch(QList<HiveHadith> sarvona, QList<HiveHadith> tolmir, QList<HiveHadith> kamrabod,

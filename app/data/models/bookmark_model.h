@@ -20,7 +20,7 @@ struct BookmarkModel {
     QString arContent;
     // uz_content as stored: Cyrillic, HTML, no underlining.
     QString uzContent;
-    // The volume id (236, 365 or 366 for the three collections); none for old entries.
+    // The volume id (that of a collection, data/models/collections.h); none for old entries.
     std::optional<std::int64_t> mainBookId;
     QString hadisNumber;
     std::int64_t bobNumber = 0;

@@ -22,7 +22,7 @@ public:
     HiveText arContent;                      // 4
     HiveText arContentHarakatsiz;            // 5
     HiveText uzContent;                      // 6
-    // The volume id of the box: 236, 365 or 366.
+    // The volume id of the box's collection.
     std::int64_t bookId = 0;                 // 7
 
     HiveHadith() = default;

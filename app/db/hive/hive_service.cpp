@@ -16,6 +16,16 @@
 
 #include <exception>
 
+namespace {
+// The boxes in the order they are opened, cleared and closed: the collections' order, except that
+// the second collection's box comes first (the order the start-up log has always had).
+QStringList openOrder() {
+    QStringList boxes = collectionBoxes();
+    boxes.move(1, 0);
+    return boxes;
+}
+} // namespace
+
 QCoro::Task<> HiveService::init() {
     co_await initIn(dusar::engine::PlatformFolders::documents());
 }
@@ -24,7 +34,7 @@ QCoro::Task<> HiveService::initIn(QString folder) {
     BoxStore &store = BoxStore::instance();
     store.init(folder);
     registerAdapters();
-    const QStringList names{tolmirBox, sarvonaBox, kamrabodBox};
+    const QStringList names = openOrder();
     for (const QString &name : names)
         co_await _openOrSetAside(name);
 }
@@ -272,7 +282,7 @@ QCoro::Task<> HiveService::deleteBox(QString boxName) {
 
 QCoro::Task<> HiveService::deleteAllBoxes() {
     BoxStore &store = BoxStore::instance();
-    const QStringList names{tolmirBox, sarvonaBox, kamrabodBox};
+    const QStringList names = openOrder();
     if (!store.folder().isEmpty())
         for (const QString &name : names)
             _removeCompanions(name);
@@ -295,7 +305,7 @@ QCoro::Task<> HiveService::reopenBoxes() {
     // Never opened in this process (no folder yet): nothing to open again.
     if (store.folder().isEmpty())
         co_return;
-    const QStringList names{tolmirBox, sarvonaBox, kamrabodBox};
+    const QStringList names = openOrder();
     for (const QString &name : names) {
         if (store.isBoxOpen(name))
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/collections.h"
 #include "data/models/hadith_model.h"
 #include "db/hive/box_fill.h"
 #include "db/hive/hive_hadith.h"
@@ -18,12 +19,12 @@
 // works on BoxStore::instance(), so any number of HiveService objects may be made.
 class HiveService {
 public:
-    static inline const QString sarvonaBox = QStringLiteral("sarvonaBox"); // volume 236
-    static inline const QString tolmirBox = QStringLiteral("tolmirBox");   // volume 365
-    static inline const QString kamrabodBox = QStringLiteral("kamrabodBox"); // volume 366
+    static inline const QString sarvonaBox = kCollectionTable[0].boxName();
+    static inline const QString tolmirBox = kCollectionTable[1].boxName();
+    static inline const QString kamrabodBox = kCollectionTable[2].boxName();
 
     // Makes the documents folder the store's folder, registers HiveHadithAdapter and opens
-    // "tolmirBox", "sarvonaBox" and "kamrabodBox", in this order. Never fails, so the program
+    // the collections' boxes, the second collection's first. Never fails, so the program
     // always starts: a box file that cannot be read (a frame this build cannot decode, a read
     // error) is set aside under asidePath() and the box starts empty, to be filled again; a box
     // whose lock another process holds stays closed (reads give nothing, fills are logged).
@@ -84,7 +85,8 @@ public:
     // Clears the box; throws BoxNotOpenError when it is not open. Its set-aside copy and its
     // recorded source are removed first, open or not.
     QCoro::Task<> deleteBox(QString boxName);
-    // Clears "tolmirBox", "sarvonaBox" and "kamrabodBox", then closes them in the same order.
+    // Clears the collections' boxes (in the order init() opens them), then closes them in that
+    // order.
     // The first failure writes "HIVE LIST CLEARING ERROR" to the debug log and ends the steps.
     // The set-aside copies and recorded sources of all three are removed first.
     QCoro::Task<> deleteAllBoxes();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/bookmark_model.h"
+#include "data/models/collections.h"
 #include "ui/widgets/lazy_item_list.h"
 
 #include <QList>
@@ -83,7 +84,7 @@ private:
     void restyle();
 
     QList<BookmarkModel> _all;
-    std::int64_t _volumeId = 236;
+    std::int64_t _volumeId = kCollectionTable.front().id;
     std::vector<Item> _items;
     std::unordered_map<int, Card> _cards;
     int _cardsWidth = -1;

@@ -8,7 +8,6 @@
 #include <QPushButton>
 
 namespace {
-const char *const kLabels[] = {"Sahihul Sarvona", "Sahihi Tolmir", "Sunani Kamrabod"};
 const QColor kGreyBorder(0x77, 0x77, 0x77);
 } // namespace
 
@@ -17,7 +16,7 @@ BookSelection::BookSelection(OnSelected onSelected, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(du::wi(12));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < int(kCollectionCount); ++i) {
         auto *button = new QPushButton(this);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::TabFocus);
@@ -43,13 +42,13 @@ void BookSelection::select(int position) {
 }
 
 void BookSelection::retranslate() {
-    for (int i = 0; i < 3; ++i)
-        _choices[size_t(i)]->setText(t(QString::fromUtf8(kLabels[i])));
+    for (int i = 0; i < int(kCollectionCount); ++i)
+        _choices[size_t(i)]->setText(t(kCollectionTable[size_t(i)].title()));
 }
 
 void BookSelection::restyle() {
     const AppTheme &theme = myTheme().theme();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < int(kCollectionCount); ++i) {
         const bool chosen = i == _selected;
         const QColor fill = chosen ? kAccentOrange : theme.scaffoldBackground;
         const QColor border = chosen ? kAccentOrange : kGreyBorder;

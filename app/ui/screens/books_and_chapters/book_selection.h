@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/collections.h"
+
 #include <QWidget>
 
 #include <array>
@@ -15,7 +17,7 @@ class BookSelection : public QWidget {
 public:
     using OnSelected = std::function<void(std::int64_t volumeId)>;
     // The volume ids of the collections, in the order of the choices.
-    static constexpr std::array<std::int64_t, 3> kVolumeIds{236, 365, 366};
+    static constexpr std::array<std::int64_t, kCollectionCount> kVolumeIds = collectionIds();
 
     explicit BookSelection(OnSelected onSelected, QWidget *parent = nullptr);
 
@@ -29,5 +31,5 @@ private:
 
     OnSelected _onSelected;
     int _selected = 0;
-    std::array<QPushButton *, 3> _choices{};
+    std::array<QPushButton *, kCollectionCount> _choices{};
 };

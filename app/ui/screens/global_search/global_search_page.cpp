@@ -6,6 +6,7 @@
 #include "ui/widgets/app_keyboard.h"
 
 #include "blocs/search/global_search.h"
+#include "data/models/collections.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/content_document.h"
 #include "ui/widgets/rounded_box.h"
@@ -53,10 +54,14 @@ const QColor kChipGrey(0x8D, 0x97, 0x95);
 constexpr std::size_t kKeptShownCards = 64;
 constexpr std::size_t kKeptMeasuredCards = 192;
 
-const std::array<QString, 4> &chipNames() {
-    static const std::array<QString, 4> names{
-        QStringLiteral("Barchasi"), QStringLiteral("Sahihul Sarvona"),
-        QStringLiteral("Sahihi Tolmir"), QStringLiteral("Sunani Kamrabod")};
+// "Barchasi", then one chip per collection.
+const std::array<QString, GlobalSearchPage::kChips> &chipNames() {
+    static const std::array<QString, GlobalSearchPage::kChips> names = [] {
+        std::array<QString, GlobalSearchPage::kChips> all{QStringLiteral("Barchasi")};
+        for (std::size_t c = 0; c < kCollectionCount; ++c)
+            all[c + 1] = kCollectionTable[c].title();
+        return all;
+    }();
     return names;
 }
 
@@ -167,7 +172,7 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     _chipRow->setAutoFillBackground(false);
     _chipLayout = new QHBoxLayout(_chipRow);
     _chipLayout->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kChips; ++i) {
         auto *chip = new QPushButton(_chipRow);
         chip->setObjectName(QStringLiteral("chip%1").arg(i));
         chip->setCursor(Qt::PointingHandCursor);
@@ -270,14 +275,18 @@ GlobalSearchPage::~GlobalSearchPage() {
     _results->setDelegate(nullptr);
 }
 
+// A volume outside the table gets the last collection's badge.
+static const Collection &badgeCollection(std::int64_t bookId) {
+    const Collection *collection = collectionById(bookId);
+    return collection ? *collection : kCollectionTable.back();
+}
+
 QChar GlobalSearchPage::badgeLetter(std::int64_t bookId) {
-    return bookId == 236 ? u'S' : bookId == 365 ? u'T' : u'K';
+    return badgeCollection(bookId).badgeLetter;
 }
 
 QColor GlobalSearchPage::badgeColour(std::int64_t bookId) {
-    return bookId == 236 ? QColor(0x00, 0x4E, 0x2E)
-           : bookId == 365 ? QColor(0x15, 0x46, 0x67)
-                           : QColor(0x8F, 0x4C, 0x35);
+    return QColor::fromRgb(QRgb(badgeCollection(bookId).badgeRgb));
 }
 
 void GlobalSearchPage::queryChanged(const QString &query) {
@@ -364,7 +373,7 @@ void GlobalSearchPage::restyle() {
 
 void GlobalSearchPage::styleChips() {
     const AppTheme &th = theme();
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kChips; ++i) {
         QPushButton *chip = _chips[size_t(i)];
         const bool chosen = i == _search->selectedIndex();
         chip->setFont(fonts::interfaceFont(du::sp(14), fonts::medium));
@@ -395,7 +404,7 @@ void GlobalSearchPage::updateChipLabels() {
         _chipMetricsSize = chipPx;
     }
     bool changed = false;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kChips; ++i) {
         const int count = i == 0 ? _search->currentCount() : _search->resultCount(i - 1);
         QPushButton *chip = _chips[size_t(i)];
         const QString label =

@@ -33,6 +33,9 @@ class SvgIcon;
 class GlobalSearchPage : public QWidget, private LazyItemDelegate {
     Q_OBJECT
 public:
+    // "Barchasi" and one chip per collection.
+    static constexpr int kChips = 1 + GlobalSearch::kCollections;
+
     // The query field's fill follows the theme of the moment the page is made.
     GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> tolmir,
                      QList<HiveHadith> kamrabod, QWidget *parent = nullptr);
@@ -140,7 +143,7 @@ private:
     QLabel *_title;
     QWidget *_chipRow;
     QHBoxLayout *_chipLayout;
-    std::array<QPushButton *, 4> _chips{};
+    std::array<QPushButton *, kChips> _chips{};
     LazyItemList *_results;
     // Most recently used first: the cards painted, and the cards only measured.
     std::list<CardTexts> _shownCards;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "data/models/collections.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -49,7 +52,7 @@ public:
     static constexpr int kArrowMs = 300;
     static constexpr int kMenuOffset = 50;
     // The volumes of the three collections, removed at sign-out.
-    static constexpr std::int64_t kCollections[3] = {236, 365, 366};
+    static constexpr std::array<std::int64_t, kCollectionCount> kCollections = collectionIds();
 
     explicit LoggedInButton(SignOutAction signOut, QWidget *parent = nullptr);
 
