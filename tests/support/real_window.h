@@ -6,11 +6,21 @@
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
 
+#include <QAbstractAnimation>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 
 #include <memory>
+
+// Whether no finite animation under root runs (a page sliding in, a menu opening, a label
+// floating): only then does a click through the X server land where the widget comes to rest.
+inline bool animationsEnded(const QWidget *root) {
+    for (const QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>())
+        if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0)
+            return false;
+    return true;
+}
 
 // The program's window on the real X display, built the way the program starts: the services
 // prepared, the root in a 1280 x 720 window titled "Dusar kalvora", shown and exposed, and the

@@ -57,6 +57,8 @@ public:
     // The screen has closed: the pending step is dropped and every later call does nothing.
     void close();
     bool isClosed() const { return _closed; }
+    // Whether a debounced step of the search is still to run (the shown lists may change yet).
+    bool isSearchPending() const { return _debouncer.isPending(); }
 
     // The filter itself, at once and without a redraw: sets the shown lists for query.
     void applyFilter(const QString &query);

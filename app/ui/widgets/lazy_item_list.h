@@ -139,6 +139,9 @@ public:
     bool isMeasured(int index) const;
     // Whether every height is a laid-out one.
     bool allMeasured() const { return _unmeasured == 0; }
+    // Whether a background pass is still to come (with near-view-only measuring it stops while
+    // items far from the view are left).
+    bool isMeasuring() const { return _measureTimer.isActive(); }
     // The height of the whole column, estimates included.
     int contentHeight() const;
 

@@ -75,7 +75,13 @@ bool clickCentre(QWidget *widget) {
 bool typeInto(QWidget *target, const QString &text) {
     if (!clickCentre(target))
         return false;
-    QTest::qWait(100);
+    // Typed keys go where the focus is: into target (or one of its boxes) once the click has
+    // reached it.
+    const auto focused = [target] {
+        return target->hasFocus() || target->isAncestorOf(QApplication::focusWidget());
+    };
+    if (!QTest::qWaitFor(focused, 20000))
+        return false;
     return xdotool({"type", "--delay", "15", text});
 }
 
@@ -172,15 +178,15 @@ private Q_SLOTS:
         // The sign-in button opens the sign-in dialog, its link the registration dialog.
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginButton *>(home()->appBar()->accountButton()),
                                  kWait);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QVERIFY(clickCentre(home()->appBar()->accountButton()));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginPage *>(navigator->top()), kWait);
         auto *login = qobject_cast<LoginPage *>(navigator->top());
-        QTest::qWait(400);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QVERIFY(clickCentre(login->signupLink()));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<RegisterPage *>(navigator->top()), kWait);
         auto *registration = qobject_cast<RegisterPage *>(navigator->top());
-        QTest::qWait(400);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
 
         // Registration: typed on the keyboard, sent with the button.
         QVERIFY(typeInto(registration->loginField()->controller(), kLogin));
@@ -205,7 +211,7 @@ private Q_SLOTS:
 
         // The code, typed into the five boxes.
         auto *code = qobject_cast<CodeConfirmPage *>(navigator->top());
-        QTest::qWait(400);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QVERIFY(typeInto(code->codeEntry(), "12345"));
         QTRY_COMPARE(code->codeEntry()->code(), "12345");
         shoot(window, "code");
@@ -224,7 +230,7 @@ private Q_SLOTS:
 
         // Sign-in.
         login = qobject_cast<LoginPage *>(navigator->top());
-        QTest::qWait(400);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QVERIFY(typeInto(login->loginField()->controller(), kLogin));
         QVERIFY(typeInto(login->passwordField()->controller(), kPassword));
         QTRY_COMPARE(login->passwordField()->text(), QString(kPassword));
@@ -267,7 +273,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             tile() && tile()->mainButton()->look() == BookMainButton::Look::download, kWait);
         QCOMPARE(BoxStore::instance().box(HiveService::sarvonaBox)->length(), 0);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QVERIFY(clickCentre(tile()->mainButton()));
         QTRY_VERIFY_WITH_TIMEOUT(
             tile() && tile()->mainButton()->look() == BookMainButton::Look::read, kWait);
@@ -290,7 +296,7 @@ private Q_SLOTS:
                  QStringList());
 
         // Opens the volume, then the first baab of the first kitaab.
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QVERIFY(tile());
         QVERIFY(clickCentre(tile()->mainButton()));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<BooksAndChapters *>(navigator->top()), kWait);
@@ -303,7 +309,7 @@ private Q_SLOTS:
             if (babs->entries()[i].baab)
                 entry = i;
         QVERIFY(entry >= 0);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QVERIFY(clickAt(babs->viewport(), babs->entryRect(entry).center()));
         QTRY_VERIFY_WITH_TIMEOUT(navigator->top()->findChild<HadithView *>(), kWait);
         auto *reader = navigator->top()->findChild<HadithView *>();
@@ -314,7 +320,7 @@ private Q_SLOTS:
 
         // Bookmarks the first hadith with its card's own button.
         HadithListArea *cards = reader->listArea();
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(cards->bookmarkButtonRect(0).isValid(), kWait);
         QVERIFY(clickAt(cards->viewport(), cards->bookmarkButtonRect(0).center()));
         QTRY_VERIFY_WITH_TIMEOUT(reader->isBookmarked(first), kWait);
@@ -333,20 +339,20 @@ private Q_SLOTS:
         // Back home, then sign-out through the account menu and its question.
         while (navigator->depth() > 1) {
             navigator->pop();
-            QTest::qWait(200);
+            QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         }
         QTRY_VERIFY_WITH_TIMEOUT(home(), kWait);
         signedIn = qobject_cast<LoggedInButton *>(home()->appBar()->accountButton());
         QVERIFY(signedIn);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QVERIFY(clickCentre(signedIn));
         QTRY_VERIFY_WITH_TIMEOUT(signedIn->isMenuOpen(), kWait);
-        QTest::qWait(400);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         shoot(window, "menu");
         QVERIFY(clickCentre(signedIn->menu()->signOutEntry()));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ConfirmDialog *>(navigator->top()), kWait);
         auto *question = qobject_cast<ConfirmDialog *>(navigator->top());
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QVERIFY(clickCentre(question->yesButton()));
 
         // Signed out: a fresh home screen with the sign-in button; the volume, the token, the

@@ -101,7 +101,7 @@ private Q_SLOTS:
         BookItem *tile = library->tiles()[1];
         QCOMPARE(tile->payload().id, 365);
         QCOMPARE(tile->mainButton()->look(), BookMainButton::Look::download);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
 
         const QString file = documents() + "/365.db";
         QVERIFY(!QFile::exists(file));
@@ -125,13 +125,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(opened->state().selectedKitaab().has_value(), kWait);
         navigator->pop();
         QTRY_VERIFY_WITH_TIMEOUT(navigator->topName() == QString("/home"), kWait);
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(tile->deleteButton()->isVisible(), kWait);
 
         // Deletes it, after the question.
         QVERIFY(clickCentre(tile->deleteButton()));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ConfirmDialog *>(navigator->top()), kWait);
         auto *question = qobject_cast<ConfirmDialog *>(navigator->top());
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QVERIFY(clickCentre(question->yesButton()));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(file), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(tile->mainButton()->look(), BookMainButton::Look::download, kWait);

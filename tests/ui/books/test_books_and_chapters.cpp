@@ -44,8 +44,13 @@ INSERT INTO kalvora_hadith VALUES
   (4013, 413, 40, '7', 'ع', 'ع', '<p>ёлғиз</p>');
 )";
 
-// Long enough for both debounced search steps on a loaded sanitizer build.
+// Lets a resize reach the panes before they are looked at.
 constexpr int kSettleMs = 200;
+
+// Until both debounced steps of the last edit have run and been drawn.
+void settle(BooksAndChapters *screen) {
+    QTRY_VERIFY(!screen->state().isSearchPending());
+}
 
 BookPayload payload() {
     BookPayload book;
@@ -169,7 +174,7 @@ void TestBooksAndChapters::search(BooksAndChapters *screen, const QString &query
     screen->searchEdit()->setFocus();
     screen->searchEdit()->selectAll();
     QTest::keyClicks(screen->searchEdit(), query);
-    QTest::qWait(kSettleMs);
+    settle(screen);
 }
 
 void TestBooksAndChapters::opensOnTheFirstKitaab() {
@@ -267,7 +272,7 @@ void TestBooksAndChapters::clearButtonOnlyWithTextAndClearKeepsTheHighlight() {
     QVERIFY(screen->clearButton()->isVisible());
     QCOMPARE(screen->babView()->entries().size(), 1);
     QTest::mouseClick(screen->clearButton(), Qt::LeftButton);
-    QTest::qWait(kSettleMs);
+    settle(screen);
     QVERIFY(screen->searchEdit()->text().isEmpty());
     QVERIFY(!screen->clearButton()->isVisible());
     QCOMPARE(screen->kitaabList()->rows().size(), 4);
@@ -486,7 +491,7 @@ void TestBooksAndChapters::keystrokesShowWhatAFreshScreenShows() {
         else
             QTest::keyClick(screen->searchEdit(), text.back().toLatin1());
         QCOMPARE(screen->searchEdit()->text(), text);
-        QTest::qWait(kSettleMs);
+        settle(screen);
     }
     switch (change) {
     case Change::none:
@@ -501,7 +506,7 @@ void TestBooksAndChapters::keystrokesShowWhatAFreshScreenShows() {
         narrow();
         break;
     }
-    QTest::qWait(kSettleMs);
+    settle(screen);
     const Shown typedOn = shownOn(screen);
     QVERIFY(_host->navigator->pop());
     flushDeletes();

@@ -65,7 +65,10 @@ struct Shown {
     QImage pixels;
 };
 
+// Read once the list has laid out what it lays out ahead of need: until then, how far that work
+// has come depends on how fast the machine is.
 Shown shown(GlobalSearchPage &page) {
+    [&page] { QTRY_VERIFY_WITH_TIMEOUT(!page.resultList()->isMeasuring(), 30000); }();
     Shown out;
     for (int i = 0; i < 4; ++i)
         out.chips << (page.chip(i)->isVisible() ? page.chip(i)->text() : QString());

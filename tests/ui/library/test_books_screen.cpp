@@ -455,7 +455,8 @@ private Q_SLOTS:
         UpdatingWidget widget(std::make_shared<FixedVersion>(published), _host->page);
         QTRY_VERIFY(widget.bloc()->state().status != UpdaterStatus::initial);
         QTest::qWait(50);
-        QCOMPARE(widget.isVisibleTo(_host->page), shown);
+        // The check passes through inProgress first: a button to show may come later still.
+        QTRY_COMPARE(widget.isVisibleTo(_host->page), shown);
         if (shown)
             QCOMPARE(widget.button()->title(), QStringLiteral("Dasturni yangilash"));
     }

@@ -163,6 +163,8 @@ private Q_SLOTS:
         connect(&bloc, &BlocBase::stateChanged, &bloc,
                 [&] { seen << statusName(bloc.state().status); });
         bloc.add(UpdaterEvent::started{});
+        QTRY_COMPARE(seen, statuses);
+        // And nothing after them.
         QTest::qWait(50);
         QCOMPARE(seen, statuses);
         QCOMPARE(bloc.state().hasUpdate, hasUpdate);

@@ -236,7 +236,7 @@ void TestVolumeReadingState::deletingTheQueryRestoresTheLists() {
     auto state = loaded();
     for (const QString &query : {QString("sab"), QString("sa"), QString("s")}) {
         state->textChanged(query);
-        QTest::qWait(kSettleMs);
+        QTRY_VERIFY(!state->isSearchPending());
     }
     QCOMPARE(ids(state->shownHadiths()), (Ids{1003, 1004, 1005, 3001}));
     state->textChanged("");
