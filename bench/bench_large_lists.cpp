@@ -105,7 +105,8 @@ void storeBookmarks() {
 }
 
 struct Figures {
-    std::vector<double> bookmarksOpen, bookmarksCards, bookmarksSwitch, libraryPaint, libraryRefresh, refreshStall;
+    std::vector<double> bookmarksOpen, bookmarksCards, bookmarksSwitch, libraryPaint,
+        libraryRefresh, refreshStall;
     double paintRss = 0, refreshRss = 0;
 } g;
 

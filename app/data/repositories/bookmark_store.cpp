@@ -171,8 +171,7 @@ void BookmarkStore::readAllInBackground(QObject *receiver,
         }
         // The worker could not read it: the interface thread reads it the ordinary way.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [deliver] { deliver(readAll()); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [deliver] { deliver(readAll()); }, Qt::QueuedConnection);
     });
 }
 

@@ -291,7 +291,6 @@ void TestBookmarksScreen::arabicText() {
                                   "<span class=\"numbers\">٣</span>"));
 }
 
-
 void TestBookmarksScreen::longListShowsTheFrameThenEveryBookmark_data() {
     QTest::addColumn<int>("look");
     QTest::addColumn<int>("count");
