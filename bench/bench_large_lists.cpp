@@ -1,7 +1,9 @@
 // The long lists of the home screen with large data:
 //   - the bookmarks page with 10,000 stored bookmarks (each the size of a long hadith, spread
-//     over the three collections): from its creation to the end of its first drawing, and a
-//     switch to another collection until it is drawn. Goals: each within 100 ms.
+//     over the three collections): from its creation to the end of its first drawing (the time
+//     the interface thread is held), and a switch to another collection until it is drawn.
+//     Goals: each within 100 ms. Also reported: from the creation until the first drawing that
+//     shows the cards (the list is read on a worker meanwhile).
 //   - the library with a catalogue of 5,000 volumes (covers kept on disk from an earlier run):
 //     first paint from the page's creation (its catalogue machine reading the cache) to the end
 //     of its first drawing, and a refresh (the catalogue of 5,000 fetched from a loopback
@@ -42,6 +44,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -102,7 +105,8 @@ void storeBookmarks() {
 }
 
 struct Figures {
-    std::vector<double> bookmarksOpen, bookmarksSwitch, libraryPaint, libraryRefresh, refreshStall;
+    std::vector<double> bookmarksOpen, bookmarksCards, bookmarksSwitch, libraryPaint,
+        libraryRefresh, refreshStall;
     double paintRss = 0, refreshRss = 0;
 } g;
 
@@ -125,12 +129,21 @@ void BM_BookmarksOpen(benchmark::State &state) {
         const double ms = bench_clock::ms(Clock::now() - start);
         state.SetIterationTime(ms / 1000.0);
         g.bookmarksOpen.push_back(ms);
-        if (page->bookmarks().size() != kBookmarks || page->itemCount() == 0 || frame.isNull())
+        if (page->isLoading()) {
+            QEventLoop loop;
+            QObject::connect(page.get(), &BookmarksScreen::loaded, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        const QPixmap cards = page->grab();
+        g.bookmarksCards.push_back(bench_clock::ms(Clock::now() - start));
+        if (page->bookmarks().size() != kBookmarks || page->itemCount() == 0 || frame.isNull() ||
+            cards.isNull())
             state.SkipWithError("the page did not show the bookmarks");
         page.reset();
         QCoreApplication::processEvents();
     }
     state.counters["median_ms"] = bench_clock::median(g.bookmarksOpen);
+    state.counters["cards_median_ms"] = bench_clock::median(g.bookmarksCards);
 }
 BENCHMARK(BM_BookmarksOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
@@ -162,6 +175,11 @@ BENCHMARK(BM_BookmarksTexts)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 void BM_BookmarksSwitch(benchmark::State &state) {
     ensureBookmarks();
     auto page = std::make_unique<BookmarksScreen>();
+    if (page->isLoading()) {
+        QEventLoop loop;
+        QObject::connect(page.get(), &BookmarksScreen::loaded, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     page->resize(1105, 836);
     page->grab();
     int position = 0;
@@ -373,6 +391,8 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
 
     report("bookmarks page open, 10,000 bookmarks", g.bookmarksOpen, "goal at most 100 ms");
+    report("bookmarks page open to the drawn cards, 10,000 bookmarks", g.bookmarksCards,
+           "the list is read on a worker meanwhile");
     report("bookmarks collection switch, 10,000 bookmarks", g.bookmarksSwitch,
            "goal at most 100 ms");
     report("library first paint, 5,000 volumes", g.libraryPaint, "goal at most 100 ms");

@@ -4,6 +4,10 @@
 #include "utils/settings/preferences_store.h"
 #include "utils/settings/text_list_store.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -29,6 +33,36 @@ TextListStore *taggedList() {
     if (list.untaggedCount() > 0 && !list.tagUntagged(identityOf))
         return nullptr;
     return &list;
+}
+
+// Thousands of long texts: they are decoded on several threads at once (each text on its own,
+// into its own place), then gathered in stored order; texts that do not decode are left out.
+QList<BookmarkModel> decodeAll(const QList<QByteArray> &texts) {
+    std::vector<std::optional<BookmarkModel>> decoded(size_t(texts.size()));
+    const auto decodeRange = [&texts, &decoded](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            decoded[size_t(i)] = BookmarkModel::fromJsonUtf8(texts[i]);
+    };
+    constexpr qsizetype kPerThread = 500;
+    const qsizetype threads = std::clamp<qsizetype>(
+        texts.size() / kPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads <= 1) {
+        decodeRange(0, texts.size());
+    } else {
+        std::vector<std::thread> workers;
+        const qsizetype share = (texts.size() + threads - 1) / threads;
+        for (qsizetype from = share; from < texts.size(); from += share)
+            workers.emplace_back(decodeRange, from, std::min(texts.size(), from + share));
+        decodeRange(0, std::min(texts.size(), share));
+        for (std::thread &worker : workers)
+            worker.join();
+    }
+    QList<BookmarkModel> bookmarks;
+    bookmarks.reserve(texts.size());
+    for (std::optional<BookmarkModel> &bookmark : decoded)
+        if (bookmark)
+            bookmarks.append(std::move(*bookmark));
+    return bookmarks;
 }
 
 void reportFailure(const char *what) {
@@ -102,34 +136,50 @@ QList<BookmarkModel> BookmarkStore::readAll() {
         for (const QString &text : storedTexts())
             stored->append(text.toUtf8());
     }
-    const QList<QByteArray> &texts = *stored;
-    // Thousands of long texts: they are decoded on several threads at once (each text on its
-    // own, into its own place), then gathered in stored order.
-    std::vector<std::optional<BookmarkModel>> decoded(size_t(texts.size()));
-    const auto decodeRange = [&texts, &decoded](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i)
-            decoded[size_t(i)] = BookmarkModel::fromJsonUtf8(texts[i]);
+    return decodeAll(*stored);
+}
+
+void BookmarkStore::readAllInBackground(QObject *receiver,
+                                        std::function<void(QList<BookmarkModel>)> done) {
+    PreferencesStore &store = PreferencesStore::instance();
+    QPointer<QObject> target(receiver);
+    // The answer goes through the application object, which outlives every receiver, so that
+    // a receiver destroyed meanwhile is noticed on its own thread instead of being posted to.
+    const auto deliver = [target, done = std::move(done)](QList<BookmarkModel> bookmarks) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, done, bookmarks = std::move(bookmarks)]() mutable {
+                if (target)
+                    done(std::move(bookmarks));
+            },
+            Qt::QueuedConnection);
     };
-    constexpr qsizetype kPerThread = 500;
-    const qsizetype threads = std::clamp<qsizetype>(
-        texts.size() / kPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
-    if (threads <= 1) {
-        decodeRange(0, texts.size());
-    } else {
-        std::vector<std::thread> workers;
-        const qsizetype share = (texts.size() + threads - 1) / threads;
-        for (qsizetype from = share; from < texts.size(); from += share)
-            workers.emplace_back(decodeRange, from, std::min(texts.size(), from + share));
-        decodeRange(0, std::min(texts.size(), share));
-        for (std::thread &worker : workers)
-            worker.join();
+    if (!store.isBookmarkListWritable()) {
+        deliver(readAll());
+        return;
     }
-    QList<BookmarkModel> bookmarks;
-    bookmarks.reserve(texts.size());
-    for (std::optional<BookmarkModel> &bookmark : decoded)
-        if (bookmark)
-            bookmarks.append(std::move(*bookmark));
-    return bookmarks;
+    // A connection of the worker's own: the settings layer's one belongs to this thread. The
+    // file is in write-ahead mode, so the worker reads one whole version of the list even while
+    // a write goes on.
+    const QString path = store.bookmarkList().path();
+    QThreadPool::globalInstance()->start([path, deliver] {
+        TextListStore own(path);
+        std::optional<QList<QByteArray>> texts = own.utf8Texts();
+        if (texts) {
+            deliver(decodeAll(*texts));
+            return;
+        }
+        // The worker could not read it: the interface thread reads it the ordinary way.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [deliver] { deliver(readAll()); }, Qt::QueuedConnection);
+    });
+}
+
+std::optional<qsizetype> BookmarkStore::storedCount() {
+    PreferencesStore &store = PreferencesStore::instance();
+    if (!store.isBookmarkListWritable())
+        return std::nullopt;
+    return store.bookmarkList().count();
 }
 
 bool BookmarkStore::writeAll(const QList<BookmarkModel> &bookmarks) {

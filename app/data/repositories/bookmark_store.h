@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Tells whoever shows messages to the reader that a bookmark change was not stored.
@@ -50,6 +51,14 @@ public:
     static Outcome toggle(const BookmarkModel &bookmark, QSet<QString> &keys);
     // Every stored bookmark that decodes, in stored order.
     static QList<BookmarkModel> readAll();
+    // The same, read and decoded on a worker thread of its own, so that a long list does not
+    // hold up the interface thread; done then runs on the interface thread with the result,
+    // unless receiver is gone by then. done never runs before this returns.
+    static void readAllInBackground(QObject *receiver,
+                                    std::function<void(QList<BookmarkModel>)> done);
+    // How many texts are stored (decodable or not), without reading them; none when that cannot
+    // be told cheaply.
+    static std::optional<qsizetype> storedCount();
     // Replaces the stored list with bookmarks, re-encoded, in the given order. False (and
     // writeFailed()) when it was not stored.
     static bool writeAll(const QList<BookmarkModel> &bookmarks);

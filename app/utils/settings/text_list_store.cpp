@@ -121,6 +121,18 @@ std::optional<QList<QByteArray>> TextListStore::utf8Texts() {
     }
 }
 
+std::optional<qsizetype> TextListStore::count() {
+    SQLite::Database *db = _open();
+    if (!db)
+        return std::nullopt;
+    try {
+        return qsizetype(db->execAndGet("SELECT count(*) FROM entry").getInt64());
+    } catch (const std::exception &error) {
+        _fail("read", error);
+        return std::nullopt;
+    }
+}
+
 std::optional<QStringList> TextListStore::texts() {
     SQLite::Database *db = _open();
     if (!db)

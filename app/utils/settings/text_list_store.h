@@ -40,6 +40,8 @@ public:
     std::optional<QStringList> texts();
     // The same as the UTF-8 bytes they are stored as (for a reader that decodes them itself).
     std::optional<QList<QByteArray>> utf8Texts();
+    // How many texts are stored, without reading them.
+    std::optional<qsizetype> count();
     // The tags of the tagged entries that have one, oldest first.
     std::optional<QStringList> tags();
     qsizetype untaggedCount();

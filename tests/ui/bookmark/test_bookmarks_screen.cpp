@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 // The bookmarks page: what it shows for each collection, and removing bookmarks from it.
 class TestBookmarksScreen : public QObject {
@@ -30,6 +32,10 @@ private Q_SLOTS:
     void removeActionReadsTheSameInBothScripts_data();
     void removeActionReadsTheSameInBothScripts();
     void arabicText();
+    void longListShowsTheFrameThenEveryBookmark_data();
+    void longListShowsTheFrameThenEveryBookmark();
+    void removalAfterALongRead();
+    void pageClosedDuringTheRead();
 
 private:
     std::unique_ptr<UiFixture> _ui;
@@ -75,6 +81,40 @@ void addLooks() {
     QTest::addColumn<int>("look");
     for (int look = 0; look < 4; ++look)
         QTest::newRow(qPrintable(lookName(look))) << look;
+}
+
+// count texts over the three collections and none, four kitaabs, every 97th one undecodable;
+// decoded gets the bookmarks in stored order.
+QStringList manyTexts(int count, QList<BookmarkModel> &decoded) {
+    static const std::optional<qint64> volumes[] = {236, 365, 366, std::nullopt};
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        if (i % 97 == 5) {
+            texts << QStringLiteral("{\"hadithId\":%1}").arg(i);
+            continue;
+        }
+        const BookmarkModel model = bookmark(volumes[i % 4], 10000 + i,
+                                             QStringLiteral("Китоб %1").arg((i / 4) % 4), i % 50);
+        decoded << model;
+        texts << json(model);
+    }
+    return texts;
+}
+
+// What the page's groups must be for volume, from the decoded list.
+std::vector<std::pair<QString, std::vector<int>>> expectedGroups(const QList<BookmarkModel> &all,
+                                                                 qint64 volume) {
+    std::vector<std::pair<QString, std::vector<int>>> out;
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i].mainBookId != volume)
+            continue;
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const auto &group) { return group.first == all[i].bookTitle; });
+        if (it == out.end())
+            it = out.insert(out.end(), {all[i].bookTitle, {}});
+        it->second.push_back(i);
+    }
+    return out;
 }
 
 } // namespace
@@ -249,6 +289,97 @@ void TestBookmarksScreen::arabicText() {
     const QString html = BookmarksScreen::arabicHtml(QStringLiteral("باب 12 و 3"));
     QCOMPARE(html, QStringLiteral("باب <span class=\"numbers\">١٢</span> و "
                                   "<span class=\"numbers\">٣</span>"));
+}
+
+void TestBookmarksScreen::longListShowsTheFrameThenEveryBookmark_data() {
+    QTest::addColumn<int>("look");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("onWorker");
+    for (int look = 0; look < 4; ++look)
+        QTest::newRow(qPrintable(lookName(look)))
+            << look << int(BookmarksScreen::kReadAtOnce) + 300 << true;
+    QTest::newRow("short list, read at once") << 0 << int(BookmarksScreen::kReadAtOnce) << false;
+}
+
+// A long list is read on a worker: the page shows its frame at once (never the animation nor the
+// message of an empty collection, also after a switch), then every bookmark in stored order.
+void TestBookmarksScreen::longListShowsTheFrameThenEveryBookmark() {
+    QFETCH(int, look);
+    QFETCH(int, count);
+    QFETCH(bool, onWorker);
+    _ui->setTheme(kLooks[size_t(look)].first);
+    _ui->setScript(kLooks[size_t(look)].second);
+    QList<BookmarkModel> decoded;
+    store(manyTexts(count, decoded));
+    BookmarksScreen page;
+    QSignalSpy loaded(&page, &BookmarksScreen::loaded);
+    page.resize(1100, 760);
+    page.show();
+    QCOMPARE(page.isLoading(), onWorker);
+    if (onWorker) {
+        // The answer is queued: nothing has arrived before the event loop runs.
+        QVERIFY(page.bookmarks().isEmpty());
+        QVERIFY(!page.animation()->isVisible());
+        QVERIFY(page.bookSelection()->isVisible());
+        QVERIFY(page.list()->isVisible());
+        QVERIFY(!page.emptyMessage()->isVisible());
+        UiFixture::screenshot(&page, QStringLiteral("bookmarks_reading_%1").arg(lookName(look)));
+        page.bookSelection()->select(1);
+        QCOMPARE(page.selectedVolumeId(), 365);
+        QVERIFY(!page.emptyMessage()->isVisible());
+        QVERIFY(!page.animation()->isVisible());
+        page.bookSelection()->select(0);
+        QVERIFY(loaded.wait());
+        QVERIFY(!page.isLoading());
+    }
+    QCOMPARE(loaded.count(), onWorker ? 1 : 0);
+    QCOMPARE(page.bookmarks(), decoded);
+    QCOMPARE(page.selectedVolumeId(), 236);
+    QCOMPARE(page.groups(), expectedGroups(decoded, 236));
+    QVERIFY(page.list()->isVisible());
+    QVERIFY(!page.emptyMessage()->isVisible());
+    page.list()->grab();
+    QVERIFY(page.list()->isMeasured(1));
+    UiFixture::screenshot(&page, QStringLiteral("bookmarks_read_%1").arg(lookName(look)));
+    page.bookSelection()->select(2);
+    QCOMPARE(page.groups(), expectedGroups(decoded, 366));
+}
+
+// Removing a card of a list read on a worker writes back every other bookmark read, in order
+// (the undecodable texts go, the ones of no collection stay).
+void TestBookmarksScreen::removalAfterALongRead() {
+    QList<BookmarkModel> decoded;
+    store(manyTexts(int(BookmarksScreen::kReadAtOnce) + 50, decoded));
+    BookmarksScreen page;
+    QSignalSpy loaded(&page, &BookmarksScreen::loaded);
+    page.resize(1100, 760);
+    page.show();
+    QVERIFY(page.isLoading());
+    QVERIFY(loaded.wait());
+    const int position = page.groups().at(1).second.at(2);
+    page.remove(position);
+    decoded.removeAt(position);
+    QCOMPARE(page.bookmarks(), decoded);
+    QCOMPARE(BookmarkStore::readAll(), decoded);
+    QCOMPARE(BookmarkStore::storedTexts().size(), decoded.size());
+}
+
+// A page closed before its list arrives drops the answer.
+void TestBookmarksScreen::pageClosedDuringTheRead() {
+    QList<BookmarkModel> decoded;
+    store(manyTexts(int(BookmarksScreen::kReadAtOnce) + 50, decoded));
+    auto page = std::make_unique<BookmarksScreen>();
+    QVERIFY(page->isLoading());
+    page.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    // The answer, posted by then, is handled here and finds no page.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    BookmarksScreen next;
+    QCOMPARE(next.isLoading(), true);
+    QSignalSpy loaded(&next, &BookmarksScreen::loaded);
+    QVERIFY(loaded.wait());
+    QCOMPARE(next.bookmarks(), decoded);
 }
 
 DUSAR_TEST_MAIN(TestBookmarksScreen, QApplication)

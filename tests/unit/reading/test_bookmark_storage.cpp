@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 // Where the bookmark list lives: its own file beside the settings, moved over from a settings
 // file of an earlier build, never overwritten when what is stored cannot be read.
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void otherSettingsWritesLeaveTheListAlone();
     void longListReadsInStoredOrderWithoutWhatDoesNotDecode();
     void damagedListFileIsNeverOverwritten();
+    void backgroundReadGivesWhatTheOrdinaryReadGives();
 };
 
 void TestBookmarkStorage::unreadableListIsKeptAndEveryWriteRefused() {
@@ -284,6 +287,48 @@ void TestBookmarkStorage::damagedListFileIsNeverOverwritten() {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be opened"));
     QVERIFY(!store.setStringList(kKey, {text(bookmark(236, 1))}));
     QCOMPARE(bytesOf(listFile), garbage);
+}
+
+// The read on a worker answers on this thread, after it has returned, with the same records
+// as the ordinary read; a receiver gone by then gets nothing.
+void TestBookmarkStorage::backgroundReadGivesWhatTheOrdinaryReadGives() {
+    PreferencesStore &store = PreferencesStore::instance();
+    QVERIFY(store.isBookmarkListWritable());
+    QStringList texts;
+    for (qint64 i = 0; i < 1207; ++i)
+        texts << (i % 101 == 3
+                      ? QStringLiteral("{not json")
+                      : text(bookmark(
+                            i % 4 == 0 ? std::nullopt : std::optional<qint64>(236 + i % 3), i)));
+    QVERIFY(store.setStringList(kKey, texts));
+    QCOMPARE(BookmarkStore::storedCount(), std::optional<qsizetype>(texts.size()));
+    const QList<BookmarkModel> expected = BookmarkStore::readAll();
+    QCOMPARE(expected.size(), texts.size() - 12);
+
+    QObject receiver;
+    std::optional<QList<BookmarkModel>> answer;
+    int answers = 0;
+    auto gone = std::make_unique<QObject>();
+    bool goneAnswered = false;
+    BookmarkStore::readAllInBackground(
+        gone.get(), [&goneAnswered](QList<BookmarkModel>) { goneAnswered = true; });
+    gone.reset();
+    BookmarkStore::readAllInBackground(&receiver, [&](QList<BookmarkModel> read) {
+        QCOMPARE(QThread::currentThread(), receiver.thread());
+        answer = std::move(read);
+        ++answers;
+    });
+    QVERIFY(!answer);
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(*answer, expected);
+    // Both workers are done and whatever they posted is handled: the receiver that is gone
+    // got nothing.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(answers, 1);
+    QVERIFY(!goneAnswered);
+    QVERIFY(store.setStringList(kKey, {}));
+    QCOMPARE(BookmarkStore::storedCount(), std::optional<qsizetype>(0));
 }
 
 DUSAR_TEST_MAIN(TestBookmarkStorage, QCoreApplication)

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -66,7 +67,20 @@ QFont removeFont() {
 
 BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bookmarksScreen"));
-    _all = BookmarkStore::readAll();
+    // A long list would hold the page back for as long as its texts take to read: the page then
+    // shows at once and its cards follow. A short one is shown whole from the first frame.
+    const std::optional<qsizetype> stored = BookmarkStore::storedCount();
+    _loading = stored && *stored > kReadAtOnce;
+    if (_loading) {
+        BookmarkStore::readAllInBackground(this, [this](QList<BookmarkModel> all) {
+            _all = std::move(all);
+            _loading = false;
+            rebuild();
+            Q_EMIT loaded();
+        });
+    } else {
+        _all = BookmarkStore::readAll();
+    }
 
     _stack = new QStackedLayout(this);
     auto *empty = new QWidget(this);
@@ -158,9 +172,10 @@ void BookmarksScreen::rebuild() {
         for (int member : members)
             _items.push_back({false, {}, member});
     }
-    _stack->setCurrentIndex(_all.isEmpty() ? 0 : 1);
-    _empty->setVisible(_items.empty());
-    _listBox->setVisible(!_items.empty());
+    // While the list is read, the page shows the frame it will have, never an empty state.
+    _stack->setCurrentIndex(_all.isEmpty() && !_loading ? 0 : 1);
+    _empty->setVisible(_items.empty() && !_loading);
+    _listBox->setVisible(!_items.empty() || _loading);
     _list->reset();
 }
 

@@ -22,15 +22,22 @@ class RoundedBox;
 
 // The bookmarks page of the home screen: the stored bookmarks of one collection at a time,
 // grouped by kitaab title, each with its remove action; the animation alone when nothing is
-// stored. The stored list is read once, when the page is made.
+// stored. The stored list is read once, when the page is made; a long one is read on a worker
+// while the page already shows its frame (title, collection selector and an empty list box),
+// and its cards follow once the read is done (loaded()).
 class BookmarksScreen : public QWidget, private LazyItemDelegate {
     Q_OBJECT
 public:
     explicit BookmarksScreen(QWidget *parent = nullptr);
     ~BookmarksScreen() override;
 
+    // Lists of up to this many stored texts are read before the page is first shown.
+    static constexpr qsizetype kReadAtOnce = 1000;
+
     // Every bookmark the page read, in stored order, less the ones removed here.
     const QList<BookmarkModel> &bookmarks() const { return _all; }
+    // While the stored list is still being read (nothing is shown in the list yet).
+    bool isLoading() const { return _loading; }
     std::int64_t selectedVolumeId() const { return _volumeId; }
     // The groups of the selected collection: titles in order of first appearance, each with its
     // bookmarks (positions in bookmarks()) in stored order.
@@ -50,6 +57,10 @@ public:
     // The rectangle of the remove action of the card of bookmarks() position, in list viewport
     // coordinates (none when that card is not in the list).
     QRectF removeRect(int position) const;
+
+Q_SIGNALS:
+    // The list read on a worker has arrived and is shown.
+    void loaded();
 
 private:
     struct Item {
@@ -84,6 +95,7 @@ private:
     void restyle();
 
     QList<BookmarkModel> _all;
+    bool _loading = false;
     std::int64_t _volumeId = kCollectionTable.front().id;
     std::vector<Item> _items;
     std::unordered_map<int, Card> _cards;
