@@ -340,6 +340,13 @@ void PublisherServer::serveVolume(const std::string &path, httplib::Response &re
 }
 
 void PublisherServer::routes() {
+    faultRoutes();
+    catalogueRoutes();
+    accountRoutes();
+    siteRoutes();
+}
+
+void PublisherServer::faultRoutes() {
     _server.set_pre_routing_handler(
         [this](const httplib::Request &request, httplib::Response &response) {
             delay();
@@ -370,8 +377,9 @@ void PublisherServer::routes() {
         std::fprintf(stderr, "%s %s %d\n", request.method.c_str(), request.path.c_str(),
                      response.status);
     });
+}
 
-    // Catalogue and downloads.
+void PublisherServer::catalogueRoutes() {
     _server.Get("/api/v2/kalvora", [this](const httplib::Request &, httplib::Response &response) {
         QJsonArray payload;
         const QJsonObject own = sidecar();
@@ -430,8 +438,9 @@ void PublisherServer::routes() {
         else
             response.status = 404;
     });
+}
 
-    // Accounts.
+void PublisherServer::accountRoutes() {
     const auto form = [this](const char *path, auto operation) {
         _server.Post(
             std::string("/api/v2/") + path,
@@ -473,8 +482,9 @@ void PublisherServer::routes() {
                    [this](const httplib::Request &request, httplib::Response &response) {
                        reply(response, _accounts.deleteProfile(bearer(request)));
                    });
+}
 
-    // The web site.
+void PublisherServer::siteRoutes() {
     _server.Get("/version.json", [this](const httplib::Request &, httplib::Response &response) {
         const auto versions = [](const std::string &own) {
             return QJsonObject{{"kavrenta", "1.4.0"},

@@ -49,6 +49,14 @@ private:
     };
 
     void routes();
+    // The switches that make the server misbehave (forced statuses, delays, endless or dripped
+    // bodies), and the log.
+    void faultRoutes();
+    // The catalogue, download links, volume files and covers.
+    void catalogueRoutes();
+    void accountRoutes();
+    // The web site's version list and download page.
+    void siteRoutes();
     std::vector<Volume> volumes() const;
     QJsonObject sidecar() const;
     QJsonObject catalogueEntry(const Volume &volume, const QJsonObject &sidecar) const;

@@ -511,138 +511,126 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
     return findMatches(needle, within, Earlier{});
 }
 
-CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView needle,
-                                                                  const std::vector<int> *within,
-                                                                  const Earlier &earlier) const {
-    Matches found;
-    if (needle.isEmpty()) {
-        if (within)
-            found.records = *within;
-        else {
-            found.records.resize(std::size_t(_count));
-            for (int r = 0; r < _count; ++r)
-                found.records[std::size_t(r)] = r;
-        }
-        return found;
-    }
-
-    std::vector<std::uint8_t> codes;
-    codes.reserve(std::size_t(needle.size()));
-    bool shared = false;
-    for (QChar c : needle) {
-        const std::uint8_t code = _codeOfUnit[c.unicode()];
-        // A unit that no text holds: nothing can contain the needle.
-        if (code == 0)
-            return found;
-        shared = shared || code == kSharedCode;
-        codes.push_back(code);
-    }
-    const std::size_t n = codes.size();
-    for (std::size_t i = 0; i + 2 < n; ++i) {
-        const std::uint32_t bit = tripleBit(codes.data() + i);
-        if (!((_triples[bit >> 6] >> (bit & 63)) & 1))
-            return found;
-    }
-
-    // The records to look at, by blocks of 64.
-    const std::size_t blocks = (std::size_t(_count) + 63) / 64;
-    std::vector<std::uint64_t> wanted(blocks, 0);
-    if (within) {
-        for (int r : *within)
-            wanted[std::size_t(r) / 64] |= std::uint64_t(1) << (r % 64);
-        found.records.reserve(within->size());
-    } else {
-        std::fill(wanted.begin(), wanted.end(), ~std::uint64_t(0));
-        if (_count % 64)
-            wanted.back() = (std::uint64_t(1) << (_count % 64)) - 1;
-    }
-    if (n > 1)
-        found.firstAt.reserve(found.records.capacity());
-
-    std::vector<std::uint32_t> buckets;
-    for (std::size_t i = 0; i + 1 < n && buckets.size() < kMaxProbePairs; ++i) {
-        const std::uint32_t bucket = pairBucket(codes[i], codes[i + 1]);
-        if (std::find(buckets.begin(), buckets.end(), bucket) == buckets.end())
-            buckets.push_back(bucket);
-    }
-
-    // The needle's joins of words: a record lacking one cannot contain it.
-    std::vector<JoinBits> joins;
-    if (_space != 0) {
-        for (std::size_t i = kJoinBefore; i + 1 < n && joins.size() < kMaxProbeJoins; ++i) {
-            if (codes[i] == _space)
-                joins.push_back(joinBits(codes.data() + i - kJoinBefore));
-        }
-    }
-
-    // For a needle holding the shared code: where it first stands in the record's folded text
-    // itself, or -1 (a coded match may be one of other units sharing the code).
-    auto exactPlace = [this, needle](int record) -> qsizetype {
-        const auto it = std::lower_bound(
-            _exact.begin(), _exact.end(), record,
-            [](const std::pair<int, QString> &entry, int r) { return entry.first < r; });
-        return it != _exact.end() && it->first == record ? it->second.indexOf(needle) : -1;
-    };
-
-    // Where the needle may start in a record: from the earlier needle's first place less its
-    // offset in this needle (records are visited in ascending order, and so is the list walked).
-    const bool bounded = n > 1 && earlier.records && earlier.firstAt &&
-                         earlier.firstAt->size() == earlier.records->size();
-    // Which records the earlier needle is followed by this needle's last unit in.
-    const Followers *followers =
-        n > 1 && earlier.records && earlier.followers && earlier.offset == 0 &&
-                earlier.followers->perRecord.size() <= earlier.records->size()
-            ? earlier.followers
-            : nullptr;
-    const std::uint8_t added = codes[n - 1];
-    std::size_t cursor = 0;
-    // The record's place in the earlier answer, or kNowhere.
-    const auto earlierPlace = [&](int r) -> std::size_t {
-        const std::vector<int> &records = *earlier.records;
-        while (cursor < records.size() && records[cursor] < r)
-            ++cursor;
-        return cursor < records.size() && records[cursor] == r ? cursor : kNowhere;
-    };
-
-    const std::uint8_t first = codes[0];
-    // The records of a block still to be read, with where each may start.
+// One needle's search: what rules records out before any text is read, then, per block of 64
+// records, the records still in gathered (their reads asked of the memory) and read.
+struct CollectionSearchIndex::Query {
+    // A record of a block still to be read, with where the needle may start in it.
     struct Candidate {
         int record;
         std::uint32_t from;
         // from is where the needle first stands, known without reading.
         bool known;
     };
-    std::array<Candidate, 64> candidates;
-    for (std::size_t block = 0; block < blocks; ++block) {
-        std::uint64_t mask = wanted[block];
-        if (!mask)
-            continue;
-        const std::uint64_t *words = _pairs.data() + block * kPairBuckets;
-        for (std::uint32_t bucket : buckets)
-            mask &= words[bucket];
-        if (n == 1) {
-            for (; mask; mask &= mask - 1) {
-                const int r = int(block * 64) + std::countr_zero(mask);
-                const bool match = (_present[std::size_t(r) * 4 + (first >> 6)] >> (first & 63)) & 1;
-                if (match && (!shared || exactPlace(r) >= 0))
-                    found.records.push_back(r);
-            }
-            continue;
+
+    Query(const CollectionSearchIndex &index, QStringView needle, const Earlier &earlier)
+        : index(index), needle(needle), earlier(earlier) {}
+
+    // The needle in codes; false when no text can contain it (it holds a unit, or a triple of
+    // neighbouring codes, that no text does).
+    bool encode() {
+        codes.reserve(std::size_t(needle.size()));
+        for (QChar c : needle) {
+            const std::uint8_t code = index._codeOfUnit[c.unicode()];
+            if (code == 0)
+                return false;
+            shared = shared || code == kSharedCode;
+            codes.push_back(code);
         }
-        // First the start of every read is asked of the memory, then the texts are read: most
-        // reads are short (the needle stands near where the earlier one did, or near the
-        // text's start), so waiting for each text's first bytes in turn would take longer than
-        // reading them.
+        n = codes.size();
+        for (std::size_t i = 0; i + 2 < n; ++i) {
+            const std::uint32_t bit = tripleBit(codes.data() + i);
+            if (!((index._triples[bit >> 6] >> (bit & 63)) & 1))
+                return false;
+        }
+        return true;
+    }
+
+    // The records to look at, by blocks of 64.
+    std::vector<std::uint64_t> wantedBlocks(const std::vector<int> *within) const {
+        const std::size_t blocks = (std::size_t(index._count) + 63) / 64;
+        std::vector<std::uint64_t> wanted(blocks, 0);
+        if (within) {
+            for (int r : *within)
+                wanted[std::size_t(r) / 64] |= std::uint64_t(1) << (r % 64);
+        } else {
+            std::fill(wanted.begin(), wanted.end(), ~std::uint64_t(0));
+            if (index._count % 64)
+                wanted.back() = (std::uint64_t(1) << (index._count % 64)) - 1;
+        }
+        return wanted;
+    }
+
+    // The pair buckets and joins of words the needle holds: a record lacking one cannot
+    // contain it. And what the earlier answer tells.
+    void prepareProbes() {
+        for (std::size_t i = 0; i + 1 < n && buckets.size() < kMaxProbePairs; ++i) {
+            const std::uint32_t bucket = pairBucket(codes[i], codes[i + 1]);
+            if (std::find(buckets.begin(), buckets.end(), bucket) == buckets.end())
+                buckets.push_back(bucket);
+        }
+        if (index._space != 0) {
+            for (std::size_t i = kJoinBefore; i + 1 < n && joins.size() < kMaxProbeJoins; ++i) {
+                if (codes[i] == index._space)
+                    joins.push_back(joinBits(codes.data() + i - kJoinBefore));
+            }
+        }
+        // Where the needle may start in a record: from the earlier needle's first place less
+        // its offset in this needle (records are visited in ascending order, and so is the list
+        // walked).
+        bounded = n > 1 && earlier.records && earlier.firstAt &&
+                  earlier.firstAt->size() == earlier.records->size();
+        // Which records the earlier needle is followed by this needle's last unit in.
+        followers = n > 1 && earlier.records && earlier.followers && earlier.offset == 0 &&
+                            earlier.followers->perRecord.size() <= earlier.records->size()
+                        ? earlier.followers
+                        : nullptr;
+        added = codes[n - 1];
+    }
+
+    // For a needle holding the shared code: where it first stands in the record's folded text
+    // itself, or -1 (a coded match may be one of other units sharing the code).
+    qsizetype exactPlace(int record) const {
+        const auto it = std::lower_bound(
+            index._exact.begin(), index._exact.end(), record,
+            [](const std::pair<int, QString> &entry, int r) { return entry.first < r; });
+        return it != index._exact.end() && it->first == record ? it->second.indexOf(needle) : -1;
+    }
+
+    // The record's place in the earlier answer, or kNowhere.
+    std::size_t earlierPlace(int r) {
+        const std::vector<int> &records = *earlier.records;
+        while (cursor < records.size() && records[cursor] < r)
+            ++cursor;
+        return cursor < records.size() && records[cursor] == r ? cursor : kNowhere;
+    }
+
+    // The records of mask (a block's, past the pair buckets) for a needle of one unit, answered
+    // from which codes a record holds.
+    void matchOneUnit(std::size_t block, std::uint64_t mask, Matches &found) const {
+        const std::uint8_t first = codes[0];
+        for (; mask; mask &= mask - 1) {
+            const int r = int(block * 64) + std::countr_zero(mask);
+            const bool match =
+                (index._present[std::size_t(r) * 4 + (first >> 6)] >> (first & 63)) & 1;
+            if (match && (!shared || exactPlace(r) >= 0))
+                found.records.push_back(r);
+        }
+    }
+
+    // The records of mask still in after the joins and the earlier answer, into candidates,
+    // with the start of each read asked of the memory; how many.
+    std::size_t gather(std::size_t block, std::uint64_t mask) {
         std::size_t count = 0;
         for (; mask; mask &= mask - 1) {
             const int r = int(block * 64) + std::countr_zero(mask);
             if (!joins.empty()) {
-                const std::uint64_t *bits = _joins.data() + std::size_t(r) * kJoinWords;
+                const std::uint64_t *bits = index._joins.data() + std::size_t(r) * kJoinWords;
                 if (!std::all_of(joins.begin(), joins.end(),
                                  [bits](JoinBits join) { return holdsJoin(bits, join); }))
                     continue;
             }
-            const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
+            const std::size_t length =
+                index._starts[std::size_t(r) + 1] - index._starts[std::size_t(r)] - 1;
             std::size_t from = 0;
             bool known = false;
             if (bounded || followers) {
@@ -676,17 +664,23 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
                 candidates[count++] = {r, std::uint32_t(from), true};
                 continue;
             }
-            const std::uint8_t *read = _codes.data() + _starts[std::size_t(r)] + from;
+            const std::uint8_t *read = index._codes.data() + index._starts[std::size_t(r)] + from;
             for (std::size_t ahead = 0; ahead < kPrefetchBytes && from + ahead < length;
                  ahead += 64)
                 prefetch(read + ahead);
             candidates[count++] = {r, std::uint32_t(from), false};
         }
+        return count;
+    }
+
+    // Reads the first count candidates' texts; those holding the needle go to found.
+    void read(std::size_t count, Matches &found) const {
         for (std::size_t k = 0; k < count; ++k) {
             const int r = candidates[k].record;
             const std::size_t from = candidates[k].from;
-            const std::uint8_t *text = _codes.data() + _starts[std::size_t(r)];
-            const std::size_t length = _starts[std::size_t(r) + 1] - _starts[std::size_t(r)] - 1;
+            const std::uint8_t *text = index._codes.data() + index._starts[std::size_t(r)];
+            const std::size_t length =
+                index._starts[std::size_t(r) + 1] - index._starts[std::size_t(r)] - 1;
             std::size_t at;
             if (candidates[k].known) {
                 at = from;
@@ -710,6 +704,64 @@ CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView ne
             found.records.push_back(r);
             found.firstAt.push_back(std::uint32_t(at));
         }
+    }
+
+    const CollectionSearchIndex &index;
+    const QStringView needle;
+    const Earlier &earlier;
+    std::vector<std::uint8_t> codes;
+    std::size_t n = 0;
+    bool shared = false;
+    std::vector<std::uint32_t> buckets;
+    std::vector<JoinBits> joins;
+    bool bounded = false;
+    const Followers *followers = nullptr;
+    std::uint8_t added = 0;
+    std::size_t cursor = 0;
+    std::array<Candidate, 64> candidates;
+};
+
+CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView needle,
+                                                                  const std::vector<int> *within,
+                                                                  const Earlier &earlier) const {
+    Matches found;
+    if (needle.isEmpty()) {
+        if (within)
+            found.records = *within;
+        else {
+            found.records.resize(std::size_t(_count));
+            for (int r = 0; r < _count; ++r)
+                found.records[std::size_t(r)] = r;
+        }
+        return found;
+    }
+
+    Query query(*this, needle, earlier);
+    if (!query.encode())
+        return found;
+    const std::vector<std::uint64_t> wanted = query.wantedBlocks(within);
+    if (within)
+        found.records.reserve(within->size());
+    if (query.n > 1)
+        found.firstAt.reserve(found.records.capacity());
+    query.prepareProbes();
+
+    for (std::size_t block = 0; block < wanted.size(); ++block) {
+        std::uint64_t mask = wanted[block];
+        if (!mask)
+            continue;
+        const std::uint64_t *words = _pairs.data() + block * kPairBuckets;
+        for (std::uint32_t bucket : query.buckets)
+            mask &= words[bucket];
+        if (query.n == 1) {
+            query.matchOneUnit(block, mask, found);
+            continue;
+        }
+        // First the start of every read is asked of the memory, then the texts are read: most
+        // reads are short (the needle stands near where the earlier one did, or near the
+        // text's start), so waiting for each text's first bytes in turn would take longer than
+        // reading them.
+        query.read(query.gather(block, mask), found);
     }
     return found;
 }

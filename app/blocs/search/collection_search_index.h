@@ -126,6 +126,8 @@ private:
 
     struct Builder;
     friend struct Builder;
+    struct Query;
+    friend struct Query;
 
     int _count = 0;
     // The code of each UTF-16 unit; 0 for a unit that occurs in no text.

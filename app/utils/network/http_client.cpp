@@ -118,6 +118,306 @@ bool carriesAuthorization(const RequestOptions &options) {
     return false;
 }
 
+// The header fields of a request and how its redirects are handled.
+QNetworkRequest prepareRequest(const QUrl &url, const RequestOptions &options, int redirectsLeft) {
+    QNetworkRequest networkRequest(url);
+    bool contentTypeSent = false;
+    for (auto [name, value] : options.headers) {
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0 &&
+            !options.contentType.isEmpty()) {
+            value = options.contentType;
+            contentTypeSent = true;
+        }
+        networkRequest.setRawHeader(name, value);
+    }
+    if (!contentTypeSent && !options.contentType.isEmpty())
+        networkRequest.setRawHeader("Content-Type", options.contentType);
+    // Every redirect is looked at before it is followed (TransferWatch::redirected).
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::UserVerifiedRedirectPolicy);
+    networkRequest.setMaximumRedirectsAllowed(qMax(0, redirectsLeft));
+    return networkRequest;
+}
+
+// What a watch needs to know of its request.
+struct WatchSettings {
+    QUrl url;
+    bool withToken = false;
+    std::function<bool(int)> validate;
+    std::chrono::milliseconds connectTimeout{0};
+    std::chrono::milliseconds receiveTimeout{0};
+    ReplyLimit limit;
+    qint64 refusedCeiling = 0;
+    const char *kindName = "";
+    QPointer<QIODevice> sink;
+    bool streams = false;
+    ProgressCallback progress;
+};
+
+// Follows one reply while it runs: its time-outs, its body as it arrives (into the sink or in
+// memory, within the ceiling) and its redirects. The signal handlers share it; it outlives
+// neither the reply's connections nor the request.
+class TransferWatch : public std::enable_shared_from_this<TransferWatch> {
+public:
+    TransferWatch(WatchSettings settings, QNetworkReply *reply)
+        : _settings(std::move(settings)), _guard(reply) {}
+
+    static std::shared_ptr<TransferWatch> start(WatchSettings settings, QNetworkReply *reply,
+                                                const CancelToken &cancelToken,
+                                                CancelToken::Subscription &cancelSubscription) {
+        auto watch = std::make_shared<TransferWatch>(std::move(settings), reply);
+        watch->startTimers(reply);
+        QObject::connect(reply, &QNetworkReply::requestSent, reply, [watch] { watch->alive(); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                         [watch] { watch->alive(); });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [watch] {
+            watch->alive();
+            watch->consume();
+        });
+        QObject::connect(reply, &QNetworkReply::redirected, reply,
+                         [watch](const QUrl &target) { watch->redirected(target); });
+        cancelSubscription = cancelToken.onCancel([watch] {
+            watch->abortWith(Kind::Cancel, QStringLiteral("cancelled through the token"));
+        });
+        QObject::connect(&Shutdown::instance(), &Shutdown::ending, reply, [watch] {
+            watch->abortWith(Kind::Cancel, QStringLiteral("the program is closing"));
+        });
+        return watch;
+    }
+
+    const Transfer &transfer() const { return _state; }
+
+    // Once the reply has finished. The timers are the reply's: only while it is there.
+    void stopTimers() {
+        if (_connectTimer)
+            _connectTimer->stop();
+        if (_receiveTimer)
+            _receiveTimer->stop();
+        if (_wholeTimer)
+            _wholeTimer->stop();
+    }
+
+    // Takes what is left to read; the status and length are read with the first piece of body.
+    void consume() {
+        if (!learnStatus())
+            return;
+        const QByteArray chunk = _guard->readAll();
+        if (chunk.isEmpty() || _state.abortReason)
+            return;
+        _state.received += chunk.size();
+        if (_settings.streams && _state.accepted) {
+            QIODevice *sink = _settings.sink;
+            if (!sink || sink->write(chunk) != chunk.size()) {
+                _state.sinkError = sink ? sink->errorString() : QStringLiteral("the sink is gone");
+                abortWith(Kind::Unknown, QStringLiteral("the body could not be written"));
+                return;
+            }
+            _state.written += chunk.size();
+        } else {
+            if (_state.ceiling > 0 && _state.collected.size() + chunk.size() > _state.ceiling) {
+                abortWith(Kind::Unknown, QStringLiteral("the %1 is longer than %2 bytes")
+                                             .arg(QLatin1String(_settings.kindName))
+                                             .arg(_state.ceiling));
+                return;
+            }
+            _state.collected += chunk;
+        }
+        if (_settings.progress)
+            _settings.progress(_state.received, _state.total);
+    }
+
+    void abortWith(Kind kind, const QString &detail) {
+        if (_state.abortReason || !_guard || _guard->isFinished())
+            return;
+        _state.abortReason = kind;
+        _state.abortDetail = detail;
+        _guard->abort();
+    }
+
+private:
+    void startTimers(QNetworkReply *reply) {
+        if (_settings.connectTimeout > 0ms) {
+            _connectTimer = new QTimer(reply);
+            _connectTimer->setSingleShot(true);
+            _connectTimer->setInterval(_settings.connectTimeout);
+            QObject::connect(_connectTimer, &QTimer::timeout, reply, [self = shared_from_this()] {
+                self->abortWith(Kind::ConnectionTimeout, QStringLiteral("no connection in time"));
+            });
+            _connectTimer->start();
+        }
+        if (_settings.receiveTimeout > 0ms) {
+            _receiveTimer = new QTimer(reply);
+            _receiveTimer->setSingleShot(true);
+            _receiveTimer->setInterval(_settings.receiveTimeout);
+            QObject::connect(_receiveTimer, &QTimer::timeout, reply, [self = shared_from_this()] {
+                self->abortWith(Kind::ReceiveTimeout, QStringLiteral("no reply in time"));
+            });
+        }
+        const ReplyLimit limit = _settings.limit;
+        if (limit.whole > 0ms) {
+            // Bytes that keep coming, however slowly, do not extend it.
+            _wholeTimer = new QTimer(reply);
+            _wholeTimer->setSingleShot(true);
+            _wholeTimer->setInterval(limit.whole);
+            QObject::connect(_wholeTimer, &QTimer::timeout, reply,
+                             [self = shared_from_this(), limit] {
+                                 self->abortWith(Kind::ReceiveTimeout,
+                                                 QStringLiteral("the %1 took longer than %2 ms")
+                                                     .arg(QLatin1String(self->_settings.kindName))
+                                                     .arg(qint64(limit.whole.count())));
+                             });
+            _wholeTimer->start();
+        }
+    }
+
+    // Once the request is on a connection, the connect time-out is over and the receive
+    // time-out counts the silence since the last sign of the reply.
+    void alive() {
+        if (_connectTimer)
+            _connectTimer->stop();
+        if (_receiveTimer)
+            _receiveTimer->start();
+    }
+
+    // Reads the status and the announced length with the first piece of the body; false until
+    // they are there.
+    bool learnStatus() {
+        if (!_guard)
+            return false;
+        if (!_state.statusKnown) {
+            const QVariant status = _guard->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (!status.isValid())
+                return false;
+            _state.statusKnown = true;
+            _state.accepted = _settings.validate(status.toInt());
+            const QVariant length = _guard->header(QNetworkRequest::ContentLengthHeader);
+            _state.total = length.isValid() ? length.toLongLong() : -1;
+            // A compressed body is counted after decompression: its announced length says
+            // nothing about the bytes that arrive.
+            const QByteArray encoding = _guard->rawHeader("Content-Encoding").trimmed().toLower();
+            if (!encoding.isEmpty() && encoding != "identity")
+                _state.total = -1;
+            _state.ceiling = _state.accepted ? _settings.limit.maxBody : _settings.refusedCeiling;
+            if (_settings.streams && _state.accepted)
+                _state.ceiling = 0;
+            if (_state.ceiling > 0 && _state.total > _state.ceiling) {
+                abortWith(Kind::Unknown, QStringLiteral("the %1 announces %2 bytes, over %3")
+                                             .arg(QLatin1String(_settings.kindName))
+                                             .arg(_state.total)
+                                             .arg(_state.ceiling));
+                return true;
+            }
+        }
+        return true;
+    }
+
+    void redirected(const QUrl &target) {
+        if (!_guard || _state.abortReason)
+            return;
+        const QUrl next = _guard->url().resolved(target);
+        if (!isWebScheme(next) || next.host().isEmpty()) {
+            abortWith(Kind::Unknown, QStringLiteral("redirect to a non-http(s) address"));
+            return;
+        }
+        if (_guard->url().scheme().toLower() == QLatin1String("https") &&
+            next.scheme().toLower() == QLatin1String("http")) {
+            abortWith(Kind::Unknown, QStringLiteral("redirect from https to http"));
+            return;
+        }
+        if (_settings.withToken && !sameOrigin(_settings.url, next)) {
+            _state.crossOriginRedirect = next;
+            _guard->abort();
+            return;
+        }
+        Q_EMIT _guard->redirectAllowed();
+    }
+
+    const WatchSettings _settings;
+    const QPointer<QNetworkReply> _guard;
+    Transfer _state;
+    QTimer *_connectTimer = nullptr;
+    QTimer *_receiveTimer = nullptr;
+    QTimer *_wholeTimer = nullptr;
+};
+
+// The same request at the address a cross-origin redirect named, without the token.
+HttpRequest withoutToken(HttpRequest request, const RequestOptions &options, const QUrl &target) {
+    request.path = target.toString();
+    request.redirectsLeft -= 1;
+    if (request.redirectsLeft < 0)
+        throw HttpClientError(Kind::Unknown, QStringLiteral("too many redirects"));
+    RequestOptions stripped = options;
+    stripped.headers.removeIf([](const QPair<QByteArray, QByteArray> &header) {
+        return header.first.compare("Authorization", Qt::CaseInsensitive) == 0;
+    });
+    request.options = std::move(stripped);
+    return request;
+}
+
+// The body of a finished reply as the request asked for it; throws for every failure.
+HttpResponse decodeReply(const QNetworkReply &reply, const Transfer &state,
+                         const std::function<bool(int)> &validate, ResponseType responseType,
+                         bool streams) {
+    if (!state.sinkError.isEmpty())
+        throw std::runtime_error("could not write the download: " + state.sinkError.toStdString());
+    if (state.abortReason)
+        throw HttpClientError(*state.abortReason, state.abortDetail);
+
+    const QNetworkReply::NetworkError error = reply.error();
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        throw HttpClientError(error == QNetworkReply::NoError ? Kind::Unknown : kindOf(error),
+                              reply.errorString());
+    }
+
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    response.url = reply.url();
+    response.headers = reply.rawHeaderPairs();
+    response.body = state.collected;
+    response.received = state.received;
+    response.reasonPhrase =
+        reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    const bool accepted = validate(response.statusCode);
+    // An accepted reply that broke off is lost, not malformed: the transport failure wins over
+    // whatever the part that arrived would parse to.
+    if (accepted && isTransportError(error))
+        throw HttpClientError(kindOf(error), reply.errorString());
+    if (responseType == ResponseType::Json && !(streams && accepted)) {
+        if (!response.declaresJson()) {
+            response.data = QString::fromUtf8(response.body);
+        } else if (response.body.trimmed().isEmpty()) {
+            response.data = QJsonValue(QJsonValue::Null);
+        } else if (accepted) {
+            try {
+                response.data = parseJson(response.body);
+            } catch (const JsonFormatError &) {
+                // A body without a length may arrive cut without an error (one that ends at the
+                // connection's close always does): one that does not parse is taken as cut.
+                if (lengthUnknown(response))
+                    throw HttpClientError(Kind::Unknown,
+                                          QStringLiteral("the reply ended before its body did"));
+                throw;
+            }
+            response.jsonBody = true;
+        } else {
+            // A failure reply that claims JSON but is not: keep its text.
+            try {
+                response.data = parseJson(response.body);
+                response.jsonBody = true;
+            } catch (const JsonFormatError &) {
+                response.data = QString::fromUtf8(response.body);
+            }
+        }
+    }
+    if (!accepted) {
+        throw HttpClientError(Kind::BadResponse,
+                              QStringLiteral("status %1").arg(response.statusCode),
+                              std::move(response));
+    }
+    return response;
+}
+
 } // namespace
 
 HttpClient::HttpClient(BaseOptions options, QObject *parent)
@@ -167,184 +467,34 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
                               QStringLiteral("not an http(s) address: ") + request.path);
     if (request.cancelToken.isCancelled())
         throw HttpClientError(Kind::Cancel, QStringLiteral("the token was already cancelled"));
-    // At the end of the run no request starts, and one in flight is aborted (below).
+    // At the end of the run no request starts, and one in flight is aborted (TransferWatch).
     const Shutdown::InFlight inFlight;
     if (Shutdown::isEnding())
         throw HttpClientError(Kind::Cancel, QStringLiteral("the program is closing"));
 
     const RequestOptions options = request.options.value_or(RequestOptions{});
-    QNetworkRequest networkRequest(url);
-    bool contentTypeSent = false;
-    for (auto [name, value] : options.headers) {
-        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0 &&
-            !options.contentType.isEmpty()) {
-            value = options.contentType;
-            contentTypeSent = true;
-        }
-        networkRequest.setRawHeader(name, value);
-    }
-    if (!contentTypeSent && !options.contentType.isEmpty())
-        networkRequest.setRawHeader("Content-Type", options.contentType);
-    // Every redirect is looked at before it is followed (below).
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::UserVerifiedRedirectPolicy);
-    networkRequest.setMaximumRedirectsAllowed(qMax(0, request.redirectsLeft));
-    const bool withToken = carriesAuthorization(options);
+    WatchSettings settings;
+    settings.url = url;
+    settings.withToken = carriesAuthorization(options);
+    settings.validate = options.validateStatus ? options.validateStatus
+                                               : std::function<bool(int)>(defaultStatusRule);
+    settings.connectTimeout = _options.connectTimeout;
+    settings.receiveTimeout = options.receiveTimeout.value_or(_options.receiveTimeout);
+    settings.limit = ReplyLimits::of(options.reply);
+    settings.refusedCeiling = ReplyLimits::of(ReplyKind::Refused).maxBody;
+    settings.kindName = ReplyLimits::name(options.reply);
+    settings.sink = request.sink;
+    settings.streams = request.sink != nullptr;
+    settings.progress = request.onReceiveProgress;
+    const std::function<bool(int)> validate = settings.validate;
+    const bool streams = settings.streams;
 
-    const auto validate = options.validateStatus ? options.validateStatus
-                                                 : std::function<bool(int)>(defaultStatusRule);
-    const std::chrono::milliseconds receiveTimeout =
-        options.receiveTimeout.value_or(_options.receiveTimeout);
-    const ReplyLimit limit = ReplyLimits::of(options.reply);
-    const qint64 refusedCeiling = ReplyLimits::of(ReplyKind::Refused).maxBody;
-    const char *kindName = ReplyLimits::name(options.reply);
-
-    auto state = std::make_shared<Transfer>();
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(send(request, networkRequest));
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        send(request, prepareRequest(url, options, request.redirectsLeft)));
     const QPointer<QNetworkReply> guard(reply.get());
-
-    const auto abortWith = [state, guard](Kind kind, const QString &detail) {
-        if (state->abortReason || !guard || guard->isFinished())
-            return;
-        state->abortReason = kind;
-        state->abortDetail = detail;
-        guard->abort();
-    };
-
-    QTimer *connectTimer = nullptr;
-    if (_options.connectTimeout > 0ms) {
-        connectTimer = new QTimer(reply.get());
-        connectTimer->setSingleShot(true);
-        connectTimer->setInterval(_options.connectTimeout);
-        connect(connectTimer, &QTimer::timeout, reply.get(), [abortWith] {
-            abortWith(Kind::ConnectionTimeout, QStringLiteral("no connection in time"));
-        });
-        connectTimer->start();
-    }
-    QTimer *receiveTimer = nullptr;
-    if (receiveTimeout > 0ms) {
-        receiveTimer = new QTimer(reply.get());
-        receiveTimer->setSingleShot(true);
-        receiveTimer->setInterval(receiveTimeout);
-        connect(receiveTimer, &QTimer::timeout, reply.get(), [abortWith] {
-            abortWith(Kind::ReceiveTimeout, QStringLiteral("no reply in time"));
-        });
-    }
-    QTimer *wholeTimer = nullptr;
-    if (limit.whole > 0ms) {
-        // Bytes that keep coming, however slowly, do not extend it.
-        wholeTimer = new QTimer(reply.get());
-        wholeTimer->setSingleShot(true);
-        wholeTimer->setInterval(limit.whole);
-        connect(wholeTimer, &QTimer::timeout, reply.get(), [abortWith, limit, kindName] {
-            abortWith(Kind::ReceiveTimeout, QStringLiteral("the %1 took longer than %2 ms")
-                                                .arg(QLatin1String(kindName))
-                                                .arg(qint64(limit.whole.count())));
-        });
-        wholeTimer->start();
-    }
-    // Once the request is on a connection, the connect time-out is over and the receive
-    // time-out counts the silence since the last sign of the reply.
-    const auto alive = [connectTimer, receiveTimer] {
-        if (connectTimer)
-            connectTimer->stop();
-        if (receiveTimer)
-            receiveTimer->start();
-    };
-
-    const QPointer<QIODevice> sink(request.sink);
-    const bool streams = request.sink != nullptr;
-    const ProgressCallback progress = request.onReceiveProgress;
-    // Reads the status and the announced length with the first piece of the body; false until
-    // they are there.
-    const auto learnStatus = [state, guard, streams, validate, abortWith, limit, refusedCeiling,
-                              kindName] {
-        if (!guard)
-            return false;
-        if (!state->statusKnown) {
-            const QVariant status = guard->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (!status.isValid())
-                return false;
-            state->statusKnown = true;
-            state->accepted = validate(status.toInt());
-            const QVariant length = guard->header(QNetworkRequest::ContentLengthHeader);
-            state->total = length.isValid() ? length.toLongLong() : -1;
-            // A compressed body is counted after decompression: its announced length says
-            // nothing about the bytes that arrive.
-            const QByteArray encoding = guard->rawHeader("Content-Encoding").trimmed().toLower();
-            if (!encoding.isEmpty() && encoding != "identity")
-                state->total = -1;
-            state->ceiling = state->accepted ? limit.maxBody : refusedCeiling;
-            if (streams && state->accepted)
-                state->ceiling = 0;
-            if (state->ceiling > 0 && state->total > state->ceiling) {
-                abortWith(Kind::Unknown, QStringLiteral("the %1 announces %2 bytes, over %3")
-                                             .arg(QLatin1String(kindName))
-                                             .arg(state->total)
-                                             .arg(state->ceiling));
-                return true;
-            }
-        }
-        return true;
-    };
-    const auto consume = [state, guard, sink, streams, progress, abortWith, learnStatus, kindName] {
-        if (!learnStatus())
-            return;
-        const QByteArray chunk = guard->readAll();
-        if (chunk.isEmpty() || state->abortReason)
-            return;
-        state->received += chunk.size();
-        if (streams && state->accepted) {
-            if (!sink || sink->write(chunk) != chunk.size()) {
-                state->sinkError = sink ? sink->errorString() : QStringLiteral("the sink is gone");
-                abortWith(Kind::Unknown, QStringLiteral("the body could not be written"));
-                return;
-            }
-            state->written += chunk.size();
-        } else {
-            if (state->ceiling > 0 && state->collected.size() + chunk.size() > state->ceiling) {
-                abortWith(Kind::Unknown, QStringLiteral("the %1 is longer than %2 bytes")
-                                             .arg(QLatin1String(kindName))
-                                             .arg(state->ceiling));
-                return;
-            }
-            state->collected += chunk;
-        }
-        if (progress)
-            progress(state->received, state->total);
-    };
-
-    connect(reply.get(), &QNetworkReply::requestSent, reply.get(), alive);
-    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), alive);
-    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [alive, consume] {
-        alive();
-        consume();
-    });
-    connect(reply.get(), &QNetworkReply::redirected, reply.get(),
-            [state, guard, url, withToken, abortWith](const QUrl &target) {
-                if (!guard || state->abortReason)
-                    return;
-                const QUrl next = guard->url().resolved(target);
-                if (!isWebScheme(next) || next.host().isEmpty()) {
-                    abortWith(Kind::Unknown, QStringLiteral("redirect to a non-http(s) address"));
-                    return;
-                }
-                if (guard->url().scheme().toLower() == QLatin1String("https") &&
-                    next.scheme().toLower() == QLatin1String("http")) {
-                    abortWith(Kind::Unknown, QStringLiteral("redirect from https to http"));
-                    return;
-                }
-                if (withToken && !sameOrigin(url, next)) {
-                    state->crossOriginRedirect = next;
-                    guard->abort();
-                    return;
-                }
-                Q_EMIT guard->redirectAllowed();
-            });
-    const auto cancelSubscription = request.cancelToken.onCancel(
-        [abortWith] { abortWith(Kind::Cancel, QStringLiteral("cancelled through the token")); });
-    connect(&Shutdown::instance(), &Shutdown::ending, reply.get(),
-            [abortWith] { abortWith(Kind::Cancel, QStringLiteral("the program is closing")); });
+    CancelToken::Subscription cancelSubscription;
+    const std::shared_ptr<TransferWatch> watch = TransferWatch::start(
+        std::move(settings), reply.get(), request.cancelToken, cancelSubscription);
 
     // The reply may also go before it finishes: with its client (a client replaced while a
     // request waits deletes its manager and the manager's replies). The wake lives in this
@@ -360,89 +510,17 @@ QCoro::Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
         static_cast<void>(reply.release());
         throw HttpClientError(Kind::Cancel, QStringLiteral("the client was closed"));
     }
-    if (connectTimer)
-        connectTimer->stop();
-    if (receiveTimer)
-        receiveTimer->stop();
-    if (wholeTimer)
-        wholeTimer->stop();
+    watch->stopTimers();
 
-    if (state->crossOriginRedirect && !state->abortReason) {
-        // The same request at the new address, without the token.
-        HttpRequest next = std::move(request);
-        next.path = state->crossOriginRedirect->toString();
-        next.redirectsLeft -= 1;
-        if (next.redirectsLeft < 0)
-            throw HttpClientError(Kind::Unknown, QStringLiteral("too many redirects"));
-        RequestOptions stripped = options;
-        stripped.headers.removeIf([](const QPair<QByteArray, QByteArray> &header) {
-            return header.first.compare("Authorization", Qt::CaseInsensitive) == 0;
-        });
-        next.options = std::move(stripped);
+    const Transfer &state = watch->transfer();
+    if (state.crossOriginRedirect && !state.abortReason) {
+        HttpRequest next = withoutToken(std::move(request), options, *state.crossOriginRedirect);
         reply.reset();
         co_return co_await fetch(std::move(next));
     }
-    if (!state->abortReason)
-        consume();
-
-    if (!state->sinkError.isEmpty())
-        throw std::runtime_error("could not write the download: " + state->sinkError.toStdString());
-    if (state->abortReason)
-        throw HttpClientError(*state->abortReason, state->abortDetail);
-
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        throw HttpClientError(error == QNetworkReply::NoError ? Kind::Unknown : kindOf(error),
-                              reply->errorString());
-    }
-
-    HttpResponse response;
-    response.statusCode = status.toInt();
-    response.url = reply->url();
-    response.headers = reply->rawHeaderPairs();
-    response.body = state->collected;
-    response.received = state->received;
-    response.reasonPhrase =
-        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    const bool accepted = validate(response.statusCode);
-    // An accepted reply that broke off is lost, not malformed: the transport failure wins over
-    // whatever the part that arrived would parse to.
-    if (accepted && isTransportError(error))
-        throw HttpClientError(kindOf(error), reply->errorString());
-    if (request.responseType == ResponseType::Json && !(streams && accepted)) {
-        if (!response.declaresJson()) {
-            response.data = QString::fromUtf8(response.body);
-        } else if (response.body.trimmed().isEmpty()) {
-            response.data = QJsonValue(QJsonValue::Null);
-        } else if (accepted) {
-            try {
-                response.data = parseJson(response.body);
-            } catch (const JsonFormatError &) {
-                // A body without a length may arrive cut without an error (one that ends at the
-                // connection's close always does): one that does not parse is taken as cut.
-                if (lengthUnknown(response))
-                    throw HttpClientError(Kind::Unknown,
-                                          QStringLiteral("the reply ended before its body did"));
-                throw;
-            }
-            response.jsonBody = true;
-        } else {
-            // A failure reply that claims JSON but is not: keep its text.
-            try {
-                response.data = parseJson(response.body);
-                response.jsonBody = true;
-            } catch (const JsonFormatError &) {
-                response.data = QString::fromUtf8(response.body);
-            }
-        }
-    }
-    if (!accepted) {
-        throw HttpClientError(Kind::BadResponse,
-                              QStringLiteral("status %1").arg(response.statusCode),
-                              std::move(response));
-    }
-    co_return response;
+    if (!state.abortReason)
+        watch->consume();
+    co_return decodeReply(*reply, state, validate, request.responseType, streams);
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(QString path, std::optional<RequestOptions> options,

@@ -82,25 +82,10 @@ QToolButton *iconButton(const QString &asset, QWidget *parent) {
     return button;
 }
 
-struct CardMetrics {
-    double padding;
-    double gapBelow;
-    double badge;
-    double rowGap;
-    double textTop;
-    // The Arabic text (shown for a query in Arabic letters): its size and the gap below it.
-    double arabicSize;
-    double arabicGap;
-};
-
 // ceil for the non-negative values of a guess, without a library call per card.
 double ceilPositive(double value) {
     const auto whole = double(std::int64_t(value));
     return whole < value ? whole + 1 : whole;
-}
-
-CardMetrics cardMetrics() {
-    return {du::w(24), du::h(16), du::w(32), du::w(8), du::h(12), du::sp(20), du::h(12)};
 }
 
 // The result column lies on the page's rounded box, so it is painted in the box's colour.
@@ -116,6 +101,14 @@ protected:
 
 } // namespace
 
+GlobalSearchPage::CardGeometry GlobalSearchPage::CardGeometry::current() {
+    return {du::w(24), du::h(16), du::w(32), du::w(8), du::h(12), du::sp(20), du::h(12)};
+}
+
+QRectF GlobalSearchPage::CardGeometry::badgeRect(const QRectF &card) const {
+    return {card.left() + padding, card.top() + padding, badge, badge};
+}
+
 GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> tolmir,
                                    QList<HiveHadith> kamrabod, QWidget *parent)
     : QWidget(parent),
@@ -125,8 +118,14 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(makeBar());
+    column->addWidget(makeBody(), 1);
+    connectControls();
+    showInitialState();
+}
 
-    // The page's app bar.
+// The page's app bar: back, the query and its clear button.
+QWidget *GlobalSearchPage::makeBar() {
     auto *bar = new QWidget(this);
     _barLayout = new QHBoxLayout(bar);
     _back = iconButton(QStringLiteral("assets/svg/arrow-left.svg"), bar);
@@ -143,9 +142,12 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     _barLayout->addWidget(_query, 1);
     _barLayout->addWidget(_clear);
     _barLayout->addWidget(_clearGap);
-    column->addWidget(bar);
+    return bar;
+}
 
-    // The body.
+// The hint shown when nothing is downloaded, and the rounded box of the title, the chips and
+// the results.
+QWidget *GlobalSearchPage::makeBody() {
     auto *body = new QWidget(this);
     _bodyLayout = new QVBoxLayout(body);
     _hint = new QLabel(body);
@@ -161,6 +163,21 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     _title = new QLabel(QStringLiteral("Qidiruv natijasi"), _box);
     _boxLayout->addWidget(_title);
     _boxLayout->addSpacing(0);
+    _boxLayout->addWidget(makeChipStrip());
+    _boxLayout->addSpacing(0);
+    _results = new ResultList(_box);
+    _results->setObjectName(QStringLiteral("results"));
+    _results->setKeyboardItems(true);
+    // A query may match every hadith of the three collections: the cards are laid out as they
+    // come near the view, not all of them after every keystroke.
+    _results->setMeasureNearViewOnly(true);
+    _results->setDelegate(this);
+    _boxLayout->addWidget(_results, 1);
+    return body;
+}
+
+// The filter chips in a strip that scrolls sideways when they are wider than the box.
+QScrollArea *GlobalSearchPage::makeChipStrip() {
     auto *chipScroll = new QScrollArea(_box);
     chipScroll->setFrameShape(QFrame::NoFrame);
     // Tab goes to the chips themselves, not to the strip that holds them.
@@ -186,18 +203,10 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
     _chipRow->setAutoFillBackground(false);
     chipScroll->setAutoFillBackground(false);
     chipScroll->viewport()->setAutoFillBackground(false);
-    _boxLayout->addWidget(chipScroll);
-    _boxLayout->addSpacing(0);
-    _results = new ResultList(_box);
-    _results->setObjectName(QStringLiteral("results"));
-    _results->setKeyboardItems(true);
-    // A query may match every hadith of the three collections: the cards are laid out as they
-    // come near the view, not all of them after every keystroke.
-    _results->setMeasureNearViewOnly(true);
-    _results->setDelegate(this);
-    _boxLayout->addWidget(_results, 1);
-    column->addWidget(body, 1);
+    return chipScroll;
+}
 
+void GlobalSearchPage::connectControls() {
     connect(_back, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = navigationService().navigationKey; navigator &&
                                                                       navigator->top() == this)
@@ -217,7 +226,9 @@ GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> 
         forgetDocuments();
         _results->invalidateAll();
     });
+}
 
+void GlobalSearchPage::showInitialState() {
     const bool nothing = _search->nothingIndexed();
     _hint->setVisible(nothing);
     _box->setVisible(!nothing);
@@ -239,7 +250,7 @@ void GlobalSearchPage::warmUpCards() {
         "абвгдеёжзийклмнопрстуфхцчшъыьэюяўқғҳ АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЪЫЬЭЮЯЎҚҒҲ");
     const QString arabic = QStringLiteral(
         "ابتثجحخدذرزسشصضطظعغفقكلمنهوي ءآأؤإئةى َ ً ُ ٌ ِ ٍ ّ ْ ٠١٢٣٤٥٦٧٨٩");
-    const CardMetrics m = cardMetrics();
+    const CardGeometry m = CardGeometry::current();
     const QColor colour = theme().text.titleMedium.color;
     std::unique_ptr<QTextDocument> uzbek = uzbekCardDocument(
         letters + u' ' +
@@ -353,17 +364,12 @@ void GlobalSearchPage::restyle() {
     thin_scroll_bar::apply(chipScroll->horizontalScrollBar(), myTheme().isDark());
     thin_scroll_bar::apply(_results->verticalScrollBar(), myTheme().isDark());
     chipScroll->setFixedHeight(chipHeight + chipScroll->horizontalScrollBar()->sizeHint().height());
-    const CardMetrics m = cardMetrics();
+    const CardGeometry m = CardGeometry::current();
     _results->setSpacing({0, 0, 0, m.gapBelow});
     const QFontMetricsF uzbek(fonts::interfaceFont(du::sp(16)));
     const QFontMetricsF arabic(fonts::arabicFont(m.arabicSize));
-    _estimates = {uzbek.averageCharWidth(),
-                  uzbek.lineSpacing(),
-                  arabic.averageCharWidth(),
-                  arabic.lineSpacing(),
-                  m.padding + m.badge + m.textTop + m.padding,
-                  2 * m.padding,
-                  m.arabicGap};
+    _estimates = {uzbek.averageCharWidth(), uzbek.lineSpacing(), arabic.averageCharWidth(),
+                  arabic.lineSpacing(), m};
     _chipMetricsSize = -1;
     updateChipLabels();
     forgetDocuments();
@@ -500,9 +506,9 @@ GlobalSearchPage::CardTexts &GlobalSearchPage::cardTexts(int index, int width, b
         }
         return *place.it;
     }
-    const CardMetrics m = cardMetrics();
+    const CardGeometry m = CardGeometry::current();
     const AppTheme &th = theme();
-    const double textWidth = std::max(10.0, width - 2 * m.padding);
+    const double textWidth = m.textWidth(width);
     CardTexts card{std::move(key), nullptr, nullptr};
     if (!card.key.arabicNeedle.isEmpty()) {
         card.arabic = arabicCardDocument(cardArabicHtml(index, Highlight::kSearchDrawOpenTag,
@@ -537,7 +543,7 @@ void GlobalSearchPage::trimCards() {
 
 double GlobalSearchPage::estimateFor(int uzbekLength, int arabicLength, double width) const {
     const Estimates &e = _estimates;
-    const double textWidth = std::max(10.0, width - e.inset);
+    const double textWidth = e.card.textWidth(width);
     return estimateFor(uzbekLength, arabicLength, e.uzbekCharWidth / textWidth,
                        e.arabicCharWidth / textWidth);
 }
@@ -552,9 +558,9 @@ double GlobalSearchPage::estimateFor(int uzbekLength, int arabicLength, double u
     if (_showArabic) {
         const double arabicLines =
             ceilPositive(double(std::max(1, arabicLength)) * arabicLinesPerUnit);
-        arabic = arabicLines * e.arabicLine + e.arabicGap;
+        arabic = arabicLines * e.arabicLine + e.card.arabicGap;
     }
-    return ceilPositive(e.frame + arabic + lines * e.uzbekLine);
+    return ceilPositive(e.card.frame() + arabic + lines * e.uzbekLine);
 }
 
 double GlobalSearchPage::estimateHeight(int index, double width) const {
@@ -569,7 +575,7 @@ void GlobalSearchPage::estimateHeights(int first, double width, std::span<double
     using Texts = CollectionSearchIndex::Texts;
     if (width != _guessWidth || _showArabic != _guessesWithArabic) {
         const Estimates &e = _estimates;
-        const double textWidth = std::max(10.0, width - e.inset);
+        const double textWidth = e.card.textWidth(width);
         const double uzbekPerUnit = e.uzbekCharWidth / textWidth;
         const double arabicPerUnit = e.arabicCharWidth / textWidth;
         for (int c = 0; c < GlobalSearch::kCollections; ++c) {
@@ -597,17 +603,17 @@ void GlobalSearchPage::estimateHeights(int first, double width, std::span<double
 }
 
 double GlobalSearchPage::measure(int index, double width) {
-    const CardMetrics m = cardMetrics();
+    const CardGeometry m = CardGeometry::current();
     const CardTexts &card = cardTexts(index, int(width));
     double arabic = 0;
     if (card.arabic)
         arabic = card.arabic->size().height() + m.arabicGap;
     const double text = card.uzbek->size().height();
-    return std::ceil(m.padding + m.badge + m.textTop + arabic + text + m.padding);
+    return std::ceil(m.height(arabic, text));
 }
 
 void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect, const QRectF &) {
-    const CardMetrics m = cardMetrics();
+    const CardGeometry m = CardGeometry::current();
     const AppTheme &th = theme();
     const HiveHadith &hadith = _search->currentAt(index);
     const QRectF card = rect;
@@ -615,7 +621,7 @@ void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect, c
     painter.setBrush(th.surface);
     painter.drawRoundedRect(card, du::r(16), du::r(16));
 
-    const QRectF badge(card.left() + m.padding, card.top() + m.padding, m.badge, m.badge);
+    const QRectF badge = m.badgeRect(card);
     painter.setBrush(badgeColour(hadith.bookId));
     painter.drawRoundedRect(badge, du::r(6), du::r(6));
     painter.setPen(Qt::white);

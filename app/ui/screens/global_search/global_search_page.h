@@ -6,8 +6,10 @@
 
 #include <QFontMetricsF>
 #include <QList>
+#include <QRectF>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <list>
@@ -19,6 +21,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 class QTextDocument;
 class QToolButton;
@@ -95,6 +98,32 @@ private:
         // Null when the query has no Arabic letters.
         std::unique_ptr<QTextDocument> arabic;
     };
+    // Where a result card's parts lie at the current design size: measuring a card, guessing its
+    // height and painting it all read this one.
+    struct CardGeometry {
+        double padding = 0;
+        double gapBelow = 0;
+        double badge = 0;
+        double rowGap = 0;
+        double textTop = 0;
+        // The Arabic text (shown for a query in Arabic letters): its size and the gap below it.
+        double arabicSize = 0;
+        double arabicGap = 0;
+
+        static CardGeometry current();
+        // The width a card this wide lays its texts out to.
+        double textWidth(double width) const { return std::max(10.0, width - 2 * padding); }
+        // From the card's top to its first text (below the badge row).
+        double textsTop() const { return padding + badge + textTop; }
+        // The card's height without its texts.
+        double frame() const { return textsTop() + padding; }
+        // The height of a card with this Arabic block (its text and the gap below; 0 when not
+        // shown) and Uzbek text.
+        double height(double arabicBlock, double uzbek) const {
+            return textsTop() + arabicBlock + uzbek + padding;
+        }
+        QRectF badgeRect(const QRectF &card) const;
+    };
     // Metrics of the card fonts and the card's fixed parts, for guessing heights without laying
     // anything out; made when the look changes, as a guess is asked for every result on every
     // keystroke.
@@ -103,11 +132,7 @@ private:
         double uzbekLine = 1;
         double arabicCharWidth = 1;
         double arabicLine = 1;
-        // The card's height without its texts, the width its texts leave out and the gap below
-        // the Arabic text.
-        double frame = 0;
-        double inset = 0;
-        double arabicGap = 0;
+        CardGeometry card;
     };
 
     // The card's Arabic text with the marks in the given markup: the card HTML's (above) for
@@ -120,6 +145,13 @@ private:
     CardTexts &cardTexts(int index, int width, bool painting = false);
     void trimCards();
     void forgetDocuments();
+    // The parts of the page, made once by the constructor.
+    QWidget *makeBar();
+    QWidget *makeBody();
+    QScrollArea *makeChipStrip();
+    void connectControls();
+    // What the page shows first: the hint or the results, the chips of the collections held.
+    void showInitialState();
     // Draws a sample card off screen, so that the first keystroke finds the card fonts ready.
     void warmUpCards();
     void queryChanged(const QString &query);
