@@ -170,8 +170,9 @@ QWidget *buildRoot(dusar::engine::WindowService *windowService) {
 
 QCoro::Task<> run() {
     auto *engine = dusar::engine::Engine::instance();
-    auto *windowService = dusar::engine::PluginRegistry::current().service<dusar::engine::WindowService>(
-        dusar::engine::kWindowManagerPlugin);
+    auto *windowService =
+        dusar::engine::PluginRegistry::current().service<dusar::engine::WindowService>(
+            dusar::engine::kWindowManagerPlugin);
     dusar::engine::EngineView *view = engine ? engine->view() : nullptr;
     StartupProbe::mark("entry");
     try {

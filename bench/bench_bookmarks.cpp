@@ -14,8 +14,8 @@
 #include "blocs/lang_cubit/language_cubit.h"
 #include "core/wait_for.h"
 #include "data/models/bookmark_model.h"
-#include "utils/app_localization.h"
 #include "data/repositories/bookmark_store.h"
+#include "utils/app_localization.h"
 #include "utils/settings/preferences_store.h"
 #include "utils/settings/slider_value.h"
 
@@ -242,8 +242,8 @@ void BM_LegacyStartUp(benchmark::State &state) {
 }
 
 void pointHomeAt(const QString &home) {
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                             "XDG_STATE_HOME"}) {
+    for (const char *name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
         const QString path = QDir(home).filePath(QString::fromLatin1(name).toLower());
         QDir().mkpath(path);
         qputenv(name, QFile::encodeName(path));
@@ -286,19 +286,39 @@ int probe(const QString &mode, const QString &home, int argc, char **argv) {
 
 } // namespace
 
-BENCHMARK(BM_Toggle)->Arg(10)->Arg(10000)->UseManualTime()->Iterations(200)
+BENCHMARK(BM_Toggle)->Arg(10)->Arg(10000)->UseManualTime()->Iterations(200)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_SliderStep)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SliderStep)->Arg(10000)->UseManualTime()->Iterations(100)
+BENCHMARK(BM_SliderRest)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SliderRest)->Arg(10000)->UseManualTime()->Iterations(20)
+BENCHMARK(BM_StartUp)
+    ->Arg(0)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(10000)->UseManualTime()->Iterations(9)
+BENCHMARK(BM_LegacyToggle)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LegacyToggle)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(4)
+BENCHMARK(BM_LegacySliderStep)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LegacySliderStep)->Arg(10000)->UseManualTime()->Iterations(4)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LegacyStartUp)->Arg(10000)->UseManualTime()->Iterations(5)
+BENCHMARK(BM_LegacyStartUp)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {

@@ -8,12 +8,12 @@
 // (VmHWM after resetting it through /proc/self/clear_refs) minus the resident set before.
 #include "bench_boxes_data.h"
 
+#include "core/logging.h"
 #include "core/wait_for.h"
+#include "db/hive/box_store.h"
 #include "db/hive/hive_hadith.h"
 #include "db/hive/hive_hadith_adapter.h"
-#include "db/hive/box_store.h"
 #include "db/hive/hive_service.h"
-#include "core/logging.h"
 
 #include <QCoreApplication>
 #include <QDir>

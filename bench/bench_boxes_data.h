@@ -4,9 +4,9 @@
 // 2-3 KB in Cyrillic, Arabic text of about 1 KB with its vowel-less copy. Written once through
 // the store and kept between runs in the data folder.
 #include "core/wait_for.h"
+#include "db/hive/box_store.h"
 #include "db/hive/hive_hadith.h"
 #include "db/hive/hive_hadith_adapter.h"
-#include "db/hive/box_store.h"
 #include "db/hive/hive_service.h"
 
 #include <QDir>
@@ -18,7 +18,8 @@
 namespace bench_boxes_data {
 
 inline constexpr int kHadithsPerBox = 7500;
-inline const QStringList kBoxes{HiveService::tolmirBox, HiveService::sarvonaBox, HiveService::kamrabodBox};
+inline const QStringList kBoxes{HiveService::tolmirBox, HiveService::sarvonaBox,
+                                HiveService::kamrabodBox};
 inline const QList<qint64> kBookIds{365, 236, 366};
 
 inline const QStringList &uzbekWords() {
@@ -88,7 +89,8 @@ inline void ensureBoxes(const QString &folder) {
         for (int i = 1; i <= kHadithsPerBox; ++i) {
             const QString ar = text(arabicWords(), arSize(random), random);
             auto hadith = std::make_shared<HiveHadith>(
-                i, 1 + i / 20, i % 50 == 0 ? std::nullopt : std::optional<std::int64_t>(1 + i / 400),
+                i, 1 + i / 20,
+                i % 50 == 0 ? std::nullopt : std::optional<std::int64_t>(1 + i / 400),
                 QString::number(i), ar, withoutVowelSigns(ar),
                 text(uzbekWords(), uzSize(random), random), kBookIds[b]);
             entries.append({BoxKey(quint32(i)), BoxValue(std::move(hadith))});

@@ -96,13 +96,13 @@ void printFigures() {
         double sum = 0;
         for (double t : times)
             sum += t;
-        const auto over = std::count_if(times.begin(), times.end(),
-                                        [&f](double t) { return t > f.goalMs; });
+        const auto over =
+            std::count_if(times.begin(), times.end(), [&f](double t) { return t > f.goalMs; });
         std::printf("  %-44s %5zu samples: mean %.3f ms, p99 %.3f ms, max %.3f ms, %td over "
                     "(goal %.0f ms, load %s)%s\n",
                     name.c_str(), times.size(), sum / double(times.size()),
-                    times[std::min(times.size() - 1, times.size() * 99 / 100)], times.back(),
-                    over, f.goalMs, qPrintable(f.load), over == 0 ? "" : " -- MISSED");
+                    times[std::min(times.size() - 1, times.size() * 99 / 100)], times.back(), over,
+                    f.goalMs, qPrintable(f.load), over == 0 ? "" : " -- MISSED");
     }
 }
 

@@ -134,7 +134,8 @@ public:
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         if (xvfb.isEmpty())
             return std::nullopt;
-        _server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        _server.start(xvfb,
+                      {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
         if (!_server.waitForStarted(5000))
             return std::nullopt;
         QByteArray number;
@@ -193,8 +194,7 @@ std::optional<StartFigures> startOnce(const QString &display, QString *failure) 
     }
     const QString errors = QString::fromLocal8Bit(reader.readAllStandardError());
     static const QRegularExpression splash("splash-painted ([0-9.]+)");
-    static const QRegularExpression home_(
-        "home-painted ([0-9.]+) rss-kb ([0-9]+) hwm-kb ([0-9]+)");
+    static const QRegularExpression home_("home-painted ([0-9.]+) rss-kb ([0-9]+) hwm-kb ([0-9]+)");
     const auto s = splash.match(errors);
     const auto h = home_.match(errors);
     if (reader.exitCode() != 0 || !s.hasMatch() || !h.hasMatch()) {

@@ -42,9 +42,9 @@ constexpr const char *kToken = "test-token-1";
 
 // The stand-in serves DIR/<id>.db; the generated volume is kept between runs.
 QString volumesFolder() {
-    const QString folder = QDir(bench_volume::dataFolder())
-                               .filePath(QStringLiteral("download_volumes_r%1")
-                                             .arg(bench_volume::kRevision));
+    const QString folder =
+        QDir(bench_volume::dataFolder())
+            .filePath(QStringLiteral("download_volumes_r%1").arg(bench_volume::kRevision));
     QDir().mkpath(folder);
     bench_volume::ensureFullVolume(QDir(folder).filePath(QStringLiteral("%1.db").arg(kVolumeId)));
     return folder;

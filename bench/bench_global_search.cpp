@@ -125,13 +125,15 @@ const std::vector<QString> &arabicQueries() {
 
 const std::vector<QString> &queries(bool latin) {
     static const std::vector<QString> latinQueries{
-        QStringLiteral("rasululloh"), QStringLiteral("namoz"), QStringLiteral("dedilar"),
-        QStringLiteral("sollallohu alayhi vasallam"), QStringLiteral("Abu Hurayra"),
-        QStringLiteral("keldi"), QStringLiteral("ro'za"), QStringLiteral("kompyuter")};
+        QStringLiteral("rasululloh"),  QStringLiteral("namoz"),
+        QStringLiteral("dedilar"),     QStringLiteral("sollallohu alayhi vasallam"),
+        QStringLiteral("Abu Hurayra"), QStringLiteral("keldi"),
+        QStringLiteral("ro'za"),       QStringLiteral("kompyuter")};
     static const std::vector<QString> cyrillicQueries{
-        QStringLiteral("расулуллоҳ"), QStringLiteral("намоз"), QStringLiteral("дедилар"),
-        QStringLiteral("соллаллоҳу алайҳи васаллам"), QStringLiteral("Абу Ҳурайра"),
-        QStringLiteral("эрта"), QStringLiteral("рўза"), QStringLiteral("компьютер")};
+        QStringLiteral("расулуллоҳ"),  QStringLiteral("намоз"),
+        QStringLiteral("дедилар"),     QStringLiteral("соллаллоҳу алайҳи васаллам"),
+        QStringLiteral("Абу Ҳурайра"), QStringLiteral("эрта"),
+        QStringLiteral("рўза"),        QStringLiteral("компьютер")};
     return latin ? latinQueries : cyrillicQueries;
 }
 
@@ -193,7 +195,8 @@ std::vector<QKeyEvent *> keyEvents(const std::vector<QString> &queries) {
     std::vector<QKeyEvent *> keys;
     for (const QString &query : queries) {
         for (QChar c : query)
-            keys.push_back(new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c)));
+            keys.push_back(
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c)));
         for (qsizetype n = 0; n < query.size(); ++n)
             keys.push_back(new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier));
     }
@@ -247,7 +250,8 @@ int main(int argc, char **argv) {
             for (const HiveText *field : {&hadith.arContent, &hadith.arContentHarakatsiz}) {
                 std::shared_ptr<const QByteArray> keep;
                 const QByteArrayView bytes = field->pendingUtf8(keep);
-                arUtf8 += std::size_t(bytes.isEmpty() ? field->text().toUtf8().size() : bytes.size());
+                arUtf8 +=
+                    std::size_t(bytes.isEmpty() ? field->text().toUtf8().size() : bytes.size());
             }
         }
     }
@@ -388,7 +392,8 @@ int main(int argc, char **argv) {
         const auto start = Clock::now();
         std::thread typist([&] {
             for (std::size_t i = 0; i < events.size(); ++i) {
-                std::this_thread::sleep_until(start + std::chrono::milliseconds(kTypingIntervalMs) * i);
+                std::this_thread::sleep_until(start +
+                                              std::chrono::milliseconds(kTypingIntervalMs) * i);
                 posted[i] = Clock::now();
                 sent.store(i + 1);
                 QCoreApplication::postEvent(page.queryField(), events[i]);
@@ -461,10 +466,11 @@ int main(int argc, char **argv) {
                     "answer's needle: %.0f ms of processor in %.0f ms)\n",
                     typedBackgroundCpu[size_t(script)], typedSpanMs[size_t(script)]);
     }
-    std::printf("  page goal (key to next frame, processor): mean at most 3 ms, worst at most 10 ms%s; "
-                "on the wall clock%s; load average %s\n",
-                pageMet ? " -- met" : " -- MISSED", pageWallMet ? " also met" : " missed",
-                qPrintable(loadAverage()));
+    std::printf(
+        "  page goal (key to next frame, processor): mean at most 3 ms, worst at most 10 ms%s; "
+        "on the wall clock%s; load average %s\n",
+        pageMet ? " -- met" : " -- MISSED", pageWallMet ? " also met" : " missed",
+        qPrintable(loadAverage()));
     std::printf("  first Arabic query (indexes prepared at start-up): %.3f ms\n", firstArabicMs);
     std::printf("  search goal (processor): mean at most 3 ms, worst at most 10 ms%s\n",
                 met ? " -- met" : " -- MISSED");
@@ -473,13 +479,16 @@ int main(int argc, char **argv) {
                 "ms; %.0f x faster (goal: at least 50 x)%s\n",
                 literal.size(), mean(literal), mean(oursOnLiteralKeys), ratio,
                 ratio >= 50 ? " -- met" : " -- MISSED");
-    std::printf("  register load on the interface thread (lists read, preparation started): %.1f ms\n",
-                registerMs);
-    std::printf("  first search issued at once after start-up (waits for the preparation): %.1f ms%s\n",
-                firstAtOnceMs, firstAtOnceMs <= 50 ? "" : " -- over 50 ms");
+    std::printf(
+        "  register load on the interface thread (lists read, preparation started): %.1f ms\n",
+        registerMs);
+    std::printf(
+        "  first search issued at once after start-up (waits for the preparation): %.1f ms%s\n",
+        firstAtOnceMs, firstAtOnceMs <= 50 ? "" : " -- over 50 ms");
     std::printf("  preparation (three collections, in the background): %.1f ms\n", prepareMs);
-    std::printf("  first search after start-up, preparation done: %.3f ms (goal: at most 50 ms)%s\n",
-                firstReadyMs, firstReadyMs <= 50 ? " -- met" : " -- MISSED");
+    std::printf(
+        "  first search after start-up, preparation done: %.3f ms (goal: at most 50 ms)%s\n",
+        firstReadyMs, firstReadyMs <= 50 ? " -- met" : " -- MISSED");
     std::printf("  texts still undecoded after the first search: %d and %d of %zu\n",
                 pendingAfterAtOnce, pendingAfterReady, records);
     std::printf("  memory the search adds: index %.1f MB, heap growth %.1f MB; per Uzbek text: "

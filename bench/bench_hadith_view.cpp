@@ -65,8 +65,8 @@ const Baab &largestBaab() {
         QHash<std::int64_t, int> counts;
         for (const HadithModel &hadith : hadiths)
             ++counts[hadith.idBaab];
-        const auto largest = std::max_element(
-            baabs.begin(), baabs.end(), [&counts](const auto &a, const auto &b) {
+        const auto largest =
+            std::max_element(baabs.begin(), baabs.end(), [&counts](const auto &a, const auto &b) {
                 return counts.value(a.id) < counts.value(b.id);
             });
         Baab b;

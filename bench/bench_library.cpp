@@ -19,6 +19,7 @@
 #include "blocs/download/download_bloc.h"
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
 #include "core/bloc_registry.h"
+#include "core/logging.h"
 #include "core/wait_for.h"
 #include "data/repositories/main_repository.h"
 #include "data/repositories/singleton.h"
@@ -33,7 +34,6 @@
 #include "ui/screens/books/book_item.h"
 #include "ui/screens/books/books_screen.h"
 #include "ui/screens/books/cover_cache.h"
-#include "core/logging.h"
 #include "utils/scale/screen_util.h"
 
 #include <QApplication>
@@ -126,8 +126,8 @@ void BM_LibraryFirstPaint(benchmark::State &state) {
 BENCHMARK(BM_LibraryFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 void clearBoxes() {
-    for (const QString &box : {HiveService::sarvonaBox, HiveService::tolmirBox,
-                               HiveService::kamrabodBox})
+    for (const QString &box :
+         {HiveService::sarvonaBox, HiveService::tolmirBox, HiveService::kamrabodBox})
         dusar::waitFor(HiveService().deleteBox(box));
 }
 
@@ -144,10 +144,9 @@ void BM_IndexLoadingStall(benchmark::State &state) {
         clearBoxes();
         auto start = Clock::now();
         for (const std::int64_t id : ids)
-            dusar::waitFor(HiveService().addToBox(*VolumeIndex::boxOf(id),
-                                                  DbHelperDesktop::readVolumeHadiths(
-                                                      DbHelperDesktop::volumePath(id)),
-                                                  id));
+            dusar::waitFor(HiveService().addToBox(
+                *VolumeIndex::boxOf(id),
+                DbHelperDesktop::readVolumeHadiths(DbHelperDesktop::volumePath(id)), id));
         round.bareMs = bench_clock::ms(Clock::now() - start);
 
         // The tiles' way, all three at once, with the window's event loop watched.

@@ -36,8 +36,8 @@ inline void ensureFullVolume(const QString &file) {
 
 inline const QString &fullVolumePath() {
     static const QString path = [] {
-        const QString file = QDir(dataFolder())
-                                 .filePath(QStringLiteral("volume_full_seed1_r%1.db").arg(kRevision));
+        const QString file =
+            QDir(dataFolder()).filePath(QStringLiteral("volume_full_seed1_r%1.db").arg(kRevision));
         ensureFullVolume(file);
         return file;
     }();

@@ -71,7 +71,9 @@ public:
         return std::nullopt;
 #endif
     }
-    void reloadSystemFonts() override { _engine->reloadSystemFonts(); }
+    void reloadSystemFonts() override {
+        _engine->reloadSystemFonts();
+    }
 
 private:
     engine::Engine *_engine;

@@ -48,7 +48,8 @@ bool Engine::run() {
     }
     auto entry = reinterpret_cast<EntryRoutine>(_appLibrary->resolve(kEntryRoutine));
     if (!entry) {
-        std::fprintf(stderr, "engine: %s has no entry routine\n", qPrintable(_layout.appLibraryPath));
+        std::fprintf(stderr, "engine: %s has no entry routine\n",
+                     qPrintable(_layout.appLibraryPath));
         return false;
     }
     // The entry routine runs on the first turn of the message loop, once the host has

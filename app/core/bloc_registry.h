@@ -23,10 +23,8 @@ public:
     void makeCurrent();
 
     template <typename T> void provide(std::function<T *()> factory) {
-        _entries.push_back({std::type_index(typeid(T)), [factory] {
-                                return static_cast<QObject *>(factory());
-                            },
-                            nullptr});
+        _entries.push_back({std::type_index(typeid(T)),
+                            [factory] { return static_cast<QObject *>(factory()); }, nullptr});
     }
 
     template <typename T> T *get() { return static_cast<T *>(lookup(std::type_index(typeid(T)))); }

@@ -1,8 +1,8 @@
 #include "db/db_helper_desktop.h"
 
 #include "core/logging.h"
-#include "data/models/sql_row.h"
 #include "data/models/select_all.h"
+#include "data/models/sql_row.h"
 #include "db/hive/box_key.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
@@ -144,7 +144,8 @@ QCoro::Task<> DbHelperDesktop::closeDatabase() {
         g_volumeClosed = true;
         qCDebug(dusarLog).noquote() << "Database connection closed.";
     } catch (const std::exception &error) {
-        qCDebug(dusarLog).noquote() << "Error closing the database: " + QString::fromUtf8(error.what());
+        qCDebug(dusarLog).noquote()
+            << "Error closing the database: " + QString::fromUtf8(error.what());
     }
     co_return;
 }

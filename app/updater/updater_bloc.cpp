@@ -1,12 +1,13 @@
 #include "updater/updater_bloc.h"
 
-#include "updater/updater_datasource.h"
 #include "core/logging.h"
+#include "updater/updater_datasource.h"
 
 UpdaterState UpdaterState::copyWith(UpdaterStatus nextStatus,
                                     std::optional<UpdaterEntity> nextUpdater,
                                     std::optional<bool> nextHasUpdate) const {
-    return UpdaterState{nextStatus, nextUpdater.value_or(updater), nextHasUpdate.value_or(hasUpdate)};
+    return UpdaterState{nextStatus, nextUpdater.value_or(updater),
+                        nextHasUpdate.value_or(hasUpdate)};
 }
 
 UpdaterBloc::UpdaterBloc(std::shared_ptr<UpdaterDatasource> datasource, QObject *parent)
@@ -32,8 +33,8 @@ QCoro::Task<> UpdaterBloc::onEvent(UpdaterEventVariant) {
         update = co_await entity.hasUpdate();
     } catch (const std::exception &error) {
         // Nothing is shown; the status stays in progress.
-        qCDebug(dusarLog).noquote() << QStringLiteral("Update check failed: ") +
-                                           QString::fromUtf8(error.what());
+        qCDebug(dusarLog).noquote()
+            << QStringLiteral("Update check failed: ") + QString::fromUtf8(error.what());
         co_return;
     }
     if (self)

@@ -1,7 +1,7 @@
 #include "updater/updater_datasource.h"
 
-#include "data/repositories/main_repository.h"
 #include "core/logging.h"
+#include "data/repositories/main_repository.h"
 
 #include <exception>
 
@@ -17,7 +17,8 @@ QCoro::Task<Either<ServerFailure, UpdaterEntity>> UpdaterDatasourceImpl::getVers
     if (reply.isLeft())
         co_return Result(Left<ServerFailure, UpdaterEntity>(ServerFailure()));
     try {
-        co_return Result(Right<ServerFailure, UpdaterEntity>(UpdaterModel::fromJson(reply.right())));
+        co_return Result(
+            Right<ServerFailure, UpdaterEntity>(UpdaterModel::fromJson(reply.right())));
     } catch (const std::exception &error) {
         qCDebug(dusarLog).noquote() << QString::fromUtf8(error.what());
         co_return Result(Left<ServerFailure, UpdaterEntity>(ServerFailure::fromException(error)));

@@ -31,12 +31,14 @@ UpdaterVersion platformOf(const QJsonObject &object, const char *key) {
 } // namespace
 
 QJsonObject UpdaterVersion::toJson() const {
-    return QJsonObject{{"kavrenta", kavrenta}, {"musovrant", musovrant}, {"dusarkalvora", dusarkalvora}};
+    return QJsonObject{
+        {"kavrenta", kavrenta}, {"musovrant", musovrant}, {"dusarkalvora", dusarkalvora}};
 }
 
 QString UpdaterVersion::toString() const {
-    return QStringLiteral("UpdaterVersion{kavrenta: ") + kavrenta + QStringLiteral(", musovrant: ") +
-           musovrant + QStringLiteral(", dusarkalvora: ") + dusarkalvora + QLatin1Char('}');
+    return QStringLiteral("UpdaterVersion{kavrenta: ") + kavrenta +
+           QStringLiteral(", musovrant: ") + musovrant + QStringLiteral(", dusarkalvora: ") +
+           dusarkalvora + QLatin1Char('}');
 }
 
 UpdaterVersion UpdaterVersionModel::fromJson(const QJsonValue &json) {

@@ -23,8 +23,8 @@ public:
     static AppLocalization &instance();
 
     static const QList<Locale> &supportedLocales(); // uz-UZ, en-EN, in that order
-    static Locale fallbackLocale();                  // uz-UZ
-    static Locale startLocale();                     // en-EN
+    static Locale fallbackLocale();                 // uz-UZ
+    static Locale startLocale();                    // en-EN
 
     // Reads the saved locale: none gives the start locale; an unsupported one the fallback.
     void ensureInitialized();
@@ -52,4 +52,6 @@ private:
 };
 
 // The text of a translation key in the current locale.
-inline QString trKey(const QString &key) { return AppLocalization::instance().text(key); }
+inline QString trKey(const QString &key) {
+    return AppLocalization::instance().text(key);
+}

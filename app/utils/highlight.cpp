@@ -79,7 +79,7 @@ void wrapRun(QStringView run, const std::u16string &folded, QStringView open, QS
 }
 
 using RunWrapper = void (*)(QStringView, const std::u16string &, QStringView, QStringView,
-                           QString &);
+                            QString &);
 
 // html with every run of text between markup passed through wrapRun; markup copied.
 QString wrapRuns(const QString &html, const std::u16string &folded, QStringView open,

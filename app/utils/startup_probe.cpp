@@ -109,8 +109,8 @@ void report(Stage stage) {
     if (stage == Stage::Splash) {
         std::fprintf(stderr, "startup-probe: splash-painted %.1f\n", ms);
     } else {
-        std::fprintf(stderr, "startup-probe: home-painted %.1f rss-kb %lld hwm-kb %lld assets %s\n", ms,
-                     statusKb("VmRSS"), statusKb("VmHWM"),
+        std::fprintf(stderr, "startup-probe: home-painted %.1f rss-kb %lld hwm-kb %lld assets %s\n",
+                     ms, statusKb("VmRSS"), statusKb("VmHWM"),
                      qPrintable(dusar::engine::AssetLoader::root()));
     }
     std::fflush(stderr);

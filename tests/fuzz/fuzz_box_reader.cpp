@@ -1,10 +1,10 @@
 #include "fuzz_box_reader.h"
 
-#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/box_file_reader.h"
 #include "db/hive/frame.h"
 #include "db/hive/hive_error.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/type_registry.h"
 
 #include <QBuffer>

@@ -13,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 // What the inputs run so far reached, so that a driver can tell its inputs go deep enough.
 struct FuzzBoxStats {
     long long inputs = 0;
-    long long damaged = 0;      // inputs with a frame that was not accepted
-    long long unreadable = 0;   // inputs with a whole frame whose key or value cannot be decoded
-    long long whole = 0;        // inputs read to their end
-    long long frames = 0;       // accepted frames, all inputs together
-    long long records = 0;      // live record values (HiveHadith) seen
-    long long rewrites = 0;     // inputs whose live entries were written and read back
+    long long damaged = 0;    // inputs with a frame that was not accepted
+    long long unreadable = 0; // inputs with a whole frame whose key or value cannot be decoded
+    long long whole = 0;      // inputs read to their end
+    long long frames = 0;     // accepted frames, all inputs together
+    long long records = 0;    // live record values (HiveHadith) seen
+    long long rewrites = 0;   // inputs whose live entries were written and read back
 };
 FuzzBoxStats fuzzBoxStats();

@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
 struct FuzzJsonStats {
     long long inputs = 0;
-    long long parsed = 0;       // inputs whose text was valid JSON
-    long long catalogues = 0;   // catalogue envelopes read
-    long long versions = 0;     // version documents read
-    long long compared = 0;     // version comparisons that gave an answer
+    long long parsed = 0;     // inputs whose text was valid JSON
+    long long catalogues = 0; // catalogue envelopes read
+    long long versions = 0;   // version documents read
+    long long compared = 0;   // version comparisons that gave an answer
 };
 FuzzJsonStats fuzzJsonStats();

@@ -27,8 +27,9 @@ public:
         for (const char *address : {"DUSAR_API_BASE_URL", "DUSAR_SITE_URL"})
             if (qEnvironmentVariableIsEmpty(address))
                 qputenv(address, "http://127.0.0.1:9/");
-        qputenv("DUSAR_SECRET_SERVICE", "dusarkalvora-test-" + QByteArray::number(qint64(getpid())) +
-                                            "-" + QDir(root).dirName().toUtf8());
+        qputenv("DUSAR_SECRET_SERVICE", "dusarkalvora-test-" +
+                                            QByteArray::number(qint64(getpid())) + "-" +
+                                            QDir(root).dirName().toUtf8());
     }
     QString root() const { return _dir.path(); }
     QString home() const { return _dir.path() + "/home"; }
@@ -43,7 +44,7 @@ private:
 
 // QTEST_MAIN with an isolated environment; AppClass is QCoreApplication, QGuiApplication or
 // QApplication.
-#define DUSAR_TEST_MAIN(TestObject, AppClass)                                                     \
+#define DUSAR_TEST_MAIN(TestObject, AppClass)                                                      \
     int main(int argc, char **argv) {                                                              \
         TestEnvironment environment;                                                               \
         AppClass app(argc, argv);                                                                  \

@@ -7,7 +7,8 @@ QList<const CliCommand *> &registry() {
 }
 } // namespace
 
-CliCommand::CliCommand(QStringList words_, QString usage_, std::function<int(const QStringList &)> run_)
+CliCommand::CliCommand(QStringList words_, QString usage_,
+                       std::function<int(const QStringList &)> run_)
     : words(std::move(words_)), usage(std::move(usage_)), run(std::move(run_)) {
     registry().append(this);
 }

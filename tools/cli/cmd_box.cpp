@@ -33,13 +33,27 @@ QString jsonString(const QString &text) {
     out += QLatin1Char('"');
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\b':
+            out += QLatin1String("\\b");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -59,14 +73,18 @@ QString jsonKey(const BoxKey &key) {
 
 QString jsonValue(const BoxValue &value) {
     switch (value.index()) {
-    case 1: return QString::number(std::get<std::int64_t>(value));
+    case 1:
+        return QString::number(std::get<std::int64_t>(value));
     case 2: {
         const double number = std::get<double>(value);
         return std::isfinite(number) ? QString::number(number, 'g', 17) : QStringLiteral("null");
     }
-    case 3: return std::get<bool>(value) ? QStringLiteral("true") : QStringLiteral("false");
-    case 4: return jsonString(std::get<QString>(value));
-    default: return QStringLiteral("null");
+    case 3:
+        return std::get<bool>(value) ? QStringLiteral("true") : QStringLiteral("false");
+    case 4:
+        return jsonString(std::get<QString>(value));
+    default:
+        return QStringLiteral("null");
     }
 }
 

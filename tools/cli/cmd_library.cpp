@@ -12,6 +12,7 @@
 #include "blocs/books/books_bloc.h"
 #include "blocs/books/volume_index.h"
 #include "blocs/download/download_bloc.h"
+#include "core/logging.h"
 #include "core/wait_for.h"
 #include "data/repositories/main_repository.h"
 #include "data/repositories/network_setup.h"
@@ -22,7 +23,6 @@
 #include "updater/updater_datasource.h"
 #include "updater/updater_entity.h"
 #include "utils/app_localization.h"
-#include "core/logging.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -87,7 +87,8 @@ template <typename Done> void runUntil(Done done) {
 }
 
 int runCatalogue(const QStringList &arguments) {
-    if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0] != QLatin1String("--refresh"))) {
+    if (arguments.size() > 1 ||
+        (arguments.size() == 1 && arguments[0] != QLatin1String("--refresh"))) {
         err() << "usage: dusarkalvora-cli catalogue [--refresh]\n";
         return 2;
     }
@@ -141,7 +142,8 @@ bool openIndex() {
 
 bool boxFilled(std::int64_t id) {
     const std::optional<QString> box = VolumeIndex::boxOf(id);
-    return box && BoxStore::instance().isBoxOpen(*box) && !BoxStore::instance().box(*box)->isEmpty();
+    return box && BoxStore::instance().isBoxOpen(*box) &&
+           !BoxStore::instance().box(*box)->isEmpty();
 }
 
 int runDownload(const QStringList &arguments) {

@@ -71,7 +71,8 @@ void AccountBook::load() {
     QFile file(QString::fromStdString(_accountsFile));
     if (!file.open(QIODevice::ReadOnly))
         return; // a first start: the file appears with the first account
-    const QJsonArray accounts = QJsonDocument::fromJson(file.readAll()).object().value("accounts").toArray();
+    const QJsonArray accounts =
+        QJsonDocument::fromJson(file.readAll()).object().value("accounts").toArray();
     for (const QJsonValue &value : accounts) {
         const QJsonObject object = value.toObject();
         const std::string login = object.value("login").toString().toStdString();
@@ -183,9 +184,9 @@ AccountBook::Reply AccountBook::signUp(const Fields &fields) {
         return failure(400, kUserExists, "User already exists");
     if (password.size() <= 3 || password != field(fields, "confirm_password"))
         return failure(400, kTooShort, "Password too short or not confirmed");
-    _pendingSignUps[login] = {makeAccount(password, field(fields, "first_name"),
-                                          field(fields, "last_name")),
-                              newCode("sign-up", login)};
+    _pendingSignUps[login] = {
+        makeAccount(password, field(fields, "first_name"), field(fields, "last_name")),
+        newCode("sign-up", login)};
     Reply reply = success("Confirmation code sent", QJsonObject{{"username", q(login)}});
     reply.status = 201;
     return reply;

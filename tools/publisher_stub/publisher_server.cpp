@@ -144,7 +144,8 @@ std::shared_ptr<std::string> volumeBody(const StubConfig &config, const std::str
 
 PublisherServer::PublisherServer(StubConfig config,
                                  std::function<void(const std::string &)> announce)
-    : _config(std::move(config)), _accounts(_config.testMode, std::move(announce), _config.accountsFile) {
+    : _config(std::move(config)),
+      _accounts(_config.testMode, std::move(announce), _config.accountsFile) {
     for (const StubConfig::Account &account : _config.accounts)
         _accounts.addAccount(account.login, account.password, "Demo", "Reader");
     _server.set_keep_alive_timeout(2);

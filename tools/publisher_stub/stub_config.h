@@ -28,9 +28,9 @@ struct StubConfig {
     // after "hold" on standard input) until "release", so a transfer can be watched or cancelled
     // half-way on a machine of any speed.
     std::optional<std::uint64_t> holdAfter;
-    bool testMode = false;                        // fixed tokens and confirmation codes
-    std::string accountsFile;                     // accounts kept here across restarts
-    bool tasIx = false;                           // download replies point at the "tasix" address
+    bool testMode = false;    // fixed tokens and confirmation codes
+    std::string accountsFile; // accounts kept here across restarts
+    bool tasIx = false;       // download replies point at the "tasix" address
     std::string publishedVersion = "2.0.0";
     // A misbehaving server: request path -> status of a reply whose body never ends.
     std::map<std::string, int> endlessBodies;

@@ -1,7 +1,7 @@
 #include "blocs/book_muqaddima/book_muqaddima_bloc.h"
 
-#include "db/db_helper_desktop.h"
 #include "core/logging.h"
+#include "db/db_helper_desktop.h"
 
 #include <exception>
 

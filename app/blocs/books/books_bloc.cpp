@@ -1,9 +1,9 @@
 #include "blocs/books/books_bloc.h"
 
+#include "core/logging.h"
 #include "data/repositories/main_repository.h"
 #include "db/floor/app_database.h"
 #include "db/floor/book_dao.h"
-#include "core/logging.h"
 #include "utils/network/message_exception.h"
 
 #include <exception>
@@ -50,7 +50,7 @@ BookDao &dao(const std::shared_ptr<AppDatabase> &database) {
 } // namespace
 
 QCoro::Task<> BooksBloc::_fetchAndStore(std::shared_ptr<AppDatabase> database,
-                                         std::shared_ptr<MainRepository> repository, Store store) {
+                                        std::shared_ptr<MainRepository> repository, Store store) {
     auto self = guard();
     std::optional<QList<BookPayload>> list = co_await repository->mediaList();
     if (!self)

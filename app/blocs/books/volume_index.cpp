@@ -14,7 +14,6 @@
 #include <QSet>
 #include <QThread>
 
-
 #include <exception>
 #include <memory>
 

@@ -60,8 +60,8 @@ bool breaksLine(const QString &tag) {
     const QRegularExpressionMatch match = name.match(tag);
     if (!match.hasMatch())
         return false;
-    static const QStringList lineTags{"p", "div", "li", "tr", "h1", "h2", "h3", "h4",
-                                      "h5", "h6", "blockquote", "ul", "ol", "table"};
+    static const QStringList lineTags{"p",  "div", "li", "tr",         "h1", "h2", "h3",
+                                      "h4", "h5",  "h6", "blockquote", "ul", "ol", "table"};
     return lineTags.contains(match.captured(1).toLower());
 }
 

@@ -1,8 +1,8 @@
 #include "blocs/books_and_chapters/volume_reading_state.h"
 
+#include "core/logging.h"
 #include "db/db_helper_desktop.h"
 #include "utils/interface_text.h"
-#include "core/logging.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "blocs/download/download_bloc.h"
 
+#include "core/logging.h"
 #include "data/repositories/main_repository.h"
 #include "data/repositories/singleton.h"
-#include "core/logging.h"
 #include "utils/network/message_exception.h"
 
 #include <exception>
@@ -66,8 +66,8 @@ QCoro::Task<> DownloadBloc::_download(std::int64_t id) {
         // Every failure ends the download the same way; none carries a message to the screen.
         qCDebug(dusarLog).noquote() << QStringLiteral("Download failed: ") + error.text();
     } catch (const std::exception &error) {
-        qCDebug(dusarLog).noquote() << QStringLiteral("Download failed: ") +
-                                           QString::fromUtf8(error.what());
+        qCDebug(dusarLog).noquote()
+            << QStringLiteral("Download failed: ") + QString::fromUtf8(error.what());
     } catch (...) {
         qCDebug(dusarLog).noquote() << QStringLiteral("Download failed.");
     }

@@ -142,8 +142,8 @@ std::size_t firstPlace(const std::uint8_t *text, std::size_t length, const std::
         const __m128i high = candidates(i + 16);
         if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0)
             continue;
-        const unsigned mask = unsigned(_mm_movemask_epi8(low)) |
-                              (unsigned(_mm_movemask_epi8(high)) << 16);
+        const unsigned mask =
+            unsigned(_mm_movemask_epi8(low)) | (unsigned(_mm_movemask_epi8(high)) << 16);
         if (const std::size_t place = firstWhole(i, mask); place != kNowhere)
             return place;
     }
@@ -350,9 +350,9 @@ struct CollectionSearchIndex::Builder {
         }
         index._shownLengths.push_back(shown);
         if (shared) {
-            index._exact.emplace_back(record, SearchFold::foldText(
-                                                  text.utf8.isEmpty() ? text.text
-                                                                      : QString::fromUtf8(text.utf8)));
+            index._exact.emplace_back(
+                record, SearchFold::foldText(text.utf8.isEmpty() ? text.text
+                                                                 : QString::fromUtf8(text.utf8)));
         }
         index._codes.push_back(kEnd);
         index._starts.push_back(std::uint32_t(index._codes.size()));
@@ -435,12 +435,12 @@ CollectionSearchIndex::build(const QList<HiveHadith> &records, Texts texts) {
 CollectionSearchIndex::~CollectionSearchIndex() = default;
 
 std::size_t CollectionSearchIndex::memoryBytes() const {
-    std::size_t bytes = sizeof(*this) + _codeOfUnit.capacity() + _codes.capacity() +
-                        (_starts.capacity() + _shownLengths.capacity()) * sizeof(std::uint32_t) +
-                        (_present.capacity() + _pairs.capacity() + _joins.capacity() +
-                         _triples.capacity()) *
-                            sizeof(std::uint64_t) +
-                        _exact.capacity() * sizeof(_exact[0]);
+    std::size_t bytes =
+        sizeof(*this) + _codeOfUnit.capacity() + _codes.capacity() +
+        (_starts.capacity() + _shownLengths.capacity()) * sizeof(std::uint32_t) +
+        (_present.capacity() + _pairs.capacity() + _joins.capacity() + _triples.capacity()) *
+            sizeof(std::uint64_t) +
+        _exact.capacity() * sizeof(_exact[0]);
     for (const auto &[record, text] : _exact)
         bytes += std::size_t(text.capacity()) * sizeof(QChar);
     return bytes;
@@ -506,8 +506,8 @@ std::vector<int> CollectionSearchIndex::find(QStringView needle,
     return findMatches(needle, within).records;
 }
 
-CollectionSearchIndex::Matches CollectionSearchIndex::findMatches(QStringView needle,
-                                                                  const std::vector<int> *within) const {
+CollectionSearchIndex::Matches
+CollectionSearchIndex::findMatches(QStringView needle, const std::vector<int> *within) const {
     return findMatches(needle, within, Earlier{});
 }
 

@@ -64,7 +64,7 @@ bool GlobalSearch::nothingIndexed() const {
 const CollectionSearchIndex &GlobalSearch::index(int collection,
                                                  CollectionSearchIndex::Texts texts) {
     auto &index = texts == CollectionSearchIndex::Texts::arabic ? _arabicIndexes[size_t(collection)]
-                                                                 : _indexes[size_t(collection)];
+                                                                : _indexes[size_t(collection)];
     if (!index)
         index = SearchIndexCache::indexFor(_lists[size_t(collection)], texts);
     return *index;
@@ -97,10 +97,12 @@ GlobalSearch::Answer GlobalSearch::search(const QString &arabic, const QString &
         }
     }
     // Where the cached needles first stand in this query's (0 when they only grew at the end).
-    const std::size_t arabicOffset =
-        narrowest && !narrowest->arabic.isEmpty() ? std::size_t(arabic.indexOf(narrowest->arabic)) : 0;
-    const std::size_t uzbekOffset =
-        narrowest && !narrowest->needle.isEmpty() ? std::size_t(needle.indexOf(narrowest->needle)) : 0;
+    const std::size_t arabicOffset = narrowest && !narrowest->arabic.isEmpty()
+                                         ? std::size_t(arabic.indexOf(narrowest->arabic))
+                                         : 0;
+    const std::size_t uzbekOffset = narrowest && !narrowest->needle.isEmpty()
+                                        ? std::size_t(needle.indexOf(narrowest->needle))
+                                        : 0;
     Answer answer;
     for (int c = 0; c < kCollections; ++c) {
         if (_lists[size_t(c)].isEmpty()) {

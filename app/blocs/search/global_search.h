@@ -115,9 +115,8 @@ private:
         Answer answer;
     };
 
-    const CollectionSearchIndex &index(int collection,
-                                       CollectionSearchIndex::Texts texts =
-                                           CollectionSearchIndex::Texts::uzbek);
+    const CollectionSearchIndex &
+    index(int collection, CollectionSearchIndex::Texts texts = CollectionSearchIndex::Texts::uzbek);
     // The records whose Arabic texts hold arabic (skipped when empty) and whose Uzbek text holds
     // needle.
     Answer search(const QString &arabic, const QString &needle);

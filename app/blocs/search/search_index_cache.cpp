@@ -46,7 +46,8 @@ std::deque<Entry> &entries() {
 }
 
 bool running(const Future &future) {
-    return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+    return future.valid() &&
+           future.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
 }
 
 // Entries let go of while their indexes were still being built. Destroying the last copy of a
@@ -60,11 +61,11 @@ std::deque<Entry> &retiring() {
 
 void sweepRetiring() {
     auto &old = retiring();
-    std::erase_if(old, [](const Entry &entry) {
-        return !running(entry.uzbek) && !running(entry.arabic);
-    });
+    std::erase_if(
+        old, [](const Entry &entry) { return !running(entry.uzbek) && !running(entry.arabic); });
     if (!old.empty() && QCoreApplication::instance())
-        QTimer::singleShot(std::chrono::milliseconds(100), QCoreApplication::instance(), sweepRetiring);
+        QTimer::singleShot(std::chrono::milliseconds(100), QCoreApplication::instance(),
+                           sweepRetiring);
 }
 
 void retire(Entry entry) {
@@ -107,21 +108,23 @@ Future start(const QList<HiveHadith> &list, Texts texts, bool background) {
         // other one.
         std::shared_ptr<CollectionSearchIndex::Snapshot> snapshot =
             CollectionSearchIndex::snapshot(list, texts);
-        return std::async(std::launch::async, [snapshot] {
-                   lowerThisThreadsPriority();
-                   while (g_hold.load() && !g_stop.load())
-                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                   auto index = CollectionSearchIndex::build(*snapshot, &g_stop);
-                   if (!index)
-                       ++g_stopped;
-                   return index;
-               }).share();
+        return std::async(std::launch::async,
+                          [snapshot] {
+                              lowerThisThreadsPriority();
+                              while (g_hold.load() && !g_stop.load())
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                              auto index = CollectionSearchIndex::build(*snapshot, &g_stop);
+                              if (!index)
+                                  ++g_stopped;
+                              return index;
+                          })
+            .share();
     }
     if (texts == Texts::arabic) {
         // Built at the first Arabic query, on the thread that asks.
-        return std::async(std::launch::deferred, [list] {
-                   return CollectionSearchIndex::build(list, Texts::arabic);
-               }).share();
+        return std::async(std::launch::deferred,
+                          [list] { return CollectionSearchIndex::build(list, Texts::arabic); })
+            .share();
     }
     std::promise<std::shared_ptr<const CollectionSearchIndex>> built;
     built.set_value(CollectionSearchIndex::build(list, texts));

@@ -1,7 +1,7 @@
 #include "blocs/search/volume_search_index.h"
 
-#include "utils/transliteration/transleyt.h"
 #include "blocs/search/search_fold.h"
+#include "utils/transliteration/transleyt.h"
 
 #include <QHash>
 #include <QStringView>

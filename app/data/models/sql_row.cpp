@@ -2,17 +2,21 @@
 
 #include <sqlite3.h>
 
-
 namespace {
 const char *typeName(const std::optional<SqlValue> &value) {
     if (!value)
         return "missing";
     switch (value->index()) {
-    case 0: return "null";
-    case 1: return "integer";
-    case 2: return "real";
-    case 3: return "text";
-    default: return "blob";
+    case 0:
+        return "null";
+    case 1:
+        return "integer";
+    case 2:
+        return "real";
+    case 3:
+        return "text";
+    default:
+        return "blob";
     }
 }
 

@@ -1,7 +1,7 @@
 #include "data/repositories/auth_repository.h"
 
-#include "data/models/login_data.h"
 #include "core/logging.h"
+#include "data/models/login_data.h"
 #include "utils/network/dio_exceptions.h"
 #include "utils/network/dio_options.h"
 #include "utils/network/http_error.h"

@@ -66,8 +66,8 @@ QList<BookmarkModel> decodeAll(const QList<QByteArray> &texts) {
 }
 
 void reportFailure(const char *what) {
-    qCWarning(dusarLog).noquote() << QStringLiteral("The bookmark could not be %1.")
-                                         .arg(QLatin1String(what));
+    qCWarning(dusarLog).noquote()
+        << QStringLiteral("The bookmark could not be %1.").arg(QLatin1String(what));
     Q_EMIT BookmarkStore::notifier().writeFailed();
 }
 } // namespace

@@ -1,11 +1,11 @@
 #include "data/repositories/main_repository.h"
 
+#include "core/logging.h"
 #include "data/models/json_fields.h"
 #include "data/models/media_data.h"
 #include "data/models/media_list.h"
 #include "data/repositories/volume_file_service.h"
 #include "engine/platform_folders.h"
-#include "core/logging.h"
 #include "utils/network/dio_exceptions.h"
 #include "utils/network/dio_options.h"
 #include "utils/network/http_error.h"

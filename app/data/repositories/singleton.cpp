@@ -1,8 +1,8 @@
 #include "data/repositories/singleton.h"
 
+#include "core/logging.h"
 #include "db/db_helper_desktop.h"
 #include "engine/platform_folders.h"
-#include "core/logging.h"
 
 #include "core/worker_thread.h"
 #include "db/volume_file_check.h"
@@ -50,7 +50,7 @@ QCoro::Task<> Singleton::download(HttpClient &client, QString url, QString path,
                                  file.errorString().toStdString());
     auto announced = std::make_shared<qint64>(-1);
     ProgressCallback progress = [announced, inner = std::move(onReceiveProgress)](qint64 received,
-                                                                                 qint64 total) {
+                                                                                  qint64 total) {
         *announced = total;
         if (inner)
             inner(received, total);

@@ -66,7 +66,8 @@ QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::openAt(QString path) {
     QString why;
     try {
         auto database = _openFile(path);
-        co_return std::shared_ptr<AppDatabase>(new AppDatabase(std::move(path), std::move(database)));
+        co_return std::shared_ptr<AppDatabase>(
+            new AppDatabase(std::move(path), std::move(database)));
     } catch (const std::exception &failure) {
         why = QString::fromUtf8(failure.what());
     }
@@ -75,8 +76,8 @@ QCoro::Task<std::shared_ptr<AppDatabase>> AppDatabase::openAt(QString path) {
     const QString clean = QDir::cleanPath(path);
     const QString aside = asidePath(path);
     bool setAside = true;
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                  QStringLiteral("-shm")}) {
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QString moveFailure;
         if (QFile::exists(clean + suffix) &&
             !dusar::files::setAside(clean + suffix, aside + suffix, &moveFailure)) {

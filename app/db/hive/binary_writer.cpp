@@ -34,7 +34,8 @@ void BinaryWriter::writeDouble(double value) {
 void BinaryWriter::writeText(const QString &text) {
     const QByteArray utf8 = text.toUtf8();
     if (quint64(utf8.size()) > std::numeric_limits<quint32>::max())
-        throw HiveError(QStringLiteral("A text of %1 bytes is too long to store.").arg(utf8.size()));
+        throw HiveError(
+            QStringLiteral("A text of %1 bytes is too long to store.").arg(utf8.size()));
     writeUint32(quint32(utf8.size()));
     _buffer.append(utf8);
 }

@@ -17,12 +17,10 @@
 #include <QDir>
 #include <QThread>
 
-
 #include <algorithm>
 #include <atomic>
 #include <coroutine>
 #include <exception>
-
 
 namespace {
 // Puts from in the place of to, replacing it in one step.
@@ -488,7 +486,8 @@ void Box::_compactNow() {
     QString why;
     if (!dusar::files::openRegularFile(_file, _path, kBoxFileMode, &why)) {
         _closeNow();
-        throw HiveError(QStringLiteral("Could not reopen the compacted box %1: %2").arg(_path, why));
+        throw HiveError(
+            QStringLiteral("Could not reopen the compacted box %1: %2").arg(_path, why));
     }
     qint64 offset = 0;
     for (BoxEntry *entry : live) {
@@ -504,8 +503,8 @@ void Box::_clearNow() {
     _ensureOpen();
     _waitForWrites();
     if (!_file.resize(0))
-        throw HiveError(QStringLiteral("Could not clear the box file %1: %2")
-                            .arg(_path, _file.errorString()));
+        throw HiveError(
+            QStringLiteral("Could not clear the box file %1: %2").arg(_path, _file.errorString()));
     _file.seek(0);
     _detachAll();
     _entries.clear();

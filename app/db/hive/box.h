@@ -99,7 +99,8 @@ private:
     };
     struct FileWork;
 
-    Box(BoxStore *store, QString name, QString folder, std::shared_ptr<const TypeRegistry> registry);
+    Box(BoxStore *store, QString name, QString folder,
+        std::shared_ptr<const TypeRegistry> registry);
     void _openNow();
     // Opens the box file for reading and writing (creating it when missing), only when it is an
     // ordinary file; throws HiveError otherwise.

@@ -93,7 +93,8 @@ BoxFileContents BoxFileReader::read(QIODevice &device, const TypeRegistry *regis
     if (!device.isOpen() || !device.isReadable() || device.isSequential())
         throw HiveError(QStringLiteral("The box file is not open for random-access reading."));
     if (!device.seek(0))
-        throw HiveError(QStringLiteral("Could not read the box file: %1").arg(device.errorString()));
+        throw HiveError(
+            QStringLiteral("Could not read the box file: %1").arg(device.errorString()));
     contents.fileBytes = device.size();
 
     // The file is read a segment at a time, never more than the frames found so far plus one

@@ -4,8 +4,9 @@
 
 BoxKey boxKeyFromInt(qint64 value) {
     if (!fitsIntegerKey(value))
-        throw HiveError(QStringLiteral("Integer keys need to be in the range 0 - 0xFFFFFFFF, not %1.")
-                            .arg(value));
+        throw HiveError(
+            QStringLiteral("Integer keys need to be in the range 0 - 0xFFFFFFFF, not %1.")
+                .arg(value));
     return BoxKey(std::in_place_index<0>, static_cast<quint32>(value));
 }
 

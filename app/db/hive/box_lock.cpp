@@ -27,9 +27,8 @@ BoxLock::BoxLock(const QString &path) : _path(path) {
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
             error == ERROR_ACCESS_DENIED)
             throw BoxLockedError(path);
-        throw HiveError(QStringLiteral("Could not create the lock file %1 (error %2).")
-                            .arg(path)
-                            .arg(error));
+        throw HiveError(
+            QStringLiteral("Could not create the lock file %1 (error %2).").arg(path).arg(error));
     }
     OVERLAPPED overlapped{};
     if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,

@@ -35,8 +35,8 @@ struct Frame {
     // between length and checksum (an unknown type or adapter, a value out of range) throws
     // HiveError: it is what was written, so it must not be taken for damage. backing, when
     // given, is the buffer holding data, which the decoded value may keep pointing into.
-    static std::optional<Frame> read(const char *data, qsizetype size,
-                                     const TypeRegistry *registry, QString *error = nullptr,
+    static std::optional<Frame> read(const char *data, qsizetype size, const TypeRegistry *registry,
+                                     QString *error = nullptr,
                                      std::shared_ptr<const QByteArray> backing = {});
 };
 

@@ -7,8 +7,8 @@ QString HiveError::message() const {
 }
 
 BoxNotOpenError::BoxNotOpenError(const QString &boxName)
-    : HiveError(QStringLiteral("Box not found. Did you forget to open the box \"%1\"?")
-                    .arg(boxName)) {}
+    : HiveError(
+          QStringLiteral("Box not found. Did you forget to open the box \"%1\"?").arg(boxName)) {}
 
 BoxLockedError::BoxLockedError(const QString &lockPath)
     : HiveError(QStringLiteral("The box is already open in another process (lock file %1).")

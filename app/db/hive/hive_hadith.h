@@ -15,15 +15,15 @@ struct HadithModel;
 // use (HiveText).
 class HiveHadith : public HiveObject {
 public:
-    std::int64_t id = 0;                     // 0
-    std::int64_t idBaab = 0;                 // 1
-    std::optional<std::int64_t> idKitaab;    // 2
-    HiveText hadisNr;                        // 3
-    HiveText arContent;                      // 4
-    HiveText arContentHarakatsiz;            // 5
-    HiveText uzContent;                      // 6
+    std::int64_t id = 0;                  // 0
+    std::int64_t idBaab = 0;              // 1
+    std::optional<std::int64_t> idKitaab; // 2
+    HiveText hadisNr;                     // 3
+    HiveText arContent;                   // 4
+    HiveText arContentHarakatsiz;         // 5
+    HiveText uzContent;                   // 6
     // The volume id of the box's collection.
-    std::int64_t bookId = 0;                 // 7
+    std::int64_t bookId = 0; // 7
 
     HiveHadith() = default;
     HiveHadith(std::int64_t id, std::int64_t idBaab, std::optional<std::int64_t> idKitaab,

@@ -1,9 +1,9 @@
 #include "db/hive/hive_hadith_adapter.h"
 
-#include "db/hive/hive_hadith.h"
 #include "db/hive/binary_reader.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/hive_error.h"
+#include "db/hive/hive_hadith.h"
 
 #include <array>
 

@@ -261,8 +261,7 @@ QCoro::Task<> HiveService::addToBox(PreparedHadiths prepared) {
     try {
         std::shared_ptr<Box> box = BoxStore::instance().box(prepared.boxName);
         if (!box->isEmpty()) {
-            qCDebug(dusarLog).noquote()
-                << prepared.boxName + QStringLiteral(" is already loaded.");
+            qCDebug(dusarLog).noquote() << prepared.boxName + QStringLiteral(" is already loaded.");
             co_return;
         }
         if (prepared.failure)

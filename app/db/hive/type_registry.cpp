@@ -11,7 +11,8 @@ void TypeRegistry::registerAdapter(std::shared_ptr<const TypeAdapter> adapter) {
                             .arg(MaxTypeId)
                             .arg(id));
     if (_adapters[size_t(id)])
-        throw HiveError(QStringLiteral("There is already a type adapter for type number %1.").arg(id));
+        throw HiveError(
+            QStringLiteral("There is already a type adapter for type number %1.").arg(id));
     _adapters[size_t(id)] = std::move(adapter);
 }
 

@@ -166,8 +166,8 @@ void setName(QWidget *widget, std::function<QString()> name) {
 void refreshName(QWidget *widget) {
     if (!widget)
         return;
-    if (auto *keeper = widget->findChild<NameKeeper *>(QStringLiteral("a11yName"),
-                                                       Qt::FindDirectChildrenOnly))
+    if (auto *keeper =
+            widget->findChild<NameKeeper *>(QStringLiteral("a11yName"), Qt::FindDirectChildrenOnly))
         keeper->apply();
 }
 

@@ -44,8 +44,8 @@ protected:
             painter.drawEllipse(QRectF(rect()));
         }
         const QPoint at((width() - iconSide) / 2, (height() - iconSide) / 2);
-        painter.drawPixmap(at, SvgIcon::render(kCloseAsset, QSize(iconSide, iconSide), tint,
-                                               devicePixelRatioF()));
+        painter.drawPixmap(
+            at, SvgIcon::render(kCloseAsset, QSize(iconSide, iconSide), tint, devicePixelRatioF()));
     }
     bool event(QEvent *event) override {
         if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)

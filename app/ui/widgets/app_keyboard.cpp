@@ -114,8 +114,8 @@ bool AppKeyboard::eventFilter(QObject *watched, QEvent *event) {
     QWidget *page = currentPage();
     if (!page)
         return false;
-    const bool forPage = target == page || page->isAncestorOf(target) ||
-                         target == _navigator || target->isAncestorOf(_navigator);
+    const bool forPage = target == page || page->isAncestorOf(target) || target == _navigator ||
+                         target->isAncestorOf(_navigator);
     if (!forPage)
         return false;
     // One step per press: a held key does not leave page after page.

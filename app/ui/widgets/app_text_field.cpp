@@ -173,7 +173,8 @@ bool AppTextField::isLabelFloating() const {
 
 void AppTextField::updateFloat() {
     const double target = isLabelFloating() ? 1 : 0;
-    if (qFuzzyCompare(target + 1, _floatProgress + 1) && _float->state() != QAbstractAnimation::Running)
+    if (qFuzzyCompare(target + 1, _floatProgress + 1) &&
+        _float->state() != QAbstractAnimation::Running)
         return;
     if (!isVisible()) {
         _float->stop();
@@ -348,7 +349,8 @@ void AppTextField::changeEvent(QEvent *event) {
 }
 
 bool AppTextField::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (watched == _edit &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         updateFloat();
         update();
     }

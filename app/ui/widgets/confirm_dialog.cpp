@@ -53,7 +53,8 @@ protected:
         if (isDown())
             painter.fillPath(shape, _filled ? QColor(0, 0, 0, 36) : QColor(0xFF, 0x98, 0x25, 40));
         else if (underMouse())
-            painter.fillPath(shape, _filled ? QColor(255, 255, 255, 28) : QColor(0xFF, 0x98, 0x25, 20));
+            painter.fillPath(shape,
+                             _filled ? QColor(255, 255, 255, 28) : QColor(0xFF, 0x98, 0x25, 20));
         painter.setPen(QPen(kAccentOrange, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);

@@ -3,9 +3,9 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialog_keys.h"
 
+#include "core/logging.h"
 #include "ui/widgets/rounded_box.h"
 #include "utils/constants/theme/custom_theme.h"
-#include "core/logging.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
 #include "utils/scale/screen_util.h"
@@ -23,7 +23,6 @@ constexpr int kHorizontalMargin = 40;
 constexpr int kVerticalMargin = 24;
 constexpr int kMinWidth = 280;
 } // namespace
-
 
 DialogRoute::DialogRoute(QWidget *parent)
     : QWidget(parent), _panel(new RoundedBox(RoundedBox::Fill::scaffoldBackground, 0, this)) {

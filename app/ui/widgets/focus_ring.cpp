@@ -83,8 +83,8 @@ QWidget *frameFor(QWidget *focused) {
             if (w->property("focusRingFrame").toBool())
                 return w;
     // The viewport of a scroll area stands for the area.
-    if (auto *area = qobject_cast<QAbstractScrollArea *>(focused ? focused->parentWidget()
-                                                                 : nullptr);
+    if (auto *area =
+            qobject_cast<QAbstractScrollArea *>(focused ? focused->parentWidget() : nullptr);
         area && area->viewport() == focused)
         return area;
     return focused;

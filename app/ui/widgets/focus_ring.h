@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 // The ring in the accent colour around the control that has the keyboard focus, drawn while the

@@ -2,9 +2,9 @@
 
 #include "ui/widgets/accessibility.h"
 
-#include "ui/widgets/app_fonts.h"
 #include "blocs/lang_cubit/language_cubit.h"
 #include "core/bloc_registry.h"
+#include "ui/widgets/app_fonts.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/app_localization.h"
 #include "utils/constants/theme/custom_theme.h"
@@ -107,7 +107,9 @@ LanguageSwitch::LanguageSwitch(QWidget *parent) : QWidget(parent) {
     onInterfaceTextChanged(this, [this] { relayout(); });
     relayout();
     a11y::makeButton(this, [this] { openMenu(); });
-    a11y::setName(this, [this] { return t(QStringLiteral("Yozuv")) + QStringLiteral(": ") + currentLabel(); });
+    a11y::setName(this, [this] {
+        return t(QStringLiteral("Yozuv")) + QStringLiteral(": ") + currentLabel();
+    });
     a11y::setName(_menu, QStringLiteral("Yozuvni tanlang"));
 }
 

@@ -8,8 +8,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -253,7 +253,8 @@ int LazyItemList::itemAtY(double y) const {
 int LazyItemList::itemAt(QPoint viewportPos) const {
     const double y = viewportPos.y() + verticalScrollBar()->value();
     const int item = itemAtY(y);
-    if (item < 0 || y < _offsets[size_t(item)] || y >= _offsets[size_t(item)] + _heights[size_t(item)])
+    if (item < 0 || y < _offsets[size_t(item)] ||
+        y >= _offsets[size_t(item)] + _heights[size_t(item)])
         return -1;
     const double x = viewportPos.x();
     if (x < laidSpacing().side || x >= laidSpacing().side + itemWidth())
@@ -460,9 +461,8 @@ int LazyItemList::tapTargetAt(QPoint viewportPos) const {
     if (item < 0 || !_delegate || !_measured[size_t(item)])
         return -1;
     const QRectF rect = rectOf(item);
-    return _delegate->isTapTarget(item, QPointF(viewportPos) - rect.topLeft(), rect.size())
-               ? item
-               : -1;
+    return _delegate->isTapTarget(item, QPointF(viewportPos) - rect.topLeft(), rect.size()) ? item
+                                                                                            : -1;
 }
 
 void LazyItemList::mousePressEvent(QMouseEvent *event) {
@@ -759,11 +759,12 @@ void LazyItemList::focusInEvent(QFocusEvent *event) {
     if (!_keyboardItems)
         return;
     if (FocusRing *ring = FocusRing::instance())
-        connect(ring, &FocusRing::keyboardModeChanged, viewport(),
-                qOverload<>(&QWidget::update), Qt::UniqueConnection);
+        connect(ring, &FocusRing::keyboardModeChanged, viewport(), qOverload<>(&QWidget::update),
+                Qt::UniqueConnection);
     const Qt::FocusReason reason = event->reason();
     if (currentItem() < 0) {
-        const int first = reason == Qt::BacktabFocusReason ? stopFrom(count(), -1) : stopFrom(-1, 1);
+        const int first =
+            reason == Qt::BacktabFocusReason ? stopFrom(count(), -1) : stopFrom(-1, 1);
         if (first >= 0) {
             _current = first;
             Q_EMIT currentItemChanged(first);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
-#include <QString>
 #include <QSizeF>
+#include <QString>
 #include <QTimer>
 
 #include <optional>

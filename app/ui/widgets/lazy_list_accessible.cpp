@@ -37,9 +37,8 @@ int LazyListAccessible::indexOfChild(const QAccessibleInterface *child) const {
     if (!item || item->parent() == nullptr || !item->isValid())
         return -1;
     const auto it = _items.constFind(item->index());
-    return it != _items.constEnd() && QAccessible::accessibleInterface(*it) == child
-               ? item->index()
-               : -1;
+    return it != _items.constEnd() && QAccessible::accessibleInterface(*it) == child ? item->index()
+                                                                                     : -1;
 }
 
 QAccessibleInterface *LazyListAccessible::childAt(int x, int y) const {

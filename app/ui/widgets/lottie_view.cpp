@@ -10,8 +10,8 @@ LottieView::LottieView(const QString &asset, QWidget *parent) : QWidget(parent) 
     const QByteArray json = dusar::engine::AssetLoader::load(asset);
     if (!json.isEmpty()) {
         // The key names the animation in rlottie's cache; no resource folder is needed.
-        _animation = rlottie::Animation::loadFromData(json.toStdString(), asset.toStdString(), "",
-                                                      false);
+        _animation =
+            rlottie::Animation::loadFromData(json.toStdString(), asset.toStdString(), "", false);
     }
     if (_animation) {
         const double rate = _animation->frameRate() > 0 ? _animation->frameRate() : 30;
@@ -54,8 +54,8 @@ void LottieView::paintEvent(QPaintEvent *) {
     if (!width || !height)
         return;
     const double ratio = devicePixelRatioF();
-    const double scale = std::min(double(this->width()) / double(width),
-                                  double(this->height()) / double(height));
+    const double scale =
+        std::min(double(this->width()) / double(width), double(this->height()) / double(height));
     const QSize logical(int(double(width) * scale), int(double(height) * scale));
     const QSize pixels = logical * ratio;
     if (pixels.isEmpty())
@@ -72,7 +72,7 @@ void LottieView::paintEvent(QPaintEvent *) {
         _image.setDevicePixelRatio(ratio);
     }
     QPainter painter(this);
-    painter.drawImage(QPointF((this->width() - logical.width()) / 2.0,
-                              (this->height() - logical.height()) / 2.0),
-                      _image);
+    painter.drawImage(
+        QPointF((this->width() - logical.width()) / 2.0, (this->height() - logical.height()) / 2.0),
+        _image);
 }

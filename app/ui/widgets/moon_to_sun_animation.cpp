@@ -67,8 +67,8 @@ QString MoonToSunAnimation::iconAsset() const {
 void MoonToSunAnimation::relayout() {
     const QFontMetrics metrics(labelFont());
     const int iconSize = du::ri(24);
-    const int textWidth = std::max(metrics.horizontalAdvance(_label),
-                                   metrics.horizontalAdvance(_previousLabel));
+    const int textWidth =
+        std::max(metrics.horizontalAdvance(_label), metrics.horizontalAdvance(_previousLabel));
     const int height = std::max(iconSize, metrics.height());
     setFixedSize(iconSize + kIconGap + textWidth + 2, height);
     _icon->setGeometry(0, (height - iconSize) / 2, iconSize, iconSize);

@@ -3,8 +3,8 @@
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/scale/screen_util.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "ui/widgets/accessibility.h"
 
-#include "ui/widgets/app_fonts.h"
 #include "core/bloc_registry.h"
+#include "ui/widgets/app_fonts.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
@@ -30,8 +30,8 @@ QFont poppins(double designSize, int weight) {
 
 QString sliderStyle() {
     const QString accent = kAccentOrange.name();
-    const QString track = myTheme().isDark() ? QStringLiteral("#5A4A3A")
-                                             : QStringLiteral("#FFE0BD");
+    const QString track =
+        myTheme().isDark() ? QStringLiteral("#5A4A3A") : QStringLiteral("#FFE0BD");
     return QStringLiteral(
                "QSlider::groove:horizontal { height: 4px; background: %2; border-radius: 2px; }"
                "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
@@ -75,13 +75,14 @@ QSize SliderPopupMenuButton::sizeHint() const {
 
 double SliderPopupMenuButton::sizeForStep(int step) {
     const double span = SliderValue::kMaxSize - SliderValue::kMinSize;
-    return SliderValue::kMinSize + span * std::clamp(step, 0, SliderValue::kDivisions) /
-                                       SliderValue::kDivisions;
+    return SliderValue::kMinSize +
+           span * std::clamp(step, 0, SliderValue::kDivisions) / SliderValue::kDivisions;
 }
 
 int SliderPopupMenuButton::stepForSize(double size) {
     const double span = SliderValue::kMaxSize - SliderValue::kMinSize;
-    const int step = int(std::lround((size - SliderValue::kMinSize) / span * SliderValue::kDivisions));
+    const int step =
+        int(std::lround((size - SliderValue::kMinSize) / span * SliderValue::kDivisions));
     return std::clamp(step, 0, SliderValue::kDivisions);
 }
 
@@ -160,12 +161,12 @@ void SliderPopupMenuButton::retranslate() {
     if (!_menu)
         return;
     const AppTheme &theme = myTheme().theme();
-    _menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; "
-                                        "border-radius: 8px; }")
-                             .arg(theme.scaffoldBackground.name(),
-                                  theme.brightness == Brightness::dark
-                                      ? QStringLiteral("#3A3A3A")
-                                      : QStringLiteral("#E2E2E2")));
+    _menu->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; "
+                       "border-radius: 8px; }")
+            .arg(theme.scaffoldBackground.name(), theme.brightness == Brightness::dark
+                                                      ? QStringLiteral("#3A3A3A")
+                                                      : QStringLiteral("#E2E2E2")));
     for (QLabel *caption : {_arabicCaption.data(), _uzbekCaption.data()}) {
         if (!caption)
             continue;

@@ -32,7 +32,8 @@ QString removeBob(const QString &text) {
 }
 
 QString replaceHtmlTags(const QString &text) {
-    QString html = QStringLiteral("<html><body><div>") + text + QStringLiteral("</div></body></html>");
+    QString html =
+        QStringLiteral("<html><body><div>") + text + QStringLiteral("</div></body></html>");
     html.remove(QStringLiteral("<p>"));
     html.remove(QStringLiteral("</p>"));
     html.replace(QStringLiteral("<arabicnum>"), QStringLiteral("<p dir='rtl'><span>"));

@@ -42,12 +42,14 @@ bool syncFolderOf(const QString &path, QString *error) {
     const QString folder = QFileInfo(path).absolutePath();
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
-        setError(error, QStringLiteral("Could not open the folder %1: %2").arg(folder, systemError()));
+        setError(error,
+                 QStringLiteral("Could not open the folder %1: %2").arg(folder, systemError()));
         return false;
     }
     const bool ok = ::fsync(fd) == 0;
     if (!ok)
-        setError(error, QStringLiteral("Could not sync the folder %1: %2").arg(folder, systemError()));
+        setError(error,
+                 QStringLiteral("Could not sync the folder %1: %2").arg(folder, systemError()));
     ::close(fd);
     if (ok)
         synced(folder);
@@ -171,8 +173,8 @@ void AtomicFile::discard() {
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error) {
     AtomicFile file(path);
     if (!file.open() || file.device().write(bytes) != bytes.size() || !file.commit()) {
-        setError(error, file.errorString().isEmpty() ? file.device().errorString()
-                                                     : file.errorString());
+        setError(error,
+                 file.errorString().isEmpty() ? file.device().errorString() : file.errorString());
         return false;
     }
     return true;

@@ -21,8 +21,8 @@ void Navigator::add(QWidget *widget, const QString &name, bool dialog, Transitio
     const QPointer<QWidget> start = widget->focusWidget();
     widget->setParent(this);
     _stack.append({widget, name, dialog});
-    const bool slide = transition == Transition::slide && !dialog && _stack.size() > 1 &&
-                       width() > 0;
+    const bool slide =
+        transition == Transition::slide && !dialog && _stack.size() > 1 && width() > 0;
     if (slide)
         _arriving = widget;
     relayout();

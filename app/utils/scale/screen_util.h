@@ -33,15 +33,27 @@ private:
 
 // n w, n h, n sp and n r of the design canvas, in logical pixels.
 namespace du {
-inline double w(double n) { return n * ScreenUtil::instance().scaleWidth(); }
-inline double h(double n) { return n * ScreenUtil::instance().scaleHeight(); }
-inline double sp(double n) { return n * ScreenUtil::instance().scaleWidth(); }
+inline double w(double n) {
+    return n * ScreenUtil::instance().scaleWidth();
+}
+inline double h(double n) {
+    return n * ScreenUtil::instance().scaleHeight();
+}
+inline double sp(double n) {
+    return n * ScreenUtil::instance().scaleWidth();
+}
 inline double r(double n) {
     const auto &s = ScreenUtil::instance();
     return n * std::min(s.scaleWidth(), s.scaleHeight());
 }
 // Rounded to whole pixels, for widget geometry.
-inline int wi(double n) { return qRound(w(n)); }
-inline int hi(double n) { return qRound(h(n)); }
-inline int ri(double n) { return qRound(r(n)); }
+inline int wi(double n) {
+    return qRound(w(n));
+}
+inline int hi(double n) {
+    return qRound(h(n));
+}
+inline int ri(double n) {
+    return qRound(r(n));
+}
 } // namespace du

@@ -18,11 +18,13 @@ double SliderValue::clampSize(double size) {
 
 QCoro::Task<> SliderValue::init() {
     QPointer<SliderValue> self(this);
-    const std::optional<double> uz = co_await SharedPref::readDouble(QString::fromLatin1(kUzbekKey));
+    const std::optional<double> uz =
+        co_await SharedPref::readDouble(QString::fromLatin1(kUzbekKey));
     if (!self)
         co_return;
     _uzValue = clampSize(uz.value_or(kDefaultSize));
-    const std::optional<double> ar = co_await SharedPref::readDouble(QString::fromLatin1(kArabicKey));
+    const std::optional<double> ar =
+        co_await SharedPref::readDouble(QString::fromLatin1(kArabicKey));
     if (!self)
         co_return;
     _value = clampSize(ar.value_or(kDefaultSize));

@@ -31,9 +31,11 @@ public:
 
     // Reads "uzValue" and then "value", each 3.0 when absent and brought into 3..5, and notifies.
     QCoro::Task<> init();
-    // Sets the Arabic size (brought into 3..5), starts saving it under "value" without waiting, and notifies.
+    // Sets the Arabic size (brought into 3..5), starts saving it under "value" without waiting, and
+    // notifies.
     void increment(double x);
-    // Sets the Uzbek size (brought into 3..5), starts saving it under "uzValue" without waiting, and notifies.
+    // Sets the Uzbek size (brought into 3..5), starts saving it under "uzValue" without waiting,
+    // and notifies.
     void uzIncrement(double x);
 
     // Body text of size s: 7 x s pixels, rounded.

@@ -291,13 +291,12 @@ bool TextListStore::tagUntagged(
         return false;
     try {
         SQLite::Transaction transaction(*db);
-        SQLite::Statement untagged(*db,
-                                   "SELECT position, text FROM entry WHERE tagged = 0");
-        SQLite::Statement update(*db,
-                                 "UPDATE entry SET tag = ?, tagged = 1 WHERE position = ?");
+        SQLite::Statement untagged(*db, "SELECT position, text FROM entry WHERE tagged = 0");
+        SQLite::Statement update(*db, "UPDATE entry SET tag = ?, tagged = 1 WHERE position = ?");
         QList<std::pair<qint64, std::optional<QString>>> found;
         while (untagged.executeStep())
-            found.append({untagged.getColumn(0).getInt64(), tagOf(fromColumn(untagged.getColumn(1)))});
+            found.append(
+                {untagged.getColumn(0).getInt64(), tagOf(fromColumn(untagged.getColumn(1)))});
         for (const auto &[position, tag] : found) {
             if (tag)
                 update.bind(1, utf8(*tag));

@@ -78,8 +78,7 @@ private:
     bool _fail(const char *what, const std::exception &error);
     bool _setStored(SQLite::Database &db, bool stored);
     bool _insertAll(SQLite::Database &db,
-                    const QList<std::pair<QString, std::optional<QString>>> &entries,
-                    bool tagged);
+                    const QList<std::pair<QString, std::optional<QString>>> &entries, bool tagged);
 
     QString _path;
     std::unique_ptr<SQLite::Database> _db;

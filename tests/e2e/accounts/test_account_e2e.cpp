@@ -3,11 +3,11 @@
 // the registration dialog, types the code, signs in, downloads a small volume, opens a baab,
 // bookmarks a hadith with the card's own button and signs out through the account menu. Clicks
 // and keys are real X events sent through xdotool. What is on disk is checked after each step.
-#include "sample_volume.h"
 #include "../../unit/network/stub_process.h"
-#include "support/test_env.h"
+#include "sample_volume.h"
 #include "support/child_process.h"
 #include "support/real_window.h"
+#include "support/test_env.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
 #include "core/wait_for.h"
@@ -236,8 +236,8 @@ private Q_SLOTS:
         QTRY_COMPARE(login->passwordField()->text(), QString(kPassword));
         QVERIFY(clickCentre(login->button()));
         QTRY_VERIFY_WITH_TIMEOUT(home() && navigator->depth() == 1, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            qobject_cast<LoggedInButton *>(home()->appBar()->accountButton()), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoggedInButton *>(home()->appBar()->accountButton()),
+                                 kWait);
         auto *signedIn = qobject_cast<LoggedInButton *>(home()->appBar()->accountButton());
         QTRY_COMPARE_WITH_TIMEOUT(signedIn->nameLabel()->text(), "Nodira Karimova", kWait);
         QCOMPARE(signedIn->loginLabel()->text(), QString(kLogin));
@@ -325,9 +325,9 @@ private Q_SLOTS:
         QVERIFY(clickAt(cards->viewport(), cards->bookmarkButtonRect(0).center()));
         QTRY_VERIFY_WITH_TIMEOUT(reader->isBookmarked(first), kWait);
         shoot(window, "bookmarked");
-        const QString bookmarks =
-            QFileInfo(PreferencesStore::instance().filePath()).dir().filePath(
-                PreferencesStore::kBookmarksFileName);
+        const QString bookmarks = QFileInfo(PreferencesStore::instance().filePath())
+                                      .dir()
+                                      .filePath(PreferencesStore::kBookmarksFileName);
         QVERIFY(QFile::exists(bookmarks));
         const QList<BookmarkModel> stored = BookmarkStore::readAll();
         QCOMPARE(stored.size(), 1);

@@ -1,6 +1,6 @@
 // Starts the real program on the X display and looks at its window from the outside.
-#include "support/test_env.h"
 #include "support/child_process.h"
+#include "support/test_env.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

@@ -2,13 +2,13 @@
 // store and the publisher stand-in: the library shows the catalogue, a volume downloads to
 // "O‘qish", opens, and is deleted again. Taps are real pointer events sent through xdotool.
 #include "../../unit/library/library_test_support.h"
-#include "support/test_env.h"
 #include "support/child_process.h"
 #include "support/real_window.h"
+#include "support/test_env.h"
 
 #include "app_root.h"
-#include "blocs/download/download_bloc.h"
 #include "blocs/books_and_chapters/volume_reading_state.h"
+#include "blocs/download/download_bloc.h"
 #include "core/bloc_registry.h"
 #include "core/wait_for.h"
 #include "db/hive/box_store.h"
@@ -68,7 +68,8 @@ private Q_SLOTS:
         QVERIFY(makeVolume(_volumes.filePath("236.db"), 2, 30, 1));
         QVERIFY(makeVolume(_volumes.filePath("365.db"), 6, 400, 7));
         QVERIFY(makeVolume(_volumes.filePath("366.db"), 2, 30, 3));
-        _stub = std::make_unique<StubProcess>(QStringList{"--test-mode", "--volumes", _volumes.path()});
+        _stub =
+            std::make_unique<StubProcess>(QStringList{"--test-mode", "--volumes", _volumes.path()});
         QVERIFY(_stub->started());
         pointAt(_stub->siteUrl());
         HttpClient client;
@@ -78,7 +79,8 @@ private Q_SLOTS:
                                    {{"username", "demo@kalvora.example"}, {"password", "demo1234"}},
                                    form));
         // The token in the secret store, as a sign-in leaves it.
-        dusar::waitFor(SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), "test-token-1"));
+        dusar::waitFor(
+            SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), "test-token-1"));
     }
 
     void cleanupTestCase() {
@@ -135,7 +137,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(animationsEnded(&window), kWait);
         QVERIFY(clickCentre(question->yesButton()));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(file), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(tile->mainButton()->look(), BookMainButton::Look::download, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(tile->mainButton()->look(), BookMainButton::Look::download,
+                                  kWait);
         QCOMPARE(BoxStore::instance().box(HiveService::tolmirBox)->length(), 0);
         QVERIFY(!tile->deleteButton()->isVisible());
         real.close();

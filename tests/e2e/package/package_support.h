@@ -15,7 +15,8 @@
 
 namespace package_support {
 inline constexpr const char *kAppId = "example.kalvora.dusarkalvora";
-inline const QStringList kIconSizes{"16x16", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256", "512x512"};
+inline const QStringList kIconSizes{"16x16", "24x24",   "32x32",   "48x48",
+                                    "64x64", "128x128", "256x256", "512x512"};
 
 struct Result {
     int exitCode = -1;
@@ -24,7 +25,7 @@ struct Result {
 
 // Runs program to its end (at most timeoutMs) and gives its exit code and merged output.
 inline Result run(const QString &program, const QStringList &arguments, int timeoutMs = 120000,
-           const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
+                  const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProcessEnvironment(env);
@@ -42,12 +43,12 @@ inline Result run(const QString &program, const QStringList &arguments, int time
 
 // The ids of the shown windows of process pid titled exactly title, through xdotool.
 inline QStringList windowsTitled(qint64 pid, const QString &title) {
-    const Result search = run(
-        "xdotool",
-        // --all: xdotool's conditions otherwise match a window that meets any one of them.
-        {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",
-         "^" + title + "$"},
-        5000);
+    const Result search =
+        run("xdotool",
+            // --all: xdotool's conditions otherwise match a window that meets any one of them.
+            {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",
+             "^" + title + "$"},
+            5000);
     return search.output.split('\n', Qt::SkipEmptyParts);
 }
 
@@ -127,7 +128,8 @@ inline void startsFromTheTree(const QString &prefix) {
     QVERIFY2(finished, qPrintable(errors));
     QCOMPARE(reader.exitStatus(), QProcess::NormalExit);
     QVERIFY2(reader.exitCode() == 0, qPrintable(errors));
-    const QRegularExpression home("home-painted [0-9.]+ rss-kb ([0-9]+) hwm-kb [0-9]+ assets (\\S+)");
+    const QRegularExpression home(
+        "home-painted [0-9.]+ rss-kb ([0-9]+) hwm-kb [0-9]+ assets (\\S+)");
     const QRegularExpressionMatch match = home.match(errors);
     QVERIFY2(match.hasMatch(), qPrintable(errors));
     QVERIFY(match.captured(1).toLongLong() > 0);
@@ -136,4 +138,3 @@ inline void startsFromTheTree(const QString &prefix) {
     QVERIFY2(!errors.contains("engine: cannot load"), qPrintable(errors));
 }
 } // namespace package_support
-

@@ -164,7 +164,7 @@ void TestDebianPackage::dependsOnDebianPackagesAndStarts() {
     // What the program links: Qt's widgets, SVG and networking, SQLite, the secret store, the
     // animation player, zlib; never one of the program's own libraries.
     for (const char *package : {"libqt6widgets6", "libqt6svg6", "libqt6network6", "libsqlite3-0",
-                                   "libqt6keychain1", "librlottie0-1", "zlib1g", "libc6"})
+                                "libqt6keychain1", "librlottie0-1", "zlib1g", "libc6"})
         QVERIFY2(depends.contains(QRegularExpression(QString("(^|, )") + package + "( |,|$)")),
                  qPrintable(QString(package) + " missing from: " + depends));
     QVERIFY2(!depends.contains("dusar"), qPrintable(depends));
@@ -172,7 +172,8 @@ void TestDebianPackage::dependsOnDebianPackagesAndStarts() {
     for (const QString &alternatives : depends.split(", ")) {
         const QString name = alternatives.section(' ', 0, 0).section(':', 0, 0);
         const Result known = run("dpkg-query", {"-W", "-f", "${Package}", name});
-        QVERIFY2(known.exitCode == 0 && known.output == name, qPrintable(name + ": " + known.output));
+        QVERIFY2(known.exitCode == 0 && known.output == name,
+                 qPrintable(name + ": " + known.output));
     }
 
     const Result contents = run("dpkg-deb", {"--contents", deb});

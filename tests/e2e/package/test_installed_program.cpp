@@ -30,7 +30,8 @@ void TestInstalledProgram::initTestCase() {
                  qPrintable(QString("%1 is missing: run scripts/setup").arg(tool)));
     QVERIFY(_work.isValid());
     _prefix = _work.filePath("prefix");
-    const Result install = run(DUSAR_CMAKE_COMMAND, {"--install", DUSAR_BUILD_DIR, "--prefix", _prefix});
+    const Result install =
+        run(DUSAR_CMAKE_COMMAND, {"--install", DUSAR_BUILD_DIR, "--prefix", _prefix});
     QVERIFY2(install.exitCode == 0, qPrintable(install.output));
 }
 
@@ -51,16 +52,18 @@ void TestInstalledProgram::installedTreeIsCompleteAndValid() {
 
     // Run paths point into the tree only, never back at the build folder.
     for (const char *binary : {"lib/dusarkalvora/dusarkalvora", "lib/dusarkalvora/data/libapp.so",
-                                  "lib/dusarkalvora/libdusar_engine.so"}) {
+                               "lib/dusarkalvora/libdusar_engine.so"}) {
         const Result dynamic = run("readelf", {"-d", prefix.filePath(binary)});
         QCOMPARE(dynamic.exitCode, 0);
-        QVERIFY2(dynamic.output.contains("$ORIGIN"), qPrintable(QString(binary) + "\n" + dynamic.output));
+        QVERIFY2(dynamic.output.contains("$ORIGIN"),
+                 qPrintable(QString(binary) + "\n" + dynamic.output));
         QVERIFY2(!dynamic.output.contains(DUSAR_BUILD_DIR), qPrintable(binary));
     }
 
     // Every PNG icon has the size its folder names (width and height of the PNG header).
     for (const QString &size : kIconSizes) {
-        QFile icon(prefix.filePath(QString("share/icons/hicolor/%1/apps/%2.png").arg(size, kAppId)));
+        QFile icon(
+            prefix.filePath(QString("share/icons/hicolor/%1/apps/%2.png").arg(size, kAppId)));
         QVERIFY(icon.open(QIODevice::ReadOnly));
         const QByteArray header = icon.read(24);
         QCOMPARE(header.left(8), QByteArray("\x89PNG\r\n\x1a\n"));
@@ -82,7 +85,8 @@ void TestInstalledProgram::installedTreeIsCompleteAndValid() {
     QVERIFY(entryText.contains(QString("\nIcon=%1\n").arg(kAppId)));
 
     const QString metainfo = prefix.filePath(QString("share/metainfo/%1.metainfo.xml").arg(kAppId));
-    const Result metainfoCheck = run("appstreamcli", {"validate", "--no-net", "--pedantic", metainfo});
+    const Result metainfoCheck =
+        run("appstreamcli", {"validate", "--no-net", "--pedantic", metainfo});
     QVERIFY2(metainfoCheck.exitCode == 0, qPrintable(metainfoCheck.output));
 }
 

@@ -30,9 +30,8 @@ inline QStringList namelessButtons(QWidget *root) {
                                 role == QAccessible::Button || role == QAccessible::PushButton ||
                                 role == QAccessible::PageTab;
         if (buttonLike && iface->text(QAccessible::Name).trimmed().isEmpty())
-            nameless << QStringLiteral("%1 '%2'").arg(QString::fromLatin1(
-                                                          widget->metaObject()->className()),
-                                                      widget->objectName());
+            nameless << QStringLiteral("%1 '%2'").arg(
+                QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
     }
     return nameless;
 }

@@ -1,6 +1,6 @@
-#include "ui/a11y/a11y_samples.h"
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
+#include "ui/a11y/a11y_samples.h"
 #include "ui/a11y/a11y_walk.h"
 #include "ui/hadith/hadith_fixture.h"
 #include "ui/widgets/widget_fixture.h"
@@ -8,11 +8,10 @@
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
 #include "data/di/locator.h"
-#include "data/repositories/auth_repository.h"
-#include "data/repositories/network_setup.h"
-#include "utils/app_localization.h"
 #include "data/models/bookmark_model.h"
+#include "data/repositories/auth_repository.h"
 #include "data/repositories/bookmark_store.h"
+#include "data/repositories/network_setup.h"
 #include "db/hive/hive_hadith.h"
 #include "engine/plugin_registry.h"
 #include "engine/window_service.h"
@@ -29,12 +28,13 @@
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/svg_icon.h"
 #include "ui/widgets/tappable.h"
+#include "utils/app_localization.h"
 #include "utils/interface_text.h"
 #include "utils/settings/preferences_store.h"
 
 #include <QApplication>
-#include <QTest>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 using namespace a11y_walk;
@@ -43,8 +43,8 @@ namespace {
 using a11y_samples::volume;
 
 HiveHadith indexed(std::int64_t id, const QString &uz, std::int64_t bookId) {
-    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حَدِيثٌ"),
-                      QStringLiteral("حديث"), uz, bookId);
+    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حَدِيثٌ"), QStringLiteral("حديث"),
+                      uz, bookId);
 }
 
 QString join(const QStringList &list) {
@@ -167,7 +167,8 @@ void TestAccessibility::walkerCatchesANamelessIconButton() {
     auto *icon = new QToolButton(&root);
     icon->setObjectName("pictureOnly");
     icon->setIcon(QIcon(SvgIcon::render("assets/svg/search.svg", QSize(20, 20), std::nullopt)));
-    auto *painted = new Tappable<SvgIcon>([] {}, QStringLiteral("assets/svg/close-circle.svg"), &root);
+    auto *painted =
+        new Tappable<SvgIcon>([] {}, QStringLiteral("assets/svg/close-circle.svg"), &root);
     painted->setObjectName("paintedOnly");
     auto *texted = new QToolButton(&root);
     texted->setText("Matn");
@@ -194,8 +195,8 @@ void TestAccessibility::everyIconButtonIsNamed_data() {
                                  << QStringList{"Orqaga", "Matn o‘lchami", "To‘liq ekran"};
     QTest::newRow("global search") << "global search" << QStringList{"Orqaga", "Tozalash"};
     QTest::newRow("bookmarks") << "bookmarks" << QStringList{};
-    QTest::newRow("sign-in dialog") << "sign-in dialog"
-                                    << QStringList{"Yopish", "Parolni ko‘rsatish"};
+    QTest::newRow("sign-in dialog")
+        << "sign-in dialog" << QStringList{"Yopish", "Parolni ko‘rsatish"};
     QTest::newRow("about dialog") << "about dialog" << QStringList{"Yopish"};
 }
 
@@ -212,9 +213,9 @@ void TestAccessibility::everyIconButtonIsNamed() {
     const QList<QWidget *> widgets = root->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
-        if (iface && (iface->role() == QAccessible::Button ||
-                      iface->role() == QAccessible::PushButton ||
-                      iface->role() == QAccessible::PageTab))
+        if (iface &&
+            (iface->role() == QAccessible::Button || iface->role() == QAccessible::PushButton ||
+             iface->role() == QAccessible::PageTab))
             buttonNames << iface->text(QAccessible::Name);
     }
     for (const QString &name : names)
@@ -298,17 +299,17 @@ void TestAccessibility::hadithCardsExposeTextsAndBookmarkState() {
     QFETCH(QString, number);
     QFETCH(QString, uzbek);
     // The first hadith is bookmarked before the view reads the stored bookmarks.
-    BookmarkStore::writeAll({BookmarkModel::fromHadith(sample::first(), 236, sample::baab(10, 4),
-                                                       sample::kitaab())});
+    BookmarkStore::writeAll(
+        {BookmarkModel::fromHadith(sample::first(), 236, sample::baab(10, 4), sample::kitaab())});
     _ui->setScript(script);
     auto *view = static_cast<HadithView *>(build("hadith view"));
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view->listArea());
     QCOMPARE(list->role(), QAccessible::List);
     // The preface, then the two cards.
     QCOMPARE(list->childCount(), 3);
-    QVERIFY(list->child(0)->text(QAccessible::Name).contains(script == Transliteration::latin
-                                                                 ? "Muqaddima"
-                                                                 : "Муқаддима"));
+    QVERIFY(list->child(0)
+                ->text(QAccessible::Name)
+                .contains(script == Transliteration::latin ? "Muqaddima" : "Муқаддима"));
     QAccessibleInterface *bookmarked = list->child(1);
     QAccessibleInterface *other = list->child(2);
     QVERIFY2(bookmarked->text(QAccessible::Name).startsWith(number + "12. " + uzbek),
@@ -406,9 +407,9 @@ void TestAccessibility::aboutDialogListsEveryShortcut() {
         QVERIFY2(shown.contains(shortcut.keys), qPrintable(shortcut.keys));
         QVERIFY2(shown.contains(t(shortcut.action)), qPrintable(t(shortcut.action)));
     }
-    for (const char *key : {"Ctrl+F", "Esc", "Alt+", "Ctrl+G", "Ctrl+←", "Ctrl+→", "PageUp",
-                            "PageDown", "Home", "End", "Ctrl+C", "Ctrl+D", "Ctrl+Plus",
-                            "Ctrl+Minus"})
+    for (const char *key :
+         {"Ctrl+F", "Esc", "Alt+", "Ctrl+G", "Ctrl+←", "Ctrl+→", "PageUp", "PageDown", "Home",
+          "End", "Ctrl+C", "Ctrl+D", "Ctrl+Plus", "Ctrl+Minus"})
         QVERIFY2(keys.join(' ').contains(QString::fromUtf8(key)), key);
     if (script == Transliteration::cyrillic) {
         QVERIFY(shown.contains(QStringLiteral("Орқага қайтиш")));
@@ -434,7 +435,8 @@ void TestAccessibility::paintedButtonsRunFromKeyboardAndPressAction() {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(target);
     QCOMPARE(iface->role(), QAccessible::Button);
     QVERIFY(iface->actionInterface());
-    QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QVERIFY(iface->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(taps, 3);
 }

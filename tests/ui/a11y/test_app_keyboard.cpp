@@ -1,6 +1,6 @@
-#include "ui/a11y/a11y_samples.h"
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
+#include "ui/a11y/a11y_samples.h"
 #include "ui/a11y/a11y_walk.h"
 #include "ui/hadith/hadith_fixture.h"
 #include "ui/widgets/widget_fixture.h"
@@ -37,8 +37,8 @@ namespace {
 using a11y_samples::volume;
 
 HiveHadith indexed(std::int64_t id, const QString &uz) {
-    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حديث"),
-                      QStringLiteral("حديث"), uz, 236);
+    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حديث"), QStringLiteral("حديث"),
+                      uz, 236);
 }
 
 // What assistive tools call widget (its class when it has no name).
@@ -174,9 +174,10 @@ void TestAppKeyboard::escapeClearsThenLeaves() {
 }
 
 void TestAppKeyboard::escapeAndCtrlFOnTheGlobalSearch() {
-    auto *page = new GlobalSearchPage({indexed(1, QStringLiteral("<p>Намоз динининг устунидир.</p>")),
-                                       indexed(2, QStringLiteral("<p>Рўза қалқондир.</p>"))},
-                                      {}, {});
+    auto *page =
+        new GlobalSearchPage({indexed(1, QStringLiteral("<p>Намоз динининг устунидир.</p>")),
+                              indexed(2, QStringLiteral("<p>Рўза қалқондир.</p>"))},
+                             {}, {});
     _host->navigator->push(page);
     page->resultList()->setFocus();
     QTest::keyClick(page->resultList(), Qt::Key_F, Qt::ControlModifier);
@@ -281,8 +282,12 @@ void TestAppKeyboard::tabWalksTheHomeScreenInReadingOrder() {
     if (walk.contains("Qidirish"))
         QCOMPARE(walk.indexOf("Qidirish"), walk.indexOf("Dastur haqida") + 1);
     walk.removeAll("Qidirish");
-    const QStringList expected{"Dusar kalvora o‘quvchilariga", "Xatcho‘p", "Dastur haqida",
-                               "Mavzu: Kun", "Yozuv: Lotin", "Kirish"};
+    const QStringList expected{"Dusar kalvora o‘quvchilariga",
+                               "Xatcho‘p",
+                               "Dastur haqida",
+                               "Mavzu: Kun",
+                               "Yozuv: Lotin",
+                               "Kirish"};
     QVERIFY2(walk.mid(0, expected.size()) == expected, qPrintable(walk.join(" → ")));
     // Then into the page (the library), never back to the menu.
     QVERIFY2(walk.size() > expected.size(), qPrintable(walk.join(" → ")));
@@ -506,7 +511,8 @@ void TestAppKeyboard::screenshots() {
     flushDeletes();
     QWidget *entry = nullptr;
     for (QWidget *widget : home->findChildren<QWidget *>())
-        if (nameOf(widget) == t(QStringLiteral("Xatcho‘p")) && (widget->focusPolicy() & Qt::TabFocus))
+        if (nameOf(widget) == t(QStringLiteral("Xatcho‘p")) &&
+            (widget->focusPolicy() & Qt::TabFocus))
             entry = widget;
     QVERIFY(entry);
     entry->setFocus(Qt::TabFocusReason);

@@ -36,9 +36,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace a11y_walk;
 
@@ -52,8 +52,8 @@ BookPayload volume() {
 }
 
 HiveHadith indexed(std::int64_t id, const QString &uz, std::int64_t bookId = 236) {
-    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حَدِيثٌ"),
-                      QStringLiteral("حديث"), uz, bookId);
+    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حَدِيثٌ"), QStringLiteral("حديث"),
+                      uz, bookId);
 }
 
 // The toolkit sends assistive tools nothing unless one is listening: it is told one always is,
@@ -193,9 +193,8 @@ GlobalSearchPage *TestKeyboardLists::openSearch(int extraResults) {
         sarvona << indexed(100 + i, QStringLiteral("<p>Намоз ҳақида ривоят %1. Намоз вақтида "
                                                    "ўқилади ва намоз ўз вақтида адо этилади.</p>")
                                         .arg(i));
-    auto *page = new GlobalSearchPage(sarvona, {indexed(50, QStringLiteral("<p>Намоз калити.</p>"),
-                                                        365)},
-                                      {});
+    auto *page = new GlobalSearchPage(
+        sarvona, {indexed(50, QStringLiteral("<p>Намоз калити.</p>"), 365)}, {});
     _host->navigator->push(page);
     page->queryField()->setFocus();
     QTest::keyClicks(page->queryField(), "namoz");
@@ -346,7 +345,8 @@ void TestKeyboardLists::pressActionDoesWhatAClickDoes() {
     QAccessibleInterface *kitaabs = QAccessible::queryAccessibleInterface(screen->kitaabList());
     QAccessibleInterface *row = kitaabs->child(2);
     QVERIFY(row->actionInterface());
-    QVERIFY(row->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QVERIFY(
+        row->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     QVERIFY(row->state().focusable);
     row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(screen->state().selectedKitaab()->id, 30);
@@ -369,7 +369,8 @@ void TestKeyboardLists::pressActionDoesWhatAClickDoes() {
     QVERIFY(intro->actionInterface()->actionNames().isEmpty());
     QVERIFY(!intro->state().focusable);
     QAccessibleInterface *entry = baabs->child(1);
-    QVERIFY(entry->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QVERIFY(entry->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
     entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(_host->navigator->depth(), 3);
     _host->navigator->pop();
@@ -567,12 +568,13 @@ QWidget *makeDialog(const QString &kind, bool *confirmed = nullptr) {
     if (kind == "register")
         return new RegisterPage;
     if (kind == "delete question")
-        return new ConfirmDialog(QStringLiteral("Профилни ўчиришни\nхоҳлайсизми?"),
-                                 [confirmed] {
-                                     if (confirmed)
-                                         *confirmed = true;
-                                 },
-                                 QStringLiteral("assets/svg/trash.svg"));
+        return new ConfirmDialog(
+            QStringLiteral("Профилни ўчиришни\nхоҳлайсизми?"),
+            [confirmed] {
+                if (confirmed)
+                    *confirmed = true;
+            },
+            QStringLiteral("assets/svg/trash.svg"));
     if (kind == "sign-out question")
         return new ConfirmDialog(QStringLiteral("Tizimdan chiqish"), [confirmed] {
             if (confirmed)

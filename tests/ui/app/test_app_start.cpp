@@ -6,19 +6,19 @@
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
 #include "blocs/sub_books/sub_books_bloc.h"
 #include "core/bloc_registry.h"
+#include "core/wait_for.h"
 #include "data/di/locator.h"
 #include "data/repositories/main_repository.h"
-#include "engine/platform_folders.h"
-#include "core/wait_for.h"
 #include "db/db_helper_desktop.h"
+#include "engine/platform_folders.h"
 #include "engine/window_service.h"
 #include "startup.h"
 #include "utils/app_localization.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
-#include "utils/settings/preferences_store.h"
 #include "utils/scale/screen_util.h"
+#include "utils/settings/preferences_store.h"
 #include "utils/settings/shared_pref.h"
 
 #include <QApplication>
@@ -82,7 +82,8 @@ void TestAppStart::startUpRunsInOrderAndShowsTheSplashThenHome() {
     dusar::waitFor(Startup::prepareServices(&service));
     QVERIFY(DbHelperDesktop::bookmarkDbOpen());
     QVERIFY(Startup::catalogueCache() != nullptr);
-    QVERIFY(QFile::exists(dusar::engine::PlatformFolders::applicationSupport() + "/app_database.db"));
+    QVERIFY(
+        QFile::exists(dusar::engine::PlatformFolders::applicationSupport() + "/app_database.db"));
     QVERIFY(di().isRegistered<MainRepository>());
     QVERIFY(AppLocalization::instance().initialized());
     QCOMPARE(AppLocalization::instance().locale().name(), QString("en_EN"));

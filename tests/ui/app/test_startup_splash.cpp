@@ -58,7 +58,8 @@ private:
 
 QString boxNames() {
     QStringList open;
-    for (const QString &name : {HiveService::tolmirBox, HiveService::sarvonaBox, HiveService::kamrabodBox})
+    for (const QString &name :
+         {HiveService::tolmirBox, HiveService::sarvonaBox, HiveService::kamrabodBox})
         if (BoxStore::instance().isBoxOpen(name))
             open << name;
     return open.join(',');
@@ -85,10 +86,10 @@ void TestStartupSplash::storedThemeAndScriptShowOnTheFirstSplashFrame_data() {
                                  << "Dusar kalvora";
     QTest::newRow("dark-latin") << 1 << "Transliteration.latin" << QColor(0x11, 0x11, 0x11)
                                 << "Dusar kalvora";
-    QTest::newRow("light-cyrillic") << 0 << "Transliteration.cyrillic" << QColor(0xF4, 0xF4, 0xF4)
-                                    << "Дусар калвора";
-    QTest::newRow("dark-cyrillic") << 1 << "Transliteration.cyrillic" << QColor(0x11, 0x11, 0x11)
-                                   << "Дусар калвора";
+    QTest::newRow("light-cyrillic")
+        << 0 << "Transliteration.cyrillic" << QColor(0xF4, 0xF4, 0xF4) << "Дусар калвора";
+    QTest::newRow("dark-cyrillic")
+        << 1 << "Transliteration.cyrillic" << QColor(0x11, 0x11, 0x11) << "Дусар калвора";
 }
 
 void TestStartupSplash::storedThemeAndScriptShowOnTheFirstSplashFrame() {
@@ -152,12 +153,13 @@ void TestStartupSplash::heldSplashWaitsForTheRelease() {
 void TestStartupSplash::splashIsPaintedBeforeTheBoxesOpenAndHomeFollows() {
     // One collection downloaded, its box not filled yet: start-up fills it while the splash shows.
     const QString documents = dusar::engine::PlatformFolders::documents();
-    test_volume::create(documents + "/236.db",
-                        "INSERT INTO kalvora_kitaab VALUES (1, 'ar', 'Kitob', 'Kitob', '', 1);"
-                        "INSERT INTO kalvora_baab VALUES (10, 1, 'ar', 'Bob', 'Bob', '', 1);"
-                        "INSERT INTO kalvora_hadith VALUES (100, 10, 1, '1', 'ar1', 'ar1', 'uz1');"
-                        "INSERT INTO kalvora_hadith VALUES (101, 10, 1, '2', 'ar2', 'ar2', 'uz2');"
-                        "INSERT INTO kalvora_hadith VALUES (102, 10, 1, '3', 'ar3', 'ar3', 'uz3');");
+    test_volume::create(
+        documents + "/236.db",
+        "INSERT INTO kalvora_kitaab VALUES (1, 'ar', 'Kitob', 'Kitob', '', 1);"
+        "INSERT INTO kalvora_baab VALUES (10, 1, 'ar', 'Bob', 'Bob', '', 1);"
+        "INSERT INTO kalvora_hadith VALUES (100, 10, 1, '1', 'ar1', 'ar1', 'uz1');"
+        "INSERT INTO kalvora_hadith VALUES (101, 10, 1, '2', 'ar2', 'ar2', 'uz2');"
+        "INSERT INTO kalvora_hadith VALUES (102, 10, 1, '3', 'ar3', 'ar3', 'uz3');");
     QVERIFY(!DbHelperDesktop::bookmarkDbOpen());
     QCOMPARE(boxNames(), QString());
 

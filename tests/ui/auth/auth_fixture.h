@@ -1,16 +1,16 @@
 #pragma once
 
-#include "app_routes.h"
 #include "../../unit/network/scripted_server.h"
 #include "../widgets/widget_fixture.h"
+#include "app_routes.h"
 
 #include "core/wait_for.h"
 #include "data/di/locator.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/network_setup.h"
 #include "ui/widgets/app_text_field.h"
-#include "utils/app_localization.h"
 #include "ui/widgets/snack_bar.h"
+#include "utils/app_localization.h"
 #include "utils/navigation/routes.h"
 #include "utils/network/dio_options.h"
 

@@ -67,15 +67,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scene");
         QTest::addColumn<bool>("dark");
         QTest::addColumn<bool>("cyrillic");
-        const QStringList scenes{"login_error", "register_error", "code_0200", "code_0000",
-                                 "forgot_error", "new_password_error", "edit_profile_error",
-                                 "edit_confirm", "delete_confirm_error", "account_menu"};
+        const QStringList scenes{"login_error",        "register_error", "code_0200",
+                                 "code_0000",          "forgot_error",   "new_password_error",
+                                 "edit_profile_error", "edit_confirm",   "delete_confirm_error",
+                                 "account_menu"};
         for (const QString &scene : scenes)
             for (const bool dark : {false, true})
                 for (const bool cyrillic : {false, true})
-                    QTest::newRow(qPrintable(QStringLiteral("%1_%2_%3")
-                                                 .arg(scene, dark ? "dark" : "light",
-                                                      cyrillic ? "cyrillic" : "latin")))
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1_%2_%3")
+                            .arg(scene, dark ? "dark" : "light", cyrillic ? "cyrillic" : "latin")))
                         << scene << dark << cyrillic;
     }
     void dialogs() {

@@ -1,10 +1,10 @@
 // A new reader's way through the account dialogs against the real publisher stand-in (test mode:
 // the confirmation code is fixed): register, type the code, sign in, download a volume into the
 // index, sign out; what is on disk and in the settings is checked after each step.
-#include "app_routes.h"
-#include "sample_volume.h"
 #include "../../unit/network/stub_process.h"
 #include "../widgets/widget_fixture.h"
+#include "app_routes.h"
+#include "sample_volume.h"
 #include "support/test_env.h"
 
 #include "blocs/download/download_bloc.h"

@@ -1,13 +1,12 @@
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
 
+#include "data/repositories/bookmark_store.h"
 #include "ui/screens/bookmark/bookmarks_screen.h"
 #include "ui/screens/books_and_chapters/book_selection.h"
 #include "ui/widgets/lottie_view.h"
-#include "data/repositories/bookmark_store.h"
 #include "utils/extensions/string_extensions.h"
 #include "utils/settings/preferences_store.h"
-#include "utils/extensions/string_extensions.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -47,8 +46,10 @@ BookmarkModel bookmark(std::optional<qint64> volume, qint64 hadithId, const QStr
                        qint64 bob = 12) {
     BookmarkModel model;
     model.hadithId = hadithId;
-    model.arContent = StringExtensions::arabicCardText(QStringLiteral("حَدَّثَنَا %1 عَبْدُ اللَّهِ").arg(hadithId));
-    model.uzContent = QStringLiteral("<p>Расулуллоҳ соллаллоҳу алайҳи васаллам дедилар: %1</p>").arg(hadithId);
+    model.arContent =
+        StringExtensions::arabicCardText(QStringLiteral("حَدَّثَنَا %1 عَبْدُ اللَّهِ").arg(hadithId));
+    model.uzContent =
+        QStringLiteral("<p>Расулуллоҳ соллаллоҳу алайҳи васаллам дедилар: %1</p>").arg(hadithId);
     model.mainBookId = volume;
     model.hadisNumber = QString::number(hadithId);
     model.bobNumber = bob;
@@ -71,10 +72,9 @@ const std::array<std::pair<ThemeMode, Transliteration>, 4> kLooks{
     std::pair{ThemeMode::dark, Transliteration::latin}};
 
 QString lookName(int look) {
-    return QStringLiteral("%1_%2").arg(kLooks[size_t(look)].first == ThemeMode::dark ? "dark" : "light",
-                                       kLooks[size_t(look)].second == Transliteration::latin
-                                           ? "latin"
-                                           : "cyrillic");
+    return QStringLiteral("%1_%2").arg(
+        kLooks[size_t(look)].first == ThemeMode::dark ? "dark" : "light",
+        kLooks[size_t(look)].second == Transliteration::latin ? "latin" : "cyrillic");
 }
 
 void addLooks() {
@@ -167,11 +167,11 @@ void TestBookmarksScreen::onlyTheSecondCollectionBookmarked() {
     page.show();
     QCOMPARE(page.selectedVolumeId(), 236);
     QVERIFY(page.emptyMessage()->isVisible());
-    QCOMPARE(page.emptyMessage()->text(),
-             kLooks[size_t(look)].second == Transliteration::latin
-                 ? QStringLiteral("Ushbu kitobda xatchop olinmagan")
-                 : QStringLiteral("Ушбу китобда хатчоп олинмаган"));
-    UiFixture::screenshot(&page, QStringLiteral("bookmarks_collection_without_%1").arg(lookName(look)));
+    QCOMPARE(page.emptyMessage()->text(), kLooks[size_t(look)].second == Transliteration::latin
+                                              ? QStringLiteral("Ushbu kitobda xatchop olinmagan")
+                                              : QStringLiteral("Ушбу китобда хатчоп олинмаган"));
+    UiFixture::screenshot(&page,
+                          QStringLiteral("bookmarks_collection_without_%1").arg(lookName(look)));
 
     QTest::mouseClick(page.bookSelection()->choice(1), Qt::LeftButton);
     QCOMPARE(page.selectedVolumeId(), 365);
@@ -204,7 +204,8 @@ void TestBookmarksScreen::removingTheLastOfACollectionAndOfAll() {
     // The first collection has none left, the second still has its bookmark.
     QVERIFY(page.emptyMessage()->isVisible());
     QVERIFY(!page.animation()->isVisible());
-    QCOMPARE(BookmarkStore::readAll(), (QList<BookmarkModel>{bookmark(365, 2, QStringLiteral("Иймон китоби"))}));
+    QCOMPARE(BookmarkStore::readAll(),
+             (QList<BookmarkModel>{bookmark(365, 2, QStringLiteral("Иймон китоби"))}));
     QTest::mouseClick(page.bookSelection()->choice(1), Qt::LeftButton);
     QVERIFY(page.list()->isVisible());
     page.remove(0);

@@ -24,7 +24,6 @@
 
 using namespace reading_fixture;
 
-
 namespace {
 // Kitaab 40 (number 4): baab 12 holds the hadiths numbered 7 to 12, baab 13 only hadith 7,
 // baab 14 none; the three show every form of the count line.
@@ -208,8 +207,8 @@ void TestBooksAndChapters::countLines_data() {
                                 << QStringLiteral("13-bob (1 ta hadis) (7-hadis)");
     QTest::newRow("no hadith") << Transliteration::latin << 2
                                << QStringLiteral("14-bob (bu bobda hadis keltirilmagan)");
-    QTest::newRow("six hadiths, cyrillic") << Transliteration::cyrillic << 0
-                                           << QStringLiteral("12-боб (6 та ҳадис) (7–12-ҳадислар)");
+    QTest::newRow("six hadiths, cyrillic")
+        << Transliteration::cyrillic << 0 << QStringLiteral("12-боб (6 та ҳадис) (7–12-ҳадислар)");
     QTest::newRow("no hadith, cyrillic") << Transliteration::cyrillic << 2
                                          << QStringLiteral("14-боб (бу бобда ҳадис келтирилмаган)");
 }

@@ -111,8 +111,7 @@ void TestReadingPlaces::goToKnownNumber_data() {
     QTest::addColumn<qint64>("hadith");
     QTest::addColumn<int>("card");
     QTest::newRow("first hadith") << "1" << qint64(10) << qint64(101) << qint64(1001) << 0;
-    QTest::newRow("second card of a baab") << "2" << qint64(10) << qint64(101) << qint64(1002)
-                                           << 1;
+    QTest::newRow("second card of a baab") << "2" << qint64(10) << qint64(101) << qint64(1002) << 1;
     QTest::newRow("in another kitaab") << " 6 " << qint64(20) << qint64(201) << qint64(2001) << 0;
     QTest::newRow("last hadith") << "9" << qint64(30) << qint64(301) << qint64(3003) << 1;
     QTest::newRow("a kitaab's own hadith") << "4" << qint64(10) << qint64(0) << qint64(1004) << 0;
@@ -155,8 +154,8 @@ void TestReadingPlaces::goToUnknownNumberSaysSo_data() {
         << "99" << Transliteration::latin << QStringLiteral("99-hadis topilmadi");
     QTest::newRow("number of no hadith, cyrillic")
         << "99" << Transliteration::cyrillic << QStringLiteral("99-ҳадис топилмади");
-    QTest::newRow("one past the last") << "10" << Transliteration::latin
-                                       << QStringLiteral("10-hadis topilmadi");
+    QTest::newRow("one past the last")
+        << "10" << Transliteration::latin << QStringLiteral("10-hadis topilmadi");
     // Hadith 8 names no kitaab: the baab's entry does not hand it on, so no view shows it.
     QTest::newRow("a hadith its baab does not show")
         << "8" << Transliteration::latin << QStringLiteral("8-hadis topilmadi");
@@ -276,8 +275,8 @@ void TestReadingPlaces::screenshots() {
             QTest::keyClicks(edit, QStringLiteral("99"));
             QTest::keyClick(edit, Qt::Key_Return);
             QString name = QStringLiteral("goto_unknown_%1_%2")
-                                     .arg(theme == ThemeMode::dark ? "dark" : "light",
-                                          script == Transliteration::latin ? "latin" : "cyrillic");
+                               .arg(theme == ThemeMode::dark ? "dark" : "light",
+                                    script == Transliteration::latin ? "latin" : "cyrillic");
             QCoreApplication::processEvents();
             UiFixture::screenshot(&_host->window, name);
             edit->clear();

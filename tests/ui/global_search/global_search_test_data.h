@@ -1,10 +1,10 @@
 #pragma once
 
 // The records, looks and key helpers the global search page tests share.
+#include "blocs/lang_cubit/language_cubit.h"
 #include "db/hive/hive_hadith.h"
 #include "ui/widgets/lazy_item_list.h"
 #include "utils/constants/theme/custom_theme.h"
-#include "blocs/lang_cubit/language_cubit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -78,10 +78,9 @@ inline const std::array<std::pair<ThemeMode, Transliteration>, 4> kLooks{
     std::pair{ThemeMode::dark, Transliteration::latin}};
 
 inline QString lookName(int look) {
-    return QStringLiteral("%1_%2").arg(kLooks[size_t(look)].first == ThemeMode::dark ? "dark" : "light",
-                                       kLooks[size_t(look)].second == Transliteration::latin
-                                           ? "latin"
-                                           : "cyrillic");
+    return QStringLiteral("%1_%2").arg(
+        kLooks[size_t(look)].first == ThemeMode::dark ? "dark" : "light",
+        kLooks[size_t(look)].second == Transliteration::latin ? "latin" : "cyrillic");
 }
 
 } // namespace global_search_test

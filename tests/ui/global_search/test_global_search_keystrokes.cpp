@@ -7,17 +7,17 @@
 #include "blocs/search/search_index_cache.h"
 #include "ui/screens/global_search/card_documents.h"
 #include "ui/screens/global_search/global_search_page.h"
-#include "ui/widgets/lazy_item_list.h"
-#include "utils/interface_text.h"
-#include "utils/highlight.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/content_document.h"
+#include "ui/widgets/lazy_item_list.h"
+#include "utils/highlight.h"
+#include "utils/interface_text.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QPainter>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -110,19 +110,18 @@ void TestGlobalSearchKeystrokes::keystrokesEndAsAFreshPage_data() {
     QTest::addColumn<QString>("expected");
     // Each step types typed[i], then deletes deleted[i] characters; the page must end as one
     // made afresh with the final query.
-    QTest::newRow("typed on, Latin") << 0 << 0 << QStringList{u"n"_qs, u"amo"_qs, u"z"_qs}
-                                     << QList<int>{0, 0, 0} << u"namoz"_qs;
-    QTest::newRow("typed and deleted back") << 0 << 0 << QStringList{u"namoz"_qs, u"ro"_qs}
-                                            << QList<int>{3, 2} << u"na"_qs;
-    QTest::newRow("deleted to nothing, chip kept") << 1 << 2 << QStringList{u"ro'za"_qs}
-                                                   << QList<int>{5} << QString();
-    QTest::newRow("Cyrillic, then another word") << 2 << 3
-                                                 << QStringList{u"рўза"_qs, u"намоз"_qs}
-                                                 << QList<int>{4, 1} << u"намо"_qs;
-    QTest::newRow("Arabic, then Uzbek") << 3 << 0 << QStringList{u"الصلاة"_qs, u" namoz"_qs}
-                                        << QList<int>{0, 12} << QString();
-    QTest::newRow("Arabic, deleted back") << 0 << 1 << QStringList{u"الصَّلَاةُ"_qs, u"ab"_qs}
-                                          << QList<int>{0, 2} << u"الصَّلَاةُ"_qs;
+    QTest::newRow("typed on, Latin")
+        << 0 << 0 << QStringList{u"n"_qs, u"amo"_qs, u"z"_qs} << QList<int>{0, 0, 0} << u"namoz"_qs;
+    QTest::newRow("typed and deleted back")
+        << 0 << 0 << QStringList{u"namoz"_qs, u"ro"_qs} << QList<int>{3, 2} << u"na"_qs;
+    QTest::newRow("deleted to nothing, chip kept")
+        << 1 << 2 << QStringList{u"ro'za"_qs} << QList<int>{5} << QString();
+    QTest::newRow("Cyrillic, then another word")
+        << 2 << 3 << QStringList{u"рўза"_qs, u"намоз"_qs} << QList<int>{4, 1} << u"намо"_qs;
+    QTest::newRow("Arabic, then Uzbek")
+        << 3 << 0 << QStringList{u"الصلاة"_qs, u" namoz"_qs} << QList<int>{0, 12} << QString();
+    QTest::newRow("Arabic, deleted back")
+        << 0 << 1 << QStringList{u"الصَّلَاةُ"_qs, u"ab"_qs} << QList<int>{0, 2} << u"الصَّلَاةُ"_qs;
     QTest::newRow("a query again, under another chip")
         << 1 << 0 << QStringList{u"namoz"_qs, u"x"_qs} << QList<int>{0, 1} << u"namoz"_qs;
 }
@@ -168,11 +167,11 @@ void TestGlobalSearchKeystrokes::keystrokesEndAsAFreshPage() {
     typeText(fresh.queryField(), expected);
     idle();
     compareShown(shown(page), shown(fresh));
-    UiFixture::screenshot(&page, QStringLiteral("global_search_after_keys_%1_%2")
-                                     .arg(lookName(look))
-                                     .arg(QString::fromLatin1(QTest::currentDataTag())
-                                              .replace(u' ', u'_')
-                                              .remove(u',')));
+    UiFixture::screenshot(
+        &page,
+        QStringLiteral("global_search_after_keys_%1_%2")
+            .arg(lookName(look))
+            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u',')));
 }
 
 // A card laid out for one query, script, theme or width is never shown for another: each change
@@ -247,17 +246,16 @@ void TestGlobalSearchKeystrokes::lightMarksLookLikeTheCardHtml_data() {
                             << u"намоз"_qs << false;
     QTest::newRow("one letter, marked everywhere")
         << u"Ким намоз ўқиса, бекор қолмас. Эрта туриб масжидга борди."_qs << u"а"_qs << false;
-    QTest::newRow("Latin, with markup") << u"<p>Abu <b>Hurayra</b> roziyallohu<br>anhudan.</p>"_qs
-                                        << u"hu"_qs << false;
-    QTest::newRow("Arabic") << u"عَنْ أَبِي هُرَيْرَةَ قَالَ: الصَّلَاةُ عِمَادُ الدِّينِ"_qs
-                            << u"الصلاة"_qs << true;
+    QTest::newRow("Latin, with markup")
+        << u"<p>Abu <b>Hurayra</b> roziyallohu<br>anhudan.</p>"_qs << u"hu"_qs << false;
+    QTest::newRow("Arabic") << u"عَنْ أَبِي هُرَيْرَةَ قَالَ: الصَّلَاةُ عِمَادُ الدِّينِ"_qs << u"الصلاة"_qs << true;
     // Plain texts are laid out without HTML; where HTML would read the text otherwise than as
     // written, the card still has to look as the HTML does.
     QTest::newRow("Latin, one letter, at both ends, a space at the end")
         << u"Abu Hurayra roziyallohu anhu rivoyat qildi: namoz vaqti kirdi va u turdi a "_qs
         << u"a"_qs << false;
-    QTest::newRow("э read as е, capitals") << u"Эрта ЭРТА эрта ерта Ерта."_qs << u"ерта"_qs
-                                            << false;
+    QTest::newRow("э read as е, capitals")
+        << u"Эрта ЭРТА эрта ерта Ерта."_qs << u"ерта"_qs << false;
     QTest::newRow("a space in front") << u" намоз ва намоз"_qs << u"намоз"_qs << false;
     QTest::newRow("two spaces") << u"намоз  ва  намоз"_qs << u"ва"_qs << false;
     QTest::newRow("a line break") << u"намоз ва\nнамоз ўқиди"_qs << u"намоз"_qs << false;
@@ -286,13 +284,13 @@ void TestGlobalSearchKeystrokes::lightMarksLookLikeTheCardHtml() {
         return drawDocument(arabic ? arabicCardDocument(html, 20, 18, Qt::black)
                                    : uzbekCardDocument(html));
     };
-    const QString spans = arabic ? Highlight::emphasiseArabic(text, needle)
-                                 : Highlight::emphasise(text, needle);
-    const QString light =
-        arabic ? Highlight::wrapArabic(text, needle, Highlight::kSearchDrawOpenTag,
-                                       Highlight::kSearchDrawCloseTag)
-               : Highlight::wrap(text, needle, Highlight::kSearchDrawOpenTag,
-                                 Highlight::kSearchDrawCloseTag);
+    const QString spans =
+        arabic ? Highlight::emphasiseArabic(text, needle) : Highlight::emphasise(text, needle);
+    const QString light = arabic
+                              ? Highlight::wrapArabic(text, needle, Highlight::kSearchDrawOpenTag,
+                                                      Highlight::kSearchDrawCloseTag)
+                              : Highlight::wrap(text, needle, Highlight::kSearchDrawOpenTag,
+                                                Highlight::kSearchDrawCloseTag);
     QVERIFY(spans != text);
     const QImage expected = draw(spans);
     QCOMPARE(draw(light), expected);

@@ -191,11 +191,12 @@ void TestGlobalSearchPage::typingUpdatesChipsAndCards() {
     QVERIFY(html.startsWith(u"<p>"_qs));
     // Nothing but the wrapping was added: the shown text itself is intact.
     QString unwrapped = html;
-    unwrapped.remove(Highlight::kSearchOpenTag.toString()).remove(Highlight::kSearchCloseTag.toString());
+    unwrapped.remove(Highlight::kSearchOpenTag.toString())
+        .remove(Highlight::kSearchCloseTag.toString());
     QCOMPARE(unwrapped, t(page.search()->currentAt(0).uzContent));
     QTest::qWait(20);
-    UiFixture::screenshot(&page,
-                          QStringLiteral("global_search_results_%1_chip%2").arg(lookName(look)).arg(filter));
+    UiFixture::screenshot(
+        &page, QStringLiteral("global_search_results_%1_chip%2").arg(lookName(look)).arg(filter));
 }
 
 void TestGlobalSearchPage::arabicQueryShowsTheMarkedArabicText_data() {
@@ -238,9 +239,11 @@ void TestGlobalSearchPage::arabicQueryShowsTheMarkedArabicText() {
     typeText(page.queryField(), u"الصلاة namoz"_qs);
     QCOMPARE(page.search()->resultCount(GlobalSearch::Sarvona), 2);
     QVERIFY(page.cardArabicHtml(0).contains(open + u"الصَّلَاةُ"_qs + close));
-    QVERIFY2(page.cardHtml(0).contains(open + t(u"Намоз"_qs) + close), qPrintable(page.cardHtml(0)));
+    QVERIFY2(page.cardHtml(0).contains(open + t(u"Намоз"_qs) + close),
+             qPrintable(page.cardHtml(0)));
     QTest::qWait(20);
-    UiFixture::screenshot(&page, QStringLiteral("global_search_arabic_mixed_%1").arg(lookName(look)));
+    UiFixture::screenshot(&page,
+                          QStringLiteral("global_search_arabic_mixed_%1").arg(lookName(look)));
 
     page.queryField()->clear();
     typeText(page.queryField(), u"namoz"_qs);
@@ -310,7 +313,8 @@ void TestGlobalSearchPage::badges() {
     QCoreApplication::processEvents();
     const QImage image = page.resultList()->viewport()->grab().toImage();
     const QRectF card = page.resultList()->itemRect(0);
-    const QPoint corner(qRound(card.left() + du::w(24) + du::w(4)), qRound(card.top() + du::w(24) + du::w(4)));
+    const QPoint corner(qRound(card.left() + du::w(24) + du::w(4)),
+                        qRound(card.top() + du::w(24) + du::w(4)));
     QCOMPARE(image.pixelColor(corner * image.devicePixelRatio()).rgb(), colour.rgb());
 }
 
@@ -345,7 +349,8 @@ void TestGlobalSearchPage::onlyVisibleCardsAreLaidOut() {
         // give them.
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCoreApplication::processEvents();
-        UiFixture::screenshot(&page, QStringLiteral("global_search_long_scrolled_%1").arg(lookName(look)));
+        UiFixture::screenshot(&page,
+                              QStringLiteral("global_search_long_scrolled_%1").arg(lookName(look)));
     }
 }
 

@@ -67,8 +67,7 @@ inline HadithModel first(std::int64_t baabId = 10) {
 }
 
 inline HadithModel second(std::int64_t baabId = 10) {
-    return hadith(1048, baabId,
-                  QStringLiteral("13 - حَدَّثَنَا مُسَدَّدٌ قَالَ حَدَّثَنَا يَحْيَى عَنْ شُعْبَةَ عَنْ قَتَادَةَ"),
+    return hadith(1048, baabId, QStringLiteral("13 - حَدَّثَنَا مُسَدَّدٌ قَالَ حَدَّثَنَا يَحْيَى عَنْ شُعْبَةَ عَنْ قَتَادَةَ"),
                   QStringLiteral("<b>13.</b> Мусаддад айтди: Яҳё бизга Шўъбадан, у Қатодадан "
                                  "ривоят қилди. Бирор киши ўзи учун яхши кўрган нарсани "
                                  "биродари учун ҳам яхши кўрмагунча мўмин бўлмайди."));

@@ -264,8 +264,9 @@ void TestHadithCardsLayout::readersPlaceStaysWhileCardsAreLaidOutAhead() {
     const int topAfterY = list.itemRect(topAfter).top();
     QVERIFY(!list.allMeasured());
     QTRY_VERIFY_WITH_TIMEOUT(list.allMeasured(), 30000);
-    QVERIFY2(qAbs(list.itemRect(topAfter).top() - topAfterY) <= 1,
-             qPrintable(QStringLiteral("%1 -> %2").arg(topAfterY).arg(list.itemRect(topAfter).top())));
+    QVERIFY2(
+        qAbs(list.itemRect(topAfter).top() - topAfterY) <= 1,
+        qPrintable(QStringLiteral("%1 -> %2").arg(topAfterY).arg(list.itemRect(topAfter).top())));
     // Arabic size 4: the text at 28 pixels and its digits at 20, nothing left at size 5.
     for (int card = 0; card < list.cardCount(); card += 7)
         QCOMPARE(pixelSizes(list.arabicDocument(card)), (QSet<int>{20, 28}));

@@ -3,11 +3,11 @@
 #include "hadith_fixture.h"
 #include "support/test_env.h"
 
+#include "data/repositories/bookmark_store.h"
 #include "ui/screens/hadith/hadith_list_area.h"
 #include "ui/screens/hadith/hadith_view.h"
 #include "ui/screens/hadith/hadith_view_overlay.h"
 #include "ui/widgets/slider_popup_menu_button.h"
-#include "data/repositories/bookmark_store.h"
 #include "utils/interface_text.h"
 #include "utils/settings/preferences_store.h"
 
@@ -105,10 +105,10 @@ void TestHadithOverlay::sizesInit_data() {
     QTest::addColumn<std::optional<double>>("storedUzbek");
     QTest::addColumn<double>("arabic");
     QTest::addColumn<double>("uzbek");
-    QTest::newRow("nothing stored") << std::optional<double>() << std::optional<double>() << 3.0
-                                    << 3.0;
-    QTest::newRow("both stored") << std::optional<double>(4.4) << std::optional<double>(3.8)
-                                 << 4.4 << 3.8;
+    QTest::newRow("nothing stored")
+        << std::optional<double>() << std::optional<double>() << 3.0 << 3.0;
+    QTest::newRow("both stored") << std::optional<double>(4.4) << std::optional<double>(3.8) << 4.4
+                                 << 3.8;
     QTest::newRow("only arabic") << std::optional<double>(5.0) << std::optional<double>() << 5.0
                                  << 3.0;
     QTest::newRow("only uzbek") << std::optional<double>() << std::optional<double>(4.2) << 3.0
@@ -215,8 +215,8 @@ void TestHadithOverlay::steppingKeepsView() {
     view->toggleBookmark(0);
     QVERIFY(view->bookmarkKeys().contains(QStringLiteral("236_1047")));
     // Bookmarks stored meanwhile are not picked up by the open view.
-    BookmarkModel elsewhere = BookmarkModel::fromHadith(sample::second(12), 236,
-                                                        sample::baab(12, 3), sample::kitaab());
+    BookmarkModel elsewhere =
+        BookmarkModel::fromHadith(sample::second(12), 236, sample::baab(12, 3), sample::kitaab());
     QStringList texts = PreferencesStore::instance().getStringList(key);
     texts.append(QString::fromUtf8(elsewhere.toJsonText()));
     PreferencesStore::instance().setStringList(key, texts);
@@ -227,7 +227,8 @@ void TestHadithOverlay::steppingKeepsView() {
     QCOMPARE(view->baab().id, 11);
     QVERIFY(view->hadiths().isEmpty());
     QVERIFY(!view->listArea()->hasPreface());
-    QCOMPARE(view->listArea()->emptyMessage(), t(QStringLiteral("Ushbu bobda hadis keltirilmagan.")));
+    QCOMPARE(view->listArea()->emptyMessage(),
+             t(QStringLiteral("Ushbu bobda hadis keltirilmagan.")));
     QCOMPARE(overlay.titleLabel()->text(), QStringLiteral("Ваҳийнинг бошланиши китоби. 2-боб."));
     QVERIFY(overlay.previousButton()->isEnabled());
     QVERIFY(overlay.nextButton()->isEnabled());

@@ -116,9 +116,8 @@ void TestHadithReadingKeys::cleanup() {
 }
 
 std::unique_ptr<HadithViewOverlay> TestHadithReadingKeys::open(int start) {
-    auto overlay = std::make_unique<HadithViewOverlay>(threeBaabs(), sample::kitaab(),
-                                                       kitaabHadiths(), std::nullopt, kVolume,
-                                                       start);
+    auto overlay = std::make_unique<HadithViewOverlay>(
+        threeBaabs(), sample::kitaab(), kitaabHadiths(), std::nullopt, kVolume, start);
     overlay->resize(1200, 800);
     overlay->show();
     overlay->activateWindow();
@@ -267,7 +266,8 @@ void TestHadithReadingKeys::ctrlPlusMinusChangeTheUzbekSizeWithinItsRange() {
     QCOMPARE(sizes->uzValue(), SliderValue::kMinSize);
     QCOMPARE(sizes->value(), arabic); // the Arabic size is not touched
     // Stored like a slider move.
-    QTRY_VERIFY(PreferencesStore::instance().getDouble(QString::fromLatin1(SliderValue::kUzbekKey)) == 3.0);
+    QTRY_VERIFY(
+        PreferencesStore::instance().getDouble(QString::fromLatin1(SliderValue::kUzbekKey)) == 3.0);
     // Off the sliders' grid (an older stored value): the next step lands on the grid.
     sizes->uzIncrement(3.3);
     press(Qt::Key_Plus, Qt::ControlModifier);
@@ -281,8 +281,7 @@ void TestHadithReadingKeys::ctrlCCopiesTheFocusedCard_data() {
     QTest::newRow("latin") << Transliteration::latin << QStringLiteral("«Amallar» niyatlarga")
                            << QStringLiteral("Sahihul Sarvona, 1-kitob (Vahiyning boshlanishi "
                                              "kitobi), 3-bob, 1047-hadis");
-    QTest::newRow("cyrillic") << Transliteration::cyrillic
-                              << QStringLiteral("«Амаллар» ниятларга")
+    QTest::newRow("cyrillic") << Transliteration::cyrillic << QStringLiteral("«Амаллар» ниятларга")
                               << QStringLiteral("Саҳиҳул Сарвона, 1-китоб (Ваҳийнинг бошланиши "
                                                 "китоби), 3-боб, 1047-ҳадис");
 }
@@ -306,7 +305,8 @@ void TestHadithReadingKeys::ctrlCCopiesTheFocusedCard() {
     QCOMPARE(blocks[2], reference);
     // The markup is gone and the entities are characters ("&amp;" is the text's own "&").
     QVERIFY(!copied.contains(QStringLiteral("<p>")) && !copied.contains(QStringLiteral("</p>")));
-    QVERIFY(!copied.contains(QStringLiteral("&amp;")) && !copied.contains(QStringLiteral("&laquo;")));
+    QVERIFY(!copied.contains(QStringLiteral("&amp;")) &&
+            !copied.contains(QStringLiteral("&laquo;")));
     QVERIFY(blocks[1].contains(QStringLiteral(" & ")));
     QCOMPARE(copied, _overlay->view()->copyText(0));
 }

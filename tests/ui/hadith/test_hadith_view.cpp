@@ -4,9 +4,9 @@
 #include "support/test_env.h"
 
 #include "data/models/bookmark_model.h"
+#include "data/repositories/bookmark_store.h"
 #include "ui/screens/hadith/hadith_list_area.h"
 #include "ui/screens/hadith/hadith_view.h"
-#include "data/repositories/bookmark_store.h"
 #include "utils/extensions/string_extensions.h"
 #include "utils/interface_text.h"
 #include "utils/settings/preferences_store.h"
@@ -104,9 +104,9 @@ void TestHadithView::cleanup() {
 std::unique_ptr<HadithView> TestHadithView::makeView(QList<HadithModel> hadiths,
                                                      std::optional<QString> highlight,
                                                      QString preface) {
-    auto view = std::make_unique<HadithView>(sample::baab(10, 4, std::move(preface)),
-                                             sample::kitaab(), std::move(hadiths),
-                                             std::move(highlight), 236);
+    auto view =
+        std::make_unique<HadithView>(sample::baab(10, 4, std::move(preface)), sample::kitaab(),
+                                     std::move(hadiths), std::move(highlight), 236);
     view->resize(1440, 836);
     view->show();
     return view;
@@ -229,16 +229,15 @@ void TestHadithView::highlight_data() {
     QTest::addColumn<std::optional<QString>>("query");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("none") << std::optional<QString>() << QStringList();
-    QTest::newRow("one character") << std::optional<QString>(QStringLiteral("н"))
-                                   << QStringList();
+    QTest::newRow("one character") << std::optional<QString>(QStringLiteral("н")) << QStringList();
     QTest::newRow("every case") << std::optional<QString>(QStringLiteral("ният"))
                                 << QStringList{QStringLiteral("НИЯТ"), QStringLiteral("ният"),
                                                QStringLiteral("Ният")};
     QTest::newRow("parentheses and dots literal")
         << std::optional<QString>(QStringLiteral("(с.а.в.)"))
         << QStringList{QStringLiteral("(с.а.в.)")};
-    QTest::newRow("dot is no wildcard") << std::optional<QString>(QStringLiteral("с.а.б"))
-                                        << QStringList();
+    QTest::newRow("dot is no wildcard")
+        << std::optional<QString>(QStringLiteral("с.а.б")) << QStringList();
     QTest::newRow("Latin query, Cyrillic script")
         << std::optional<QString>(QStringLiteral("niyat"))
         << QStringList{QStringLiteral("НИЯТ"), QStringLiteral("ният"), QStringLiteral("Ният")};
@@ -267,9 +266,9 @@ void TestHadithView::latinScript() {
     const QString uzText = list->uzbekDocument(0)->toPlainText();
     QVERIFY2(uzText.contains(QStringLiteral("Abdulloh ibn Yusuf")), qPrintable(uzText));
     QVERIFY(!uzText.contains(QStringLiteral("Абдуллоҳ")));
-    QCOMPARE(underlined(list->uzbekDocument(0)),
-             (QStringList{QStringLiteral("NIYAT"), QStringLiteral("niyat"),
-                          QStringLiteral("Niyat")}));
+    QCOMPARE(
+        underlined(list->uzbekDocument(0)),
+        (QStringList{QStringLiteral("NIYAT"), QStringLiteral("niyat"), QStringLiteral("Niyat")}));
     // The Arabic text and the preface stay as stored.
     QTextDocument stored;
     stored.setHtml(StringExtensions::arabicCardText(sample::first().arContent));
@@ -292,8 +291,7 @@ void TestHadithView::bookmarkToggle() {
     HadithListArea *list = view->listArea();
     QCOMPARE(list->bookmarkLabel(0), t(QStringLiteral("Saqlash")));
 
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->bookmarkButtonRect(0).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->bookmarkButtonRect(0).center());
     QVERIFY(view->bookmarkKeys().contains(QStringLiteral("236_1047")));
     QCOMPARE(list->bookmarkLabel(0), t(QStringLiteral("Saqlangan")));
     QCOMPARE(list->bookmarkLabel(1), t(QStringLiteral("Saqlash")));
@@ -313,8 +311,7 @@ void TestHadithView::bookmarkToggle() {
     // A second copy of the same bookmark made elsewhere: the next tap removes both.
     texts.append(texts.last());
     store.setStringList(key, texts);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->bookmarkButtonRect(0).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->bookmarkButtonRect(0).center());
     QVERIFY(!view->bookmarkKeys().contains(QStringLiteral("236_1047")));
     QCOMPARE(list->bookmarkLabel(0), t(QStringLiteral("Saqlash")));
     QCOMPARE(store.getStringList(key), QStringList{broken});
@@ -327,10 +324,10 @@ void TestHadithView::bookmarkToggle() {
 
 void TestHadithView::bookmarkKeysLoadedAtCreation() {
     const QString key = QString::fromLatin1(BookmarkStore::kKey);
-    BookmarkModel other = BookmarkModel::fromHadith(sample::second(), 365, sample::baab(10, 4),
-                                                    sample::kitaab());
-    BookmarkModel mine = BookmarkModel::fromHadith(sample::second(), 236, sample::baab(10, 4),
-                                                   sample::kitaab());
+    BookmarkModel other =
+        BookmarkModel::fromHadith(sample::second(), 365, sample::baab(10, 4), sample::kitaab());
+    BookmarkModel mine =
+        BookmarkModel::fromHadith(sample::second(), 236, sample::baab(10, 4), sample::kitaab());
     PreferencesStore::instance().setStringList(
         key, {QString::fromUtf8(other.toJsonText()), QStringLiteral("not json")});
     auto view = makeView({sample::first(), sample::second()});

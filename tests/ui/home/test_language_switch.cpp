@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QWidgetAction>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidgetAction>
 
 class TestLanguageSwitch : public QObject {
     Q_OBJECT
@@ -51,8 +51,8 @@ void TestLanguageSwitch::storedScriptIsLoaded_data() {
     QTest::newRow("cyrillic") << "Transliteration.cyrillic" << Transliteration::cyrillic;
     QTest::newRow("latin") << "Transliteration.latin" << Transliteration::latin;
     QTest::newRow("unknown stays latin") << "Transliteration.greek" << Transliteration::latin;
-    QTest::newRow("json form is not the stored form") << "\"Transliteration.cyrillic\""
-                                                      << Transliteration::latin;
+    QTest::newRow("json form is not the stored form")
+        << "\"Transliteration.cyrillic\"" << Transliteration::latin;
 }
 
 void TestLanguageSwitch::storedScriptIsLoaded() {
@@ -116,7 +116,8 @@ void TestLanguageSwitch::interfaceTextFollowsTheScript_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("latin");
     QTest::addColumn<QString>("cyrillic");
-    QTest::newRow("latin text") << "Kitoblar" << "Kitoblar" << u"Китоблар"_qs;
+    QTest::newRow("latin text") << "Kitoblar"
+                                << "Kitoblar" << u"Китоблар"_qs;
     QTest::newRow("cyrillic text") << u"Хатчўп"_qs << u"Xatchoʻp"_qs << u"Хатчўп"_qs;
 }
 
@@ -138,13 +139,15 @@ void TestLanguageSwitch::labelsAreNeverConverted() {
     QCOMPARE(languageSwitch.currentLabel(), QString("Lotin"));
     QStringList entries;
     for (QAction *action : languageSwitch.menu()->actions())
-        entries << static_cast<QLabel *>(static_cast<QWidgetAction *>(action)->defaultWidget())->text();
+        entries
+            << static_cast<QLabel *>(static_cast<QWidgetAction *>(action)->defaultWidget())->text();
     QCOMPARE(entries, (QStringList{"Lotin", u"Кирилл"_qs}));
     _ui->setScript(Transliteration::cyrillic);
     QCOMPARE(languageSwitch.currentLabel(), u"Кирилл"_qs);
     entries.clear();
     for (QAction *action : languageSwitch.menu()->actions())
-        entries << static_cast<QLabel *>(static_cast<QWidgetAction *>(action)->defaultWidget())->text();
+        entries
+            << static_cast<QLabel *>(static_cast<QWidgetAction *>(action)->defaultWidget())->text();
     QCOMPARE(entries, (QStringList{"Lotin", u"Кирилл"_qs}));
     _ui->setScript(Transliteration::latin);
 }

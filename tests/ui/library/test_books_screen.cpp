@@ -8,21 +8,21 @@
 
 #include "blocs/books/books_bloc.h"
 #include "blocs/books_and_chapters/volume_reading_state.h"
-#include "db/db_helper_desktop.h"
 #include "blocs/download/download_bloc.h"
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
 #include "core/wait_for.h"
 #include "data/repositories/main_repository.h"
 #include "data/repositories/singleton.h"
+#include "db/db_helper_desktop.h"
 #include "db/floor/app_database.h"
 #include "db/hive/box_store.h"
 #include "db/hive/hive_service.h"
 #include "startup.h"
+#include "ui/screens/auth/login/login_page.h"
 #include "ui/screens/books/book_cover.h"
 #include "ui/screens/books/book_description_dialog.h"
 #include "ui/screens/books/book_item.h"
 #include "ui/screens/books/books_screen.h"
-#include "ui/screens/auth/login/login_page.h"
 #include "ui/screens/books/request_sign_in.h"
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
 #include "ui/screens/home/custom_app_bar.h"
@@ -162,11 +162,16 @@ private Q_SLOTS:
     void teaser_data() {
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("teaser");
-        QTest::newRow("two sentences") << "First one. Second one." << "First one... ";
-        QTest::newRow("no full stop") << "No stop at all" << "No stop at all... ";
-        QTest::newRow("stop at the start") << ".Hidden" << "... ";
-        QTest::newRow("empty") << "" << "... ";
-        QTest::newRow("Cyrillic") << "Биринчи жумла. Иккинчи." << "Биринчи жумла... ";
+        QTest::newRow("two sentences") << "First one. Second one."
+                                       << "First one... ";
+        QTest::newRow("no full stop") << "No stop at all"
+                                      << "No stop at all... ";
+        QTest::newRow("stop at the start") << ".Hidden"
+                                           << "... ";
+        QTest::newRow("empty") << ""
+                               << "... ";
+        QTest::newRow("Cyrillic") << "Биринчи жумла. Иккинчи."
+                                  << "Биринчи жумла... ";
     }
 
     void teaser() {
@@ -245,9 +250,10 @@ private Q_SLOTS:
                 return;
             BookMainButton *button = item->mainButton();
             looks << button->text();
-            barMatched = barMatched && button->look() == BookMainButton::Look::progress &&
-                         qFuzzyCompare(1 + button->barShare(), 1 + progress->progress / 100.0) &&
-                         button->text() == QStringLiteral("Yuklanyapti: %1%").arg(progress->progress);
+            barMatched =
+                barMatched && button->look() == BookMainButton::Look::progress &&
+                qFuzzyCompare(1 + button->barShare(), 1 + progress->progress / 100.0) &&
+                button->text() == QStringLiteral("Yuklanyapti: %1%").arg(progress->progress);
             QCOMPARE(other->mainButton()->look(), BookMainButton::Look::download);
             if (!secondTapped && progress->progress > 0) {
                 secondTapped = true;
@@ -260,7 +266,8 @@ private Q_SLOTS:
         });
         item->tapMain();
         QVERIFY(std::holds_alternative<DownloadLoadInProgress>(downloads()->state()));
-        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<DownloadSuccess>(downloads()->state()), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<DownloadSuccess>(downloads()->state()),
+                                 kWait);
         QVERIFY(looks.size() >= 2);
         QCOMPARE(looks.first(), QStringLiteral("Yuklanyapti: 0%"));
         QVERIFY(barMatched);
@@ -269,7 +276,8 @@ private Q_SLOTS:
 
         // Read, with the delete button, and the collection's box filled.
         QTRY_COMPARE_WITH_TIMEOUT(boxLength(HiveService::tolmirBox),
-                                  DbHelperDesktop::readVolumeHadiths(volumeFile(365)).size(), kWait);
+                                  DbHelperDesktop::readVolumeHadiths(volumeFile(365)).size(),
+                                  kWait);
         QVERIFY(boxLength(HiveService::tolmirBox) > 0);
         QCOMPARE(item->mainButton()->look(), BookMainButton::Look::read);
         QCOMPARE(item->mainButton()->text(), QStringLiteral("O‘qish"));
@@ -322,7 +330,8 @@ private Q_SLOTS:
         });
         item->tapMain();
         QTRY_VERIFY_WITH_TIMEOUT(cancelled, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<DownloadFailure>(downloads()->state()), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<DownloadFailure>(downloads()->state()),
+                                 kWait);
         QCOMPARE(item->mainButton()->look(), BookMainButton::Look::download);
         QVERIFY(!QFile::exists(volumeFile(365)));
     }

@@ -214,10 +214,10 @@ void TestContinueLink::screenshots() {
             BookItem *tile = makeTile();
             QVERIFY(tile->continueLink()->isVisible());
             QCoreApplication::processEvents();
-            UiFixture::screenshot(tile, QStringLiteral("tile_continue_%1_%2")
-                                            .arg(theme == ThemeMode::dark ? "dark" : "light",
-                                                 script == Transliteration::latin ? "latin"
-                                                                                  : "cyrillic"));
+            UiFixture::screenshot(
+                tile, QStringLiteral("tile_continue_%1_%2")
+                          .arg(theme == ThemeMode::dark ? "dark" : "light",
+                               script == Transliteration::latin ? "latin" : "cyrillic"));
             delete tile;
         }
     }

@@ -77,9 +77,8 @@ QTextCharFormat firstTextFormat(QTextBrowser *pane) {
 // Tracks which view a widget shows right after each state its machine emits.
 template <typename Widget> struct ViewLog {
     ViewLog(BlocBase *machine, Widget *widget) {
-        _connection = QObject::connect(machine, &BlocBase::stateChanged, widget, [this, widget] {
-            views.push_back(widget->currentView());
-        });
+        _connection = QObject::connect(machine, &BlocBase::stateChanged, widget,
+                                       [this, widget] { views.push_back(widget->currentView()); });
     }
     ~ViewLog() { QObject::disconnect(_connection); }
     ViewLog(const ViewLog &) = delete;
@@ -188,8 +187,8 @@ void TestMuqaddimaScreens::introductionShowsItsTextThenSpinnerThenSections() {
     QCOMPARE(widget->taqrizButton()->font().weight(), QFont::Medium);
     QVERIFY(widget->taqrizButton()->styleSheet().contains("#0085ff"));
     // The panes stand in the proportion 3 : 8.
-    const double ratio = double(panes->list()->parentWidget()->width()) /
-                         panes->textPane()->parentWidget()->width();
+    const double ratio =
+        double(panes->list()->parentWidget()->width()) / panes->textPane()->parentWidget()->width();
     QVERIFY2(qAbs(ratio - 3.0 / 8.0) < 0.02, qPrintable(QString::number(ratio)));
     QVERIFY(panes->textPane()->toPlainText().startsWith(
         script == Transliteration::latin ? QString("Birinchi 1:") : u"Биринчи 1:"_qs));
@@ -584,9 +583,9 @@ void TestMuqaddimaScreens::volumeIntroductionTitlesInTitleCase() {
 }
 
 void TestMuqaddimaScreens::volumeIntroductionReadsTheOpenVolumeOnEachDrawing() {
-    writeVolume(_volumes.filePath("365.db"),
-                QList<Section>{{u"БИРИНЧИ"_qs, u"<p>а</p>"_qs}, {u"ИККИНЧИ"_qs, u"<p>б</p>"_qs},
-                               {u"УЧИНЧИ"_qs, u"<p>в</p>"_qs}});
+    writeVolume(_volumes.filePath("365.db"), QList<Section>{{u"БИРИНЧИ"_qs, u"<p>а</p>"_qs},
+                                                            {u"ИККИНЧИ"_qs, u"<p>б</p>"_qs},
+                                                            {u"УЧИНЧИ"_qs, u"<p>в</p>"_qs}});
     writeVolume(_volumes.filePath("366.db"), QList<Section>{{u"ЯГОНА"_qs, u"<p>г</p>"_qs}});
     DbHelperDesktop::openVolumeFile(_volumes.filePath("365.db"));
     FreshBlocs blocs;
@@ -662,21 +661,21 @@ void TestMuqaddimaScreens::screenshots() {
                             "/assets/assets/kalvora.muqaddima.encrypted.db",
                         _assets->databasePath()));
     const QString volume = _volumes.filePath("236.db");
-    writeVolume(volume,
-                QList<Section>{
-                    {u"МУҚАДДИМА"_qs,
-                     u"<p>Ушбу жилдга тўпламнинг биринчи китоблари киритилди. Ҳар бир ҳадис "
-                     "араб тилидаги асл матни ва ўзбекча таржимаси билан берилган.</p>"_qs +
-                         longText(u"Жилд"_qs, 40)},
-                    {u"ТАРЖИМОНДАН"_qs, u"<p>Таржимада асл матнга яқинлик сақланди.</p>"_qs},
-                    {u"ҚИСҚАРТМАЛАР"_qs, u"<p>Қисқартмалар рўйхати.</p>"_qs}});
+    writeVolume(
+        volume,
+        QList<Section>{{u"МУҚАДДИМА"_qs,
+                        u"<p>Ушбу жилдга тўпламнинг биринчи китоблари киритилди. Ҳар бир ҳадис "
+                        "араб тилидаги асл матни ва ўзбекча таржимаси билан берилган.</p>"_qs +
+                            longText(u"Жилд"_qs, 40)},
+                       {u"ТАРЖИМОНДАН"_qs, u"<p>Таржимада асл матнга яқинлик сақланди.</p>"_qs},
+                       {u"ҚИСҚАРТМАЛАР"_qs, u"<p>Қисқартмалар рўйхати.</p>"_qs}});
     DbHelperDesktop::openVolumeFile(volume);
 
     for (ThemeMode theme : {ThemeMode::light, ThemeMode::dark}) {
         for (Transliteration script : {Transliteration::latin, Transliteration::cyrillic}) {
-            const QString suffix = QString("%1_%2").arg(
-                theme == ThemeMode::light ? "light" : "dark",
-                script == Transliteration::latin ? "latin" : "cyrillic");
+            const QString suffix =
+                QString("%1_%2").arg(theme == ThemeMode::light ? "light" : "dark",
+                                     script == Transliteration::latin ? "latin" : "cyrillic");
             _ui->setTheme(theme);
             FreshBlocs blocs;
             blocs.setScript(script);

@@ -94,8 +94,8 @@ void TestAppFonts::facesDrawTheirScripts_data() {
                               << QStringList{"Montserrat"};
     QTest::newRow("uzbek-only cyrillic letters")
         << QString::fromUtf8("ўқиш ғазал ҳадис Ўзбек Қ Ғ Ҳ") << QStringList{"Montserrat"};
-    QTest::newRow("mixed, latin first")
-        << QString::fromUtf8("Dusar kalvora — Дусар калвора") << QStringList{"Poppins", "Montserrat"};
+    QTest::newRow("mixed, latin first") << QString::fromUtf8("Dusar kalvora — Дусар калвора")
+                                        << QStringList{"Poppins", "Montserrat"};
     QTest::newRow("mixed, cyrillic first")
         << QString::fromUtf8("Юклаб олиш 365 Batafsil") << QStringList{"Montserrat", "Poppins"};
     QTest::newRow("russian letters of the old orthography")

@@ -14,9 +14,9 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -194,8 +194,8 @@ void TestCommonControls::restingBorder_data() {
     QColor grey(0x6F, 0x79, 0x77);
     grey.setAlphaF(0.24f);
     QTest::newRow("neutral grey") << std::optional<QColor>() << false << grey;
-    QTest::newRow("caller's colour") << std::optional<QColor>(QColor(Qt::red)) << false
-                                     << QColor(Qt::red);
+    QTest::newRow("caller's colour")
+        << std::optional<QColor>(QColor(Qt::red)) << false << QColor(Qt::red);
     QTest::newRow("error") << std::optional<QColor>() << true << QColor(0xB0, 0x00, 0x20);
 }
 

@@ -102,7 +102,8 @@ void TestConfirmDialog::noOnlyCloses() {
     NavigatorHost host;
     host.show();
     int runs = 0;
-    QPointer<ConfirmDialog> dialog = new ConfirmDialog(kDelete, [&runs] { ++runs; }, kTrash);
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(
+        kDelete, [&runs] { ++runs; }, kTrash);
     showAppDialog(dialog);
     QTest::mouseClick(dialog->noButton(), Qt::LeftButton);
     QCOMPARE(runs, 0);
@@ -147,7 +148,8 @@ void TestConfirmDialog::withoutIconStartsWithTheQuestion() {
 void TestConfirmDialog::iconSitsInARedCircleAboveAGap() {
     NavigatorHost host;
     host.show();
-    auto *dialog = new ConfirmDialog(kDelete, [] {}, kTrash);
+    auto *dialog = new ConfirmDialog(
+        kDelete, [] {}, kTrash);
     showAppDialog(dialog);
     QWidget *badge = dialog->iconBadge();
     QVERIFY(badge);
@@ -173,13 +175,12 @@ void TestConfirmDialog::messageFollowsTheScript_data() {
     QTest::addColumn<QString>("cyrillic");
     QTest::newRow("written in Cyrillic")
         << kDelete << QStringLiteral("Kitob faylini o\u02BBchirmoqchisiz?") << kDelete;
-    QTest::newRow("written in Latin") << QStringLiteral("Tizimdan chiqish")
-                                      << QStringLiteral("Tizimdan chiqish")
-                                      << QStringLiteral("Тизимдан чиқиш");
-    QTest::newRow("line break kept")
-        << QStringLiteral("Профилни ўчиришни\nхоҳлайсизми?")
-        << QStringLiteral("Profilni o\u02BBchirishni\nxohlaysizmi?")
-        << QStringLiteral("Профилни ўчиришни\nхоҳлайсизми?");
+    QTest::newRow("written in Latin")
+        << QStringLiteral("Tizimdan chiqish") << QStringLiteral("Tizimdan chiqish")
+        << QStringLiteral("Тизимдан чиқиш");
+    QTest::newRow("line break kept") << QStringLiteral("Профилни ўчиришни\nхоҳлайсизми?")
+                                     << QStringLiteral("Profilni o\u02BBchirishni\nxohlaysizmi?")
+                                     << QStringLiteral("Профилни ўчиришни\nхоҳлайсизми?");
 }
 
 void TestConfirmDialog::messageFollowsTheScript() {
@@ -206,7 +207,8 @@ void TestConfirmDialog::messageFollowsTheScript() {
 void TestConfirmDialog::buttonsAndLabelsScaleWithTheWindow() {
     NavigatorHost host;
     host.show();
-    auto *dialog = new ConfirmDialog(kDelete, [] {}, kTrash);
+    auto *dialog = new ConfirmDialog(
+        kDelete, [] {}, kTrash);
     showAppDialog(dialog);
     QAbstractButton *yes = dialog->yesButton();
     QAbstractButton *no = dialog->noButton();

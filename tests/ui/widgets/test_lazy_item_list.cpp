@@ -20,7 +20,7 @@ public:
     int items = 200;
     QSet<int> measured;
     QList<int> taps;
-    int extra = 0; // added to every real height, to change the look of all items
+    int extra = 0;               // added to every real height, to change the look of all items
     bool exactEstimates = false; // estimates that are the real heights
 
     static double realHeight(int index) { return 60 + (index * 37) % 121; }

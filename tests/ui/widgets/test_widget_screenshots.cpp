@@ -194,8 +194,8 @@ void TestWidgetScreenshots::scenes() {
         const QPoint fill = normal->mapTo(&host.window, QPoint(8, normal->height() / 2));
         QVERIFY(near(shot.pixelColor(fill), kAccentOrange));
         // The title is white.
-        const QRect title = normal->titleLabel()->geometry().translated(
-            normal->mapTo(&host.window, QPoint()));
+        const QRect title =
+            normal->titleLabel()->geometry().translated(normal->mapTo(&host.window, QPoint()));
         int titleWhite = 0;
         for (int x = title.left(); x <= title.right(); ++x)
             titleWhite += shot.pixelColor(x, title.center().y()).lightness() > 240 ? 1 : 0;
@@ -225,9 +225,9 @@ void TestWidgetScreenshots::scenes() {
         panel = dialog->panel();
     } else {
         const bool withIcon = scene == "confirm_icon";
-        auto *dialog = new ConfirmDialog(QStringLiteral("Китоб файлини ўчирмоқчисиз?"), [] {},
-                                         withIcon ? QStringLiteral("assets/svg/trash_thin.svg")
-                                                  : QString());
+        auto *dialog = new ConfirmDialog(
+            QStringLiteral("Китоб файлини ўчирмоқчисиз?"), [] {},
+            withIcon ? QStringLiteral("assets/svg/trash_thin.svg") : QString());
         showAppDialog(dialog);
         panel = dialog->panel();
     }

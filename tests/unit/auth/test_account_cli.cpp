@@ -1,8 +1,8 @@
 // dusarkalvora-cli account login / logout against the publisher stand-in, with the token in the
 // real secret store (run inside scripts/session).
 #include "../network/stub_process.h"
-#include "support/test_env.h"
 #include "support/child_process.h"
+#include "support/test_env.h"
 
 #include "core/wait_for.h"
 #include "engine/platform_folders.h"

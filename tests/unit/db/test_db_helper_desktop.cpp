@@ -120,7 +120,8 @@ void TestDbHelperDesktop::readsTheThreeListsInStoredOrder() {
 void TestDbHelperDesktop::badRowsFailTheWholeList_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("list"); // 0 kitaabs, 1 baabs, 2 hadiths, 3 introduction
-    QTest::newRow("null hadis_nr") << "INSERT INTO kalvora_hadith VALUES (9, 10, 1, NULL, 'a', 'a', 'u');" << 2;
+    QTest::newRow("null hadis_nr")
+        << "INSERT INTO kalvora_hadith VALUES (9, 10, 1, NULL, 'a', 'a', 'u');" << 2;
     // Columns without a declared type keep what is stored, so a number stays a number.
     QTest::newRow("integer hadis_nr")
         << "DROP TABLE kalvora_hadith; CREATE TABLE kalvora_hadith (id, id_baab, id_kitaab, "
@@ -129,7 +130,8 @@ void TestDbHelperDesktop::badRowsFailTheWholeList_data() {
         << 2;
     QTest::newRow("text id_kitaab")
         << "INSERT INTO kalvora_hadith VALUES (9, 10, 'x', '7', 'a', 'a', 'u');" << 2;
-    QTest::newRow("real id") << "INSERT INTO kalvora_hadith VALUES (9.5, 10, 1, '7', 'a', 'a', 'u');" << 2;
+    QTest::newRow("real id")
+        << "INSERT INTO kalvora_hadith VALUES (9.5, 10, 1, '7', 'a', 'a', 'u');" << 2;
     QTest::newRow("null baab content")
         << "INSERT INTO kalvora_baab VALUES (11, 1, NULL, NULL, NULL, NULL, 2);" << 1;
     QTest::newRow("null kitaab_number")
@@ -152,10 +154,18 @@ void TestDbHelperDesktop::badRowsFailTheWholeList() {
     writeVolume(path, 500, sql);
     dusar::waitFor(DbHelperDesktop::openBbById(500));
     switch (list) {
-    case 0: QVERIFY_THROWS_EXCEPTION(std::exception, DbHelperDesktop::getkitab()); break;
-    case 1: QVERIFY_THROWS_EXCEPTION(std::exception, DbHelperDesktop::getSections()); break;
-    case 2: QVERIFY_THROWS_EXCEPTION(std::exception, DbHelperDesktop::getHadisList()); break;
-    default: QVERIFY_THROWS_EXCEPTION(std::exception, DbHelperDesktop::getBookMuqaddima()); break;
+    case 0:
+        QVERIFY_THROWS_EXCEPTION(std::exception, DbHelperDesktop::getkitab());
+        break;
+    case 1:
+        QVERIFY_THROWS_EXCEPTION(std::exception, DbHelperDesktop::getSections());
+        break;
+    case 2:
+        QVERIFY_THROWS_EXCEPTION(std::exception, DbHelperDesktop::getHadisList());
+        break;
+    default:
+        QVERIFY_THROWS_EXCEPTION(std::exception, DbHelperDesktop::getBookMuqaddima());
+        break;
     }
 }
 
@@ -175,14 +185,16 @@ void TestDbHelperDesktop::introductionDatabaseIsReadFromTheInstalledAssets() {
     QTemporaryDir assets;
     QDir().mkpath(assets.filePath("assets"));
     {
-        SQLite::Database db(QFile::encodeName(assets.filePath("assets/kalvora.muqaddima.encrypted.db"))
-                                .toStdString(),
-                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE kalvora_muqaddima (id INTEGER, uz_title TEXT, content TEXT);"
-                "INSERT INTO kalvora_muqaddima VALUES (1, 'Бир', '<p>a</p>'), (NULL, NULL, 'b');"
-                "CREATE TABLE kalvora_muqaddima_taqriz (ar_title TEXT, uz_title TEXT, content TEXT);"
-                "INSERT INTO kalvora_muqaddima_taqriz VALUES ('t', 'Тақриз', '<p>c</p>'),"
-                "(NULL, NULL, NULL);");
+        SQLite::Database db(
+            QFile::encodeName(assets.filePath("assets/kalvora.muqaddima.encrypted.db"))
+                .toStdString(),
+            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(
+            "CREATE TABLE kalvora_muqaddima (id INTEGER, uz_title TEXT, content TEXT);"
+            "INSERT INTO kalvora_muqaddima VALUES (1, 'Бир', '<p>a</p>'), (NULL, NULL, 'b');"
+            "CREATE TABLE kalvora_muqaddima_taqriz (ar_title TEXT, uz_title TEXT, content TEXT);"
+            "INSERT INTO kalvora_muqaddima_taqriz VALUES ('t', 'Тақриз', '<p>c</p>'),"
+            "(NULL, NULL, NULL);");
     }
     qputenv("DUSAR_ASSETS_ROOT", QFile::encodeName(assets.path()));
     // A start from another folder finds it all the same.
@@ -193,17 +205,20 @@ void TestDbHelperDesktop::introductionDatabaseIsReadFromTheInstalledAssets() {
     QCOMPARE(sections[1].content, QString("b"));
     const auto reviews = dusar::waitFor(DbHelperDesktop::getTaqriz());
     QCOMPARE(reviews.size(), 2);
-    QCOMPARE(reviews[0].toString(), u"TaqrizModel{ar_title: t, uz_title: Тақриз, content: <p>c</p>}"_qs);
-    QCOMPARE(reviews[1].toString(), QString("TaqrizModel{ar_title: null, uz_title: null, content: null}"));
+    QCOMPARE(reviews[0].toString(),
+             u"TaqrizModel{ar_title: t, uz_title: Тақриз, content: <p>c</p>}"_qs);
+    QCOMPARE(reviews[1].toString(),
+             QString("TaqrizModel{ar_title: null, uz_title: null, content: null}"));
 }
 
 void TestDbHelperDesktop::introductionDatabaseWithABadRowGivesAnEmptyList() {
     QTemporaryDir assets;
     QDir().mkpath(assets.filePath("assets"));
     {
-        SQLite::Database db(QFile::encodeName(assets.filePath("assets/kalvora.muqaddima.encrypted.db"))
-                                .toStdString(),
-                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Database db(
+            QFile::encodeName(assets.filePath("assets/kalvora.muqaddima.encrypted.db"))
+                .toStdString(),
+            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec("CREATE TABLE kalvora_muqaddima (id INTEGER, uz_title TEXT, content TEXT);"
                 "INSERT INTO kalvora_muqaddima VALUES (1, 'ok', 'a'), ('x', 'bad id', 'b');");
     }
@@ -216,7 +231,8 @@ void TestDbHelperDesktop::bookmarkDatabaseIsCreatedOnce() {
     QVERIFY(!DbHelperDesktop::bookmarkDbOpen());
     dusar::waitFor(DbHelperDesktop::openDbs());
     QVERIFY(DbHelperDesktop::bookmarkDbOpen());
-    QVERIFY(QFile::exists(dusar::engine::PlatformFolders::applicationSupport() + "/bookmark_v1.db"));
+    QVERIFY(
+        QFile::exists(dusar::engine::PlatformFolders::applicationSupport() + "/bookmark_v1.db"));
     QVERIFY_THROWS_EXCEPTION(std::logic_error, dusar::waitFor(DbHelperDesktop::openDbs()));
 }
 

@@ -177,8 +177,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("version");
         QTest::newRow("not a database") << QByteArray(4096, '\x5a') << 0;
-        QTest::newRow("cut short") << QByteArray("SQLite format 3\0", 16) + QByteArray(90, '\0')
-                                   << 0;
+        QTest::newRow("cut short")
+            << QByteArray("SQLite format 3\0", 16) + QByteArray(90, '\0') << 0;
         QTest::newRow("unknown schema version") << QByteArray() << 2;
     }
 

@@ -5,12 +5,12 @@
 #include "support/test_env.h"
 
 #include "blocs/download/download_bloc.h"
+#include "core/logging.h"
 #include "core/wait_for.h"
 #include "data/repositories/network_setup.h"
 #include "data/repositories/singleton.h"
 #include "data/repositories/volume_file_service.h"
 #include "db/db_helper_desktop.h"
-#include "core/logging.h"
 #include "utils/network/dio_options.h"
 #include "utils/network/http_client.h"
 #include "utils/settings/reading_places.h"

@@ -164,8 +164,9 @@ private Q_SLOTS:
         if (change == QLatin1String("write")) {
             BoxValue value(std::make_shared<HiveHadith>(
                 HiveHadith::fromHadith(hadith(4, QStringLiteral("olma pishdi")), 365)));
-            dusar::waitFor(BoxStore::instance().box(HiveService::tolmirBox)->put(boxKeyFromInt(4),
-                                                                             std::move(value)));
+            dusar::waitFor(BoxStore::instance()
+                               .box(HiveService::tolmirBox)
+                               ->put(boxKeyFromInt(4), std::move(value)));
         } else if (change == QLatin1String("clear")) {
             dusar::waitFor(BoxStore::instance().box(HiveService::tolmirBox)->clear());
         } else if (change == QLatin1String("reopen")) {
@@ -181,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(second.sarvona, hive.getHiveHadiths(HiveService::sarvonaBox));
         QCOMPARE(second.tolmir, hive.getHiveHadiths(HiveService::tolmirBox));
         QCOMPARE(second.kamrabod, hive.getHiveHadiths(HiveService::kamrabodBox));
-        const QList<qint64> tolmirIds = change == QLatin1String("write") ? QList<qint64>{4, 9}
+        const QList<qint64> tolmirIds = change == QLatin1String("write")   ? QList<qint64>{4, 9}
                                         : change == QLatin1String("clear") ? QList<qint64>{}
                                                                            : QList<qint64>{9};
         QCOMPARE(ids(second.tolmir), tolmirIds);
@@ -191,8 +192,7 @@ private Q_SLOTS:
         QCOMPARE(second.kamrabod.constData(), first.kamrabod.constData());
         const bool tolmirChanged = !change.isEmpty();
         QCOMPARE(second.tolmir.constData() == first.tolmir.constData(), !tolmirChanged);
-        QCOMPARE(SearchIndexCache::listsIndexed() - indexedAfterFirst,
-                 tolmirChanged ? 1 : 0);
+        QCOMPARE(SearchIndexCache::listsIndexed() - indexedAfterFirst, tolmirChanged ? 1 : 0);
         if (!tolmirChanged)
             QCOMPARE(SearchIndexCache::indexFor(second.tolmir).get(),
                      SearchIndexCache::indexFor(first.tolmir).get());

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/hive/hive_hadith.h"
-#include "db/hive/box_value.h"
 #include "core/logging.h"
+#include "db/hive/box_value.h"
+#include "db/hive/hive_hadith.h"
 
 #include <QByteArray>
 #include <QFile>

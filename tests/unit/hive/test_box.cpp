@@ -4,12 +4,12 @@
 
 #include "hive_test_support.h"
 
-#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/box_lock.h"
 #include "db/hive/box_store.h"
 #include "db/hive/frame.h"
 #include "db/hive/hive_error.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "utils/files/atomic_file.h"
 
 #include "core/wait_for.h"
@@ -45,15 +45,24 @@ struct StoreFixture {
 
 QString describe(const BoxValue &value) {
     switch (value.index()) {
-    case 0: return QStringLiteral("null");
-    case 1: return QStringLiteral("int:%1").arg(std::get<std::int64_t>(value));
-    case 2: return QStringLiteral("double:%1").arg(std::get<double>(value));
-    case 3: return std::get<bool>(value) ? QStringLiteral("true") : QStringLiteral("false");
-    case 4: return QStringLiteral("text:") + std::get<QString>(value);
-    default: break;
+    case 0:
+        return QStringLiteral("null");
+    case 1:
+        return QStringLiteral("int:%1").arg(std::get<std::int64_t>(value));
+    case 2:
+        return QStringLiteral("double:%1").arg(std::get<double>(value));
+    case 3:
+        return std::get<bool>(value) ? QStringLiteral("true") : QStringLiteral("false");
+    case 4:
+        return QStringLiteral("text:") + std::get<QString>(value);
+    default:
+        break;
     }
     const HiveHadith *hadith = asHadith(value);
-    return hadith ? QStringLiteral("hadith:%1:%2:%3").arg(hadith->id).arg(hadith->bookId).arg(hadith->uzContent.text())
+    return hadith ? QStringLiteral("hadith:%1:%2:%3")
+                        .arg(hadith->id)
+                        .arg(hadith->bookId)
+                        .arg(hadith->uzContent.text())
                   : QStringLiteral("record");
 }
 
@@ -200,17 +209,22 @@ void TestBox::keysAreOrderedIntegersFirstThenTextByCodeUnit() {
     StoreFixture f;
     {
         const auto box = f.open();
-        const QList<BoxKey> inserted{
-            BoxKey(QStringLiteral("b")), BoxKey(300u), BoxKey(QStringLiteral("\U0001F600")),
-            BoxKey(2u), BoxKey(QStringLiteral("B")), BoxKey(0xFFFFFFFFu),
-            BoxKey(QStringLiteral("\uFF01")), BoxKey(QString()), BoxKey(17u),
-            BoxKey(QStringLiteral("a"))};
+        const QList<BoxKey> inserted{BoxKey(QStringLiteral("b")),
+                                     BoxKey(300u),
+                                     BoxKey(QStringLiteral("\U0001F600")),
+                                     BoxKey(2u),
+                                     BoxKey(QStringLiteral("B")),
+                                     BoxKey(0xFFFFFFFFu),
+                                     BoxKey(QStringLiteral("\uFF01")),
+                                     BoxKey(QString()),
+                                     BoxKey(17u),
+                                     BoxKey(QStringLiteral("a"))};
         for (const BoxKey &key : inserted)
             dusar::waitFor(box->put(key, BoxValue(boxKeyToString(key))));
     }
     // A surrogate pair (D83D DE00) sorts before U+FF01 by code unit, though not by code point.
-    const QStringList expected{"2", "17", "300", "4294967295", "\"\"", "\"B\"", "\"a\"",
-                               "\"b\"", "\"\U0001F600\"", "\"\uFF01\""};
+    const QStringList expected{"2",     "17",    "300",   "4294967295",     "\"\"",
+                               "\"B\"", "\"a\"", "\"b\"", "\"\U0001F600\"", "\"\uFF01\""};
     f.reset();
     const auto box = f.open();
     QStringList keys;
@@ -420,8 +434,9 @@ void TestBox::compactionKeepsEveryLiveEntry() {
                 dusar::waitFor(box->remove(key));
                 model.erase(key);
             } else {
-                const BoxValue value = random.bounded(2) ? hadithValue(step)
-                                                         : BoxValue(QStringLiteral("v%1").arg(step));
+                const BoxValue value = random.bounded(2)
+                                           ? hadithValue(step)
+                                           : BoxValue(QStringLiteral("v%1").arg(step));
                 dusar::waitFor(box->put(key, value));
                 model[key] = describe(value);
             }
@@ -518,7 +533,8 @@ void TestBox::secondOpenerIsRefusedByTheLock() {
 
     BoxStore second;
     second.init(f.dir.path());
-    QVERIFY_THROWS_EXCEPTION(BoxLockedError, dusar::waitFor(second.openBox(QStringLiteral("tolmirBox"))));
+    QVERIFY_THROWS_EXCEPTION(BoxLockedError,
+                             dusar::waitFor(second.openBox(QStringLiteral("tolmirBox"))));
     QVERIFY(!second.isBoxOpen(QStringLiteral("tolmirBox")));
     // The refused opener touched neither the file nor the lock.
     QCOMPARE(readAll(box->path()), content);
@@ -806,8 +822,9 @@ void TestBox::unwritableValueChangesNothing() {
     dusar::waitFor(box->put(BoxKey(1u), hadithValue(1)));
     const QByteArray content = readAll(box->path());
     QVERIFY_THROWS_EXCEPTION(
-        HiveError, dusar::waitFor(box->putAll({{BoxKey(2u), hadithValue(2)},
-                                               {BoxKey(3u), BoxValue(std::make_shared<Unknown>())}})));
+        HiveError,
+        dusar::waitFor(box->putAll(
+            {{BoxKey(2u), hadithValue(2)}, {BoxKey(3u), BoxValue(std::make_shared<Unknown>())}})));
     QVERIFY_THROWS_EXCEPTION(
         HiveError, dusar::waitFor(box->put(BoxKey(QString(300, QLatin1Char('k'))), BoxValue())));
     QCOMPARE(box->length(), 1);
@@ -875,8 +892,8 @@ void TestBox::clearAndCloseWaitForTheWriteUnderWay() {
         if (!co_await target->fillIfEmpty(std::move(prepared)))
             throw HiveError(QStringLiteral("refused"));
     };
-    QCoro::Task<> fill = prepared ? fillOf(box, BoxFill(box->name(), entries))
-                                  : box->putAll(entries);
+    QCoro::Task<> fill =
+        prepared ? fillOf(box, BoxFill(box->name(), entries)) : box->putAll(entries);
     QVERIFY(box->isWriting());
     QCOMPARE(box->length(), 500);
     if (close) {

@@ -4,8 +4,8 @@
 #include "support/volume_file.h"
 
 #include "core/wait_for.h"
-#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/box_store.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "hive_test_support.h"
 
 #include <SQLiteCpp/Database.h>
@@ -119,8 +119,9 @@ void TestBoxCli::loadThenDump() {
     QVERIFY(run.err.isEmpty());
     const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines.last(), QStringLiteral("# entries=3 superseded=0 valid_bytes=%1 file_bytes=%1")
-                               .arg(fileSize(box)));
+    QCOMPARE(
+        lines.last(),
+        QStringLiteral("# entries=3 superseded=0 valid_bytes=%1 file_bytes=%1").arg(fileSize(box)));
 
     // Ascending keys; the second hadith 9 replaced the first.
     const QList<Row> expected{kRows[1], kRows[3], kRows[2]};
@@ -163,10 +164,11 @@ void TestBoxCli::dumpChangesNothing() {
 
     Run run = cli({"box", "dump", box});
     QCOMPARE(run.code, 0);
-    QVERIFY(run.out.endsWith(QStringLiteral("# entries=3 superseded=0 valid_bytes=%1 file_bytes=%2\n")
-                                 .arg(valid)
-                                 .arg(valid + 11)
-                                 .toUtf8()));
+    QVERIFY(
+        run.out.endsWith(QStringLiteral("# entries=3 superseded=0 valid_bytes=%1 file_bytes=%2\n")
+                             .arg(valid)
+                             .arg(valid + 11)
+                             .toUtf8()));
     QVERIFY(run.err.contains("damaged at offset"));
     QCOMPARE(readAll(box), damaged);
     QCOMPARE(QFileInfo(box).lastModified(), modified);
@@ -188,8 +190,8 @@ void TestBoxCli::dumpChangesNothing() {
 void TestBoxCli::loadMakesAMissingFolder() {
     const QString folder = _dir->filePath("not/yet/there");
     QVERIFY(!QFileInfo::exists(folder));
-    const Run run = cli({"box", "load", "--volume", _volume, "--box", "tolmirBox", "--book-id", "365",
-                         "--dir", folder});
+    const Run run = cli({"box", "load", "--volume", _volume, "--box", "tolmirBox", "--book-id",
+                         "365", "--dir", folder});
     QCOMPARE(run.code, 0);
     QVERIFY(QString::fromUtf8(run.out).startsWith("loaded 3 hadiths into tolmirBox"));
     QVERIFY(QFile::exists(folder + "/tolmirbox.hive"));
@@ -232,12 +234,15 @@ void TestBoxCli::usageErrors_data() {
     QTest::addColumn<int>("code");
     QTest::newRow("dump without file") << QStringList{"box", "dump"} << 2;
     QTest::newRow("dump of two files") << QStringList{"box", "dump", "a", "b"} << 2;
-    QTest::newRow("dump of a missing file") << QStringList{"box", "dump", "/nonexistent/x.hive"} << 1;
-    QTest::newRow("load without box") << QStringList{"box", "load", "--volume", "v.db", "--book-id", "1"} << 2;
+    QTest::newRow("dump of a missing file")
+        << QStringList{"box", "dump", "/nonexistent/x.hive"} << 1;
+    QTest::newRow("load without box")
+        << QStringList{"box", "load", "--volume", "v.db", "--book-id", "1"} << 2;
     QTest::newRow("load with a word for id")
         << QStringList{"box", "load", "--volume", "v.db", "--box", "b", "--book-id", "abc"} << 2;
     QTest::newRow("load with an unknown option")
-        << QStringList{"box", "load", "--volume", "v.db", "--box", "b", "--book-id", "1", "--x"} << 2;
+        << QStringList{"box", "load", "--volume", "v.db", "--box", "b", "--book-id", "1", "--x"}
+        << 2;
 }
 
 void TestBoxCli::usageErrors() {

@@ -3,12 +3,12 @@
 
 #include "hive_test_support.h"
 
-#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/binary_reader.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/box_store.h"
 #include "db/hive/frame.h"
 #include "db/hive/hive_error.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/type_registry.h"
 
 #include "core/wait_for.h"
@@ -22,19 +22,40 @@ namespace {
 // Hadith 7 of volume 365: id 7, baab 2, kitaab 1, number "7", texts "قال", "قال", "Деди".
 // The frame as written by hand from the layout: length 100, key type 0, key 7, type 33, 8
 // fields, each field number and value, then the CRC-32 of the first 96 bytes.
-const QByteArray kHadith7Frame = QByteArray::fromHex(
-    "64000000"                                   // frame length 100
-    "00" "07000000"                              // integer key 7
-    "21" "08"                                    // HiveHadith, 8 fields
-    "00" "01" "0000000000001c40"                 // 0: id 7.0
-    "01" "01" "0000000000000040"                 // 1: idBaab 2.0
-    "02" "01" "000000000000f03f"                 // 2: idKitaab 1.0
-    "03" "04" "01000000" "37"                    // 3: hadisNr "7"
-    "04" "04" "06000000" "d982d8a7d984"          // 4: arContent
-    "05" "04" "06000000" "d982d8a7d984"          // 5: arContentHarakatsiz
-    "06" "04" "08000000" "d094d0b5d0b4d0b8"      // 6: uzContent "Деди"
-    "07" "01" "0000000000d07640"                 // 7: bookId 365.0
-    "97d72739");                                 // CRC-32
+const QByteArray kHadith7Frame = QByteArray::fromHex("64000000" // frame length 100
+                                                     "00"
+                                                     "07000000" // integer key 7
+                                                     "21"
+                                                     "08" // HiveHadith, 8 fields
+                                                     "00"
+                                                     "01"
+                                                     "0000000000001c40" // 0: id 7.0
+                                                     "01"
+                                                     "01"
+                                                     "0000000000000040" // 1: idBaab 2.0
+                                                     "02"
+                                                     "01"
+                                                     "000000000000f03f" // 2: idKitaab 1.0
+                                                     "03"
+                                                     "04"
+                                                     "01000000"
+                                                     "37" // 3: hadisNr "7"
+                                                     "04"
+                                                     "04"
+                                                     "06000000"
+                                                     "d982d8a7d984" // 4: arContent
+                                                     "05"
+                                                     "04"
+                                                     "06000000"
+                                                     "d982d8a7d984" // 5: arContentHarakatsiz
+                                                     "06"
+                                                     "04"
+                                                     "08000000"
+                                                     "d094d0b5d0b4d0b8" // 6: uzContent "Деди"
+                                                     "07"
+                                                     "01"
+                                                     "0000000000d07640" // 7: bookId 365.0
+                                                     "97d72739");       // CRC-32
 
 std::shared_ptr<HiveHadith> hadith7() {
     return std::make_shared<HiveHadith>(7, 2, 1, QStringLiteral("7"), QStringLiteral("قال"),
@@ -202,10 +223,17 @@ void TestBoxFormat::scalarValues() {
     QFETCH(QByteArray, hex);
     BoxValue value;
     switch (kind) {
-    case 2: value = 0.5; break;
-    case 3: value = true; break;
-    case 4: value = QStringLiteral("Кит"); break;
-    default: break;
+    case 2:
+        value = 0.5;
+        break;
+    case 3:
+        value = true;
+        break;
+    case 4:
+        value = QStringLiteral("Кит");
+        break;
+    default:
+        break;
     }
     QCOMPARE(encodeValue(value).toHex(), hex);
     QVERIFY(decodeValue(QByteArray::fromHex(hex)) == value);
@@ -234,7 +262,8 @@ void TestBoxFormat::keysOutOfRange() {
 void TestBoxFormat::extraFieldNumbersAreIgnored() {
     // Nine fields: an unknown number 200 holding a text, and field 3 given twice (the later
     // one counts).
-    const QByteArray bytes = record(10, QByteArray(kGoodFields) + "c8040100000078" + "03040100000039");
+    const QByteArray bytes =
+        record(10, QByteArray(kGoodFields) + "c8040100000078" + "03040100000039");
     const BoxValue value = decodeValue(bytes);
     const HiveHadith *read = asHadith(value);
     QVERIFY(read);
@@ -303,8 +332,13 @@ void TestBoxFormat::framesThatAreNotAccepted_data() {
     QTest::newRow("key type 2") << false << sealed(QByteArray::fromHex("0207000000"));
     QTest::newRow("key cut short") << false << sealed(QByteArray::fromHex("000700"));
     QTest::newRow("text key past the end") << false << sealed(QByteArray::fromHex("010561"));
-    QTest::newRow("bytes after the value") << false << sealed(QByteArray::fromHex("0007000000" "0301" "00"));
-    QTest::newRow("value cut short") << false << sealed(QByteArray::fromHex("0007000000" "04050000006162"));
+    QTest::newRow("bytes after the value") << false
+                                           << sealed(QByteArray::fromHex("0007000000"
+                                                                         "0301"
+                                                                         "00"));
+    QTest::newRow("value cut short") << false
+                                     << sealed(QByteArray::fromHex("0007000000"
+                                                                   "04050000006162"));
     QByteArray wrongLength = sealed(QByteArray::fromHex("00070000000301"));
     wrongLength[0] = char(wrongLength[0] + 1);
     QTest::newRow("length field differs") << true << wrongLength;
@@ -329,7 +363,9 @@ void TestBoxFormat::framesThatAreNotAccepted() {
 void TestBoxFormat::deletionFrameHasNoValue() {
     BinaryWriter writer;
     QCOMPARE(Frame::write(writer, BoxKey(7u), nullptr), 13u);
-    QCOMPARE(writer.buffer().left(9).toHex(), QByteArray("0d000000" "00" "07000000"));
+    QCOMPARE(writer.buffer().left(9).toHex(), QByteArray("0d000000"
+                                                         "00"
+                                                         "07000000"));
     const auto frame = Frame::read(writer.buffer().constData(), writer.size(), nullptr);
     QVERIFY(frame);
     QVERIFY(frame->isDeletion());

@@ -6,9 +6,9 @@
 #include "../../fuzz/fuzz_box_reader.h"
 #include "hive_test_support.h"
 
-#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/frame.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/type_registry.h"
 
 #include <QCryptographicHash>
@@ -68,8 +68,12 @@ QList<QByteArray> seedFiles() {
     files << flipped;
     // Lengths that promise far more than there is.
     files << QByteArray::fromHex("ffffffff0001000000") + valid;
-    files << sealed(QByteArray::fromHex("0001000000" "04f0ffffff" "6162"));
-    files << sealed(QByteArray::fromHex("0001000000" "21ff" "0004ffffff7f"));
+    files << sealed(QByteArray::fromHex("0001000000"
+                                        "04f0ffffff"
+                                        "6162"));
+    files << sealed(QByteArray::fromHex("0001000000"
+                                        "21ff"
+                                        "0004ffffff7f"));
     files << sealed(QByteArray::fromHex("01ff61"));
     // Records nested inside record fields, far deeper than any reader should follow.
     QByteArray nested = QByteArray::fromHex("0001000000");
@@ -97,7 +101,8 @@ void mutate(QByteArray &input, std::mt19937 &random, const QList<QByteArray> &co
     const auto pick = [&](qsizetype n) {
         return n <= 0 ? qsizetype(0) : qsizetype(random() % quint64(n));
     };
-    static const quint32 interesting32[] = {0, 1, 7, 8, 9, 0x7f, 0x80, 0xff, 0x100, 0xffff,
+    static const quint32 interesting32[] = {0,          1,          7,          8,         9,
+                                            0x7f,       0x80,       0xff,       0x100,     0xffff,
                                             0x7fffffff, 0x80000000, 0xfffffffe, 0xffffffff};
     static const char interesting8[] = {0, 1, 4, 8, 0x20, 0x21, 0x41, 0x7f, char(0x80), char(0xff)};
     if (input.isEmpty())
@@ -212,9 +217,8 @@ void TestBoxFuzz::mutatedInputsReadWithoutFault() {
     const FuzzBoxStats after = fuzzBoxStats();
     const long long unreadable = after.unreadable - before.unreadable;
     qInfo("inputs %lld, whole %lld, damaged %lld, unreadable %lld, frames %lld, records %lld",
-          after.inputs - before.inputs, after.whole - before.whole,
-          after.damaged - before.damaged, unreadable, after.frames - before.frames,
-          after.records - before.records);
+          after.inputs - before.inputs, after.whole - before.whole, after.damaged - before.damaged,
+          unreadable, after.frames - before.frames, after.records - before.records);
     QCOMPARE(after.inputs - before.inputs, nonEmpty);
     // Every input either failed as unreadable or had its live entries written and read back.
     QCOMPARE(after.rewrites - before.rewrites + unreadable, nonEmpty);

@@ -156,8 +156,8 @@ void TestHiveService::cleanup() {
 
 void TestHiveService::initOpensTheThreeBoxesInTheDocumentsFolder() {
     QCOMPARE(BoxStore::instance().folder(), documents());
-    for (const QString &name : {HiveService::sarvonaBox, HiveService::tolmirBox,
-                                HiveService::kamrabodBox}) {
+    for (const QString &name :
+         {HiveService::sarvonaBox, HiveService::tolmirBox, HiveService::kamrabodBox}) {
         QVERIFY(BoxStore::instance().isBoxOpen(name));
         QVERIFY(QFile::exists(boxFile(name)));
         QVERIFY(QFile::exists(QDir(documents()).filePath(name.toLower() + ".lock")));
@@ -194,8 +194,8 @@ void TestHiveService::unreadableBoxIsSetAsideAndStartsEmpty_data() {
     QByteArray nan("\x01", 1);
     nan += QByteArray::fromHex("000000000000f87f");
     QTest::newRow("unknown adapter") << QByteArray::fromHex("2a0100") << "unknown type number: 10";
-    QTest::newRow("type not written by this program") << QByteArray::fromHex("0500000000")
-                                                      << "Cannot read values of type 5";
+    QTest::newRow("type not written by this program")
+        << QByteArray::fromHex("0500000000") << "Cannot read values of type 5";
     QTest::newRow("integer that is not a number") << nan << "out of range";
 }
 
@@ -225,7 +225,8 @@ void TestHiveService::unreadableBoxIsSetAsideAndStartsEmpty() {
     QVERIFY(HiveService().getHiveHadiths(HiveService::kamrabodBox).isEmpty());
     QCOMPARE(readAll(HiveService::asidePath(HiveService::kamrabodBox)), original);
     QCOMPARE(log.lines().size(), 1);
-    QVERIFY2(log.lines().first().contains("kamrabodBox cannot be read"), qPrintable(log.lines().first()));
+    QVERIFY2(log.lines().first().contains("kamrabodBox cannot be read"),
+             qPrintable(log.lines().first()));
     QVERIFY2(log.lines().first().contains(why), qPrintable(log.lines().first()));
     // The other boxes were not touched.
     QVERIFY(!QFile::exists(HiveService::asidePath(HiveService::tolmirBox)));
@@ -428,8 +429,8 @@ void TestHiveService::deleteAllBoxesClearsAndClosesTheThree() {
     LogCapture log;
     dusar::waitFor(service.deleteAllBoxes());
     QVERIFY(log.lines().isEmpty());
-    for (const QString &name : {HiveService::sarvonaBox, HiveService::tolmirBox,
-                                HiveService::kamrabodBox}) {
+    for (const QString &name :
+         {HiveService::sarvonaBox, HiveService::tolmirBox, HiveService::kamrabodBox}) {
         QVERIFY(!BoxStore::instance().isBoxOpen(name));
         QCOMPARE(QFileInfo(boxFile(name)).size(), 0);
         QVERIFY(!QFile::exists(QDir(documents()).filePath(name.toLower() + ".lock")));

@@ -1,10 +1,10 @@
 #include "support/test_env.h"
 
-#include "db/hive/hive_hadith.h"
-#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/binary_reader.h"
 #include "db/hive/binary_writer.h"
 #include "db/hive/frame.h"
+#include "db/hive/hive_hadith.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/hive_text.h"
 #include "db/hive/type_registry.h"
 
@@ -60,12 +60,11 @@ void TestHiveText::decodesAsFromUtf8_data() {
     QTest::addColumn<QByteArray>("utf8");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("short ascii, decoded at once") << QByteArray("12a");
-    QTest::newRow("cyrillic") << QStringLiteral("Ҳадис китоби, ўн иккинчи боб. Ғазот ва Қуръон")
-                                     .toUtf8();
-    QTest::newRow("arabic") << QStringLiteral("قَالَ رَسُولُ اللَّهِ صَلَّى اللَّهُ عَلَيْهِ وَسَلَّمَ")
-                                   .toUtf8();
-    QTest::newRow("four-byte characters") << QStringLiteral("𝔸𝔹ℂ 😀 long enough to be kept pending")
-                                                 .toUtf8();
+    QTest::newRow("cyrillic")
+        << QStringLiteral("Ҳадис китоби, ўн иккинчи боб. Ғазот ва Қуръон").toUtf8();
+    QTest::newRow("arabic") << QStringLiteral("قَالَ رَسُولُ اللَّهِ صَلَّى اللَّهُ عَلَيْهِ وَسَلَّمَ").toUtf8();
+    QTest::newRow("four-byte characters")
+        << QStringLiteral("𝔸𝔹ℂ 😀 long enough to be kept pending").toUtf8();
     // Malformed input decodes to replacement characters, exactly as QString::fromUtf8 does.
     QTest::newRow("malformed") << QByteArray("\xC0\xAF overlong, \xED\xA0\x80 surrogate, "
                                              "\xE2\x82 cut, \xFF stray byte, and then some text");
@@ -157,7 +156,8 @@ void TestHiveText::recordReadWithoutABufferCopiesItsTexts() {
     BoxRecord record;
     {
         QByteArray bytes = frameOf(hadith, *types);
-        const std::optional<Frame> frame = Frame::read(bytes.constData(), bytes.size(), types.get());
+        const std::optional<Frame> frame =
+            Frame::read(bytes.constData(), bytes.size(), types.get());
         QVERIFY(frame && frame->value);
         record = std::get<BoxRecord>(*frame->value);
         // The reader's piece is overwritten before the texts are used.

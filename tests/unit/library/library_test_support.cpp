@@ -1,8 +1,8 @@
 #include "library_test_support.h"
 #include "support/child_process.h"
 
-#include "engine/platform_folders.h"
 #include "core/logging.h"
+#include "engine/platform_folders.h"
 #include "utils/network/dio_options.h"
 
 #include <QProcess>

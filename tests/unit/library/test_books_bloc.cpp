@@ -110,7 +110,8 @@ private Q_SLOTS:
         QTest::newRow("filled cache, offline: the cache, the refresh fails silently")
             << false << QStringList() << QList<qint64>{7, 8}
             << QStringList{"BooksLoadingState", "BooksSuccessState([7,8], cache)"}
-            << QStringList{"7", "8"} << QStringLiteral("Silent refresh failed: Something went wrong");
+            << QStringList{"7", "8"}
+            << QStringLiteral("Silent refresh failed: Something went wrong");
         QTest::newRow("empty cache, online: the server's list, kept")
             << true << QStringList() << QList<qint64>{}
             << QStringList{"BooksLoadingState", "BooksSuccessState([236,365,1001], server)"}
@@ -233,9 +234,8 @@ private Q_SLOTS:
         _cache->connection().exec(
             "CREATE TRIGGER refuse BEFORE INSERT ON BookPayload WHEN NEW.id = 5 "
             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        QVERIFY_THROWS_EXCEPTION(
-            std::exception,
-            dusar::waitFor(_cache->bookDao().replaceAllBooks({book(4, "a"), book(5, "b")})));
+        QVERIFY_THROWS_EXCEPTION(std::exception, dusar::waitFor(_cache->bookDao().replaceAllBooks(
+                                                     {book(4, "a"), book(5, "b")})));
         QCOMPARE(cachedIds(), (QStringList{"1", "2", "3"}));
         dusar::waitFor(_cache->bookDao().replaceAllBooks({book(4, "a")}));
         QCOMPARE(cachedIds(), QStringList{"4"});

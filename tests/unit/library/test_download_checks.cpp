@@ -170,8 +170,8 @@ private Q_SLOTS:
         api.routes["/a"] = redirectTo(api.url(QStringLiteral("/b")));
         api.routes["/b"] = redirectTo(elsewhere.url(QStringLiteral("/c")));
         elsewhere.routes["/c"] = redirectTo(api.url(QStringLiteral("/d")));
-        api.routes["/d"] = ScriptedServer::reply(200, "{\"ok\":true}",
-                                                 {{"Content-Type", "application/json"}});
+        api.routes["/d"] =
+            ScriptedServer::reply(200, "{\"ok\":true}", {{"Content-Type", "application/json"}});
         HttpClient client;
         const HttpResponse response =
             dusar::waitFor(client.get(api.url(QStringLiteral("/a")), withToken()));
@@ -231,9 +231,9 @@ private Q_SLOTS:
         HttpClient client;
         QVERIFY_THROWS_EXCEPTION(HttpClientError, dusar::waitFor(client.get(address)));
         QFile::remove(target());
-        QVERIFY_THROWS_EXCEPTION(
-            std::exception, dusar::waitFor(Singleton::instance()->download(client, address, target(),
-                                                                           CancelToken(), {})));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 dusar::waitFor(Singleton::instance()->download(
+                                     client, address, target(), CancelToken(), {})));
         QVERIFY(!QFile::exists(target()));
     }
 
@@ -252,11 +252,11 @@ private Q_SLOTS:
     // The download reply names the file; a file address that is not http(s) writes nothing.
     void downloadReplyWithAFileAddressWritesNothing() {
         RoutingServer api;
-        api.routes["/api/v1/download/365"] = ScriptedServer::reply(
-            200,
-            "[{\"tas_ix\":false,\"tasix_url\":\"file:///etc/hostname\","
-            "\"aws_url\":\"file:///etc/hostname\"}]",
-            {{"Content-Type", "application/json"}});
+        api.routes["/api/v1/download/365"] =
+            ScriptedServer::reply(200,
+                                  "[{\"tas_ix\":false,\"tasix_url\":\"file:///etc/hostname\","
+                                  "\"aws_url\":\"file:///etc/hostname\"}]",
+                                  {{"Content-Type", "application/json"}});
         pointAt(api.url(QStringLiteral("/")));
         MainRepository repository(Singleton::instance());
         QFile::remove(repository.volumePath(365));

@@ -29,7 +29,10 @@ const QList<QByteArray> &catalogueSeeds() {
         R"({"success":true,"display_message":"OK","payload":[{"id":9223372036854775807}]})",
         R"({"success":true,"display_message":"OK","payload":[{"id":1e300}]})",
         R"({"success":true,"display_message":"OK","payload":[[]]})",
-        R"([])", R"(null)", R"("text")", R"(12)",
+        R"([])",
+        R"(null)",
+        R"("text")",
+        R"(12)",
     };
     return seeds;
 }
@@ -45,15 +48,34 @@ const QList<QByteArray> &versionSeeds() {
         R"({"win":{"dusarkalvora":""}})",
         R"({"win":null,"mac":"x"})",
         R"({"win":{"dusarkalvora":2}})",
-        R"({})", R"([{"win":{}}])",
+        R"({})",
+        R"([{"win":{}}])",
     };
     return seeds;
 }
 
 QByteArray mutate(QByteArray text, std::mt19937 &random) {
-    static const QByteArray tokens[] = {"{", "}", "[", "]", ",", ":", "\"", "null", "true", "0",
-                                        "-1", "1e999", ".", "\\u0000", "\"win\"", "\"payload\"",
-                                        "\"dusarkalvora\"", "\"id\"", "1.", "..", "\xd0\xb0"};
+    static const QByteArray tokens[] = {"{",
+                                        "}",
+                                        "[",
+                                        "]",
+                                        ",",
+                                        ":",
+                                        "\"",
+                                        "null",
+                                        "true",
+                                        "0",
+                                        "-1",
+                                        "1e999",
+                                        ".",
+                                        "\\u0000",
+                                        "\"win\"",
+                                        "\"payload\"",
+                                        "\"dusarkalvora\"",
+                                        "\"id\"",
+                                        "1.",
+                                        "..",
+                                        "\xd0\xb0"};
     const int steps = 1 + int(random() % 4);
     for (int i = 0; i < steps; ++i) {
         const qsizetype at = text.isEmpty() ? 0 : qsizetype(random() % size_t(text.size() + 1));

@@ -1,16 +1,16 @@
 // dusarkalvora-cli catalogue, download, delete and update-check against the publisher stand-in,
 // each run as its own process with this test's isolated home (run inside scripts/session).
 #include "library_test_support.h"
-#include "support/test_env.h"
 #include "support/child_process.h"
+#include "support/test_env.h"
 
 #include "core/wait_for.h"
-#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/box_file_reader.h"
+#include "db/hive/hive_hadith_adapter.h"
 #include "db/hive/type_registry.h"
-#include "utils/settings/shared_pref.h"
 #include "utils/network/dio_options.h"
 #include "utils/network/http_client.h"
+#include "utils/settings/shared_pref.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,7 +81,8 @@ private Q_SLOTS:
         QVERIFY(makeVolume(_volumes.filePath("236.db"), 2, 30, 1));
         QVERIFY(makeVolume(_volumes.filePath("365.db"), 4, 200, 7));
         QVERIFY(makeVolume(_volumes.filePath("1001.db"), 1, 5, 3));
-        _stub = std::make_unique<StubProcess>(QStringList{"--test-mode", "--volumes", _volumes.path()});
+        _stub =
+            std::make_unique<StubProcess>(QStringList{"--test-mode", "--volumes", _volumes.path()});
         QVERIFY(_stub->started());
         // The demo account signed in; the token stored where the reader keeps it.
         HttpClient client;
@@ -90,7 +91,8 @@ private Q_SLOTS:
         dusar::waitFor(client.post(_stub->apiUrl() + "v2/auth",
                                    {{"username", "demo@kalvora.example"}, {"password", "demo1234"}},
                                    form));
-        dusar::waitFor(SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), "test-token-1"));
+        dusar::waitFor(
+            SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), "test-token-1"));
     }
 
     void cleanupTestCase() {
@@ -176,7 +178,8 @@ private Q_SLOTS:
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains("Unauthorized"), qPrintable(run.err));
         QVERIFY(!QFile::exists(volumeFile(365)));
-        dusar::waitFor(SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), "test-token-1"));
+        dusar::waitFor(
+            SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), "test-token-1"));
         QCOMPARE(cli({"download", "x"}).code, 2);
         QCOMPARE(cli({"delete"}).code, 2);
     }
@@ -191,13 +194,13 @@ private Q_SLOTS:
                               << "no update\n";
         QTest::newRow("numbers") << QStringList{"--installed", "2.0.0", "--published", "10.0.0"}
                                  << 0 << "update\n";
-        QTest::newRow("fewer parts") << QStringList{"--installed", "2.0.0", "--published", "2.0"}
-                                     << 1 << "";
-        QTest::newRow("malformed") << QStringList{"--installed", "2.0.0", "--published", "2.x"}
-                                   << 1 << "";
+        QTest::newRow("fewer parts")
+            << QStringList{"--installed", "2.0.0", "--published", "2.0"} << 1 << "";
+        QTest::newRow("malformed")
+            << QStringList{"--installed", "2.0.0", "--published", "2.x"} << 1 << "";
         QTest::newRow("one option only") << QStringList{"--installed", "2.0.0"} << 2 << "";
-        QTest::newRow("the site's document (2.0.0 against 2.0.0)") << QStringList{} << 0
-                                                                  << "no update\n";
+        QTest::newRow("the site's document (2.0.0 against 2.0.0)")
+            << QStringList{} << 0 << "no update\n";
     }
 
     void updateCheck() {

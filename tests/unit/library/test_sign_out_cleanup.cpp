@@ -60,8 +60,8 @@ private Q_SLOTS:
         QVERIFY(!places.place(236) && !places.place(365));
         QCOMPARE(places.place(901), (ReadingPlace{1, 2, 3}));
         QVERIFY(places.forget(901));
-        QCOMPARE(order.mid(0, 4), (QStringList{"Delete(236)", "Delete(365)", "Delete(366)",
-                                               "BooksLoadingState"}));
+        QCOMPARE(order.mid(0, 4),
+                 (QStringList{"Delete(236)", "Delete(365)", "Delete(366)", "BooksLoadingState"}));
     }
 
     void failuresAreIgnored() {

@@ -46,10 +46,14 @@ QJsonValue parse(const QByteArray &text) {
 
 QString statusName(UpdaterStatus status) {
     switch (status) {
-    case UpdaterStatus::initial: return QStringLiteral("initial");
-    case UpdaterStatus::inProgress: return QStringLiteral("inProgress");
-    case UpdaterStatus::success: return QStringLiteral("success");
-    case UpdaterStatus::failure: return QStringLiteral("failure");
+    case UpdaterStatus::initial:
+        return QStringLiteral("initial");
+    case UpdaterStatus::inProgress:
+        return QStringLiteral("inProgress");
+    case UpdaterStatus::success:
+        return QStringLiteral("success");
+    case UpdaterStatus::failure:
+        return QStringLiteral("failure");
     }
     return {};
 }
@@ -63,21 +67,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("published");
         QTest::addColumn<QString>("result"); // "true", "false", "format", "range"
-        QTest::newRow("newer patch") << "2.0.0" << "2.0.1" << "true";
-        QTest::newRow("equal texts") << "2.0.0" << "2.0.0" << "false";
-        QTest::newRow("older") << "2.0.0" << "1.9.9" << "false";
-        QTest::newRow("numbers, not texts") << "2.0.0" << "10.0.0" << "true";
-        QTest::newRow("fewer published parts") << "2.0.0" << "2.0" << "range";
-        QTest::newRow("more published parts, equal so far") << "2.0.0" << "2.0.0.1" << "false";
-        QTest::newRow("first difference decides") << "2.9.0" << "3.0.0" << "true";
-        QTest::newRow("empty published") << "2.0.0" << "" << "format";
-        QTest::newRow("empty installed") << "" << "2.0.0" << "format";
-        QTest::newRow("letters") << "2.0.0" << "2.0.x" << "format";
-        QTest::newRow("sign") << "2.0.0" << "2.0.+1" << "format";
-        QTest::newRow("blank") << "2.0.0" << "2.0. 1" << "format";
-        QTest::newRow("empty part") << "2.0.0" << "2..1" << "format";
-        QTest::newRow("equal malformed texts") << "x" << "x" << "false";
-        QTest::newRow("leading zeros") << "2.0.9" << "2.0.010" << "true";
+        QTest::newRow("newer patch") << "2.0.0"
+                                     << "2.0.1"
+                                     << "true";
+        QTest::newRow("equal texts") << "2.0.0"
+                                     << "2.0.0"
+                                     << "false";
+        QTest::newRow("older") << "2.0.0"
+                               << "1.9.9"
+                               << "false";
+        QTest::newRow("numbers, not texts") << "2.0.0"
+                                            << "10.0.0"
+                                            << "true";
+        QTest::newRow("fewer published parts") << "2.0.0"
+                                               << "2.0"
+                                               << "range";
+        QTest::newRow("more published parts, equal so far") << "2.0.0"
+                                                            << "2.0.0.1"
+                                                            << "false";
+        QTest::newRow("first difference decides") << "2.9.0"
+                                                  << "3.0.0"
+                                                  << "true";
+        QTest::newRow("empty published") << "2.0.0"
+                                         << ""
+                                         << "format";
+        QTest::newRow("empty installed") << ""
+                                         << "2.0.0"
+                                         << "format";
+        QTest::newRow("letters") << "2.0.0"
+                                 << "2.0.x"
+                                 << "format";
+        QTest::newRow("sign") << "2.0.0"
+                              << "2.0.+1"
+                              << "format";
+        QTest::newRow("blank") << "2.0.0"
+                               << "2.0. 1"
+                               << "format";
+        QTest::newRow("empty part") << "2.0.0"
+                                    << "2..1"
+                                    << "format";
+        QTest::newRow("equal malformed texts") << "x"
+                                               << "x"
+                                               << "false";
+        QTest::newRow("leading zeros") << "2.0.9"
+                                       << "2.0.010"
+                                       << "true";
     }
 
     void checkVersion() {
@@ -105,9 +139,9 @@ private Q_SLOTS:
     }
 
     void recordsReadWriteAndPrint() {
-        const QJsonValue document = parse(
-            R"({"linux":{"kavrenta":"1","musovrant":"2","dusarkalvora":"3"},)"
-            R"("mac":null,"win":{"dusarkalvora":"2.0.1","extra":5}})");
+        const QJsonValue document =
+            parse(R"({"linux":{"kavrenta":"1","musovrant":"2","dusarkalvora":"3"},)"
+                  R"("mac":null,"win":{"dusarkalvora":"2.0.1","extra":5}})");
         const UpdaterEntity entity = UpdaterModel::fromJson(document);
         QCOMPARE(entity.linux_, (UpdaterVersion{"1", "2", "3"}));
         QCOMPARE(entity.mac, UpdaterVersion());
@@ -187,12 +221,14 @@ private Q_SLOTS:
 
     void sourceTurnsEveryProblemIntoAFailure_data() {
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("404") << ScriptedServer::reply(404, "{}", {{"Content-Type", "application/json"}});
-        QTest::newRow("201") << ScriptedServer::reply(201, "{}", {{"Content-Type", "application/json"}});
-        QTest::newRow("not JSON")
-            << ScriptedServer::reply(200, "<html/>", {{"Content-Type", "application/json"}});
-        QTest::newRow("an array")
-            << ScriptedServer::reply(200, "[]", {{"Content-Type", "application/json"}});
+        QTest::newRow("404") << ScriptedServer::reply(404, "{}",
+                                                      {{"Content-Type", "application/json"}});
+        QTest::newRow("201") << ScriptedServer::reply(201, "{}",
+                                                      {{"Content-Type", "application/json"}});
+        QTest::newRow("not JSON") << ScriptedServer::reply(200, "<html/>",
+                                                           {{"Content-Type", "application/json"}});
+        QTest::newRow("an array") << ScriptedServer::reply(200, "[]",
+                                                           {{"Content-Type", "application/json"}});
         QTest::newRow("win a text")
             << ScriptedServer::reply(200, R"({"win":"2"})", {{"Content-Type", "application/json"}});
         QTest::newRow("plain text") << ScriptedServer::reply(200, "2.0.1");

@@ -68,8 +68,8 @@ private Q_SLOTS:
     }
 
     void init() {
-        for (const QString &box : {HiveService::sarvonaBox, HiveService::tolmirBox,
-                                   HiveService::kamrabodBox})
+        for (const QString &box :
+             {HiveService::sarvonaBox, HiveService::tolmirBox, HiveService::kamrabodBox})
             dusar::waitFor(HiveService().deleteBox(box));
         for (const std::int64_t id : {236, 365, 366, 1001})
             QFile::remove(volumeFile(id));
@@ -208,8 +208,8 @@ private Q_SLOTS:
         DownloadedBooksBloc downloaded;
         QSignalSpy changes(&downloaded, &BlocBase::stateChanged);
         dusar::waitFor(VolumeIndex::loadToHive(1001, &downloaded));
-        for (const QString &box : {HiveService::sarvonaBox, HiveService::tolmirBox,
-                                   HiveService::kamrabodBox})
+        for (const QString &box :
+             {HiveService::sarvonaBox, HiveService::tolmirBox, HiveService::kamrabodBox})
             QCOMPARE(boxLength(box), 0);
         QTest::qWait(50);
         QCOMPARE(changes.count(), 0);
@@ -303,8 +303,7 @@ private Q_SLOTS:
             const qsizetype held = boxLength(HiveService::tolmirBox);
             QVERIFY2(held == 0 || (mayStayFilled && held == count),
                      qPrintable(QStringLiteral("%1 entries after %2 ms").arg(held).arg(delayMs)));
-            const QList<HiveHadith> inMemory =
-                HiveService().getHiveHadiths(HiveService::tolmirBox);
+            const QList<HiveHadith> inMemory = HiveService().getHiveHadiths(HiveService::tolmirBox);
             QVERIFY(reopened(HiveService::tolmirBox) == inMemory);
         }
     }
@@ -315,8 +314,7 @@ private Q_SLOTS:
         dusar::waitFor(VolumeIndex::loadToHive(365, nullptr));
         const QString path = BoxStore::instance().box(HiveService::tolmirBox)->path();
         const QByteArray first = fileBytes(path);
-        const QList<HiveHadith> firstHadiths =
-            HiveService().getHiveHadiths(HiveService::tolmirBox);
+        const QList<HiveHadith> firstHadiths = HiveService().getHiveHadiths(HiveService::tolmirBox);
         QVERIFY(!first.isEmpty());
         dusar::waitFor(VolumeIndex::emptyBox(365, nullptr));
         QCOMPARE(boxLength(HiveService::tolmirBox), 0);

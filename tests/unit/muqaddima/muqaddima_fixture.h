@@ -69,7 +69,8 @@ public:
         SQLite::Database db(QFile::encodeName(databasePath()).toStdString(),
                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         writeSections(db, sections);
-        db.exec("CREATE TABLE kalvora_muqaddima_taqriz (ar_title TEXT, uz_title TEXT, content TEXT)");
+        db.exec(
+            "CREATE TABLE kalvora_muqaddima_taqriz (ar_title TEXT, uz_title TEXT, content TEXT)");
         SQLite::Statement insert(db, "INSERT INTO kalvora_muqaddima_taqriz VALUES (?, ?, ?)");
         for (const Review &review : reviews) {
             bindText(insert, 1, review.arTitle);

@@ -93,7 +93,8 @@ void TestMuqaddimaBlocs::introductionIsReadFromTheAssets() {
     bloc.add(GetMuqaddimaEvent{});
     QTRY_COMPARE(log.states.size(), std::size_t(4));
     QVERIFY(std::holds_alternative<LoadingMuqaddimaState>(log.states[2]));
-    QCOMPARE(std::get<LoadedMuqaddimaState>(log.states[3]).muqaddima, asRecords(kSections.mid(0, 1)));
+    QCOMPARE(std::get<LoadedMuqaddimaState>(log.states[3]).muqaddima,
+             asRecords(kSections.mid(0, 1)));
 }
 
 void TestMuqaddimaBlocs::reviewsAreReadFromTheAssets() {
@@ -266,7 +267,8 @@ void TestMuqaddimaBlocs::volumeIntroductionFollowsTheOpenVolume() {
     DbHelperDesktop::openVolumeFile(dir.filePath("365.db"));
     bloc.add(GetBookMuqaddimaEvent{});
     QTRY_COMPARE(log.states.size(), std::size_t(4));
-    QCOMPARE(std::get<LoadedBookMuqaddimaState>(log.states[3]).muqaddima, asRecords(kSections.mid(2)));
+    QCOMPARE(std::get<LoadedBookMuqaddimaState>(log.states[3]).muqaddima,
+             asRecords(kSections.mid(2)));
 }
 
 DUSAR_TEST_MAIN(TestMuqaddimaBlocs, QCoreApplication)

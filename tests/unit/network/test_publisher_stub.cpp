@@ -1,8 +1,8 @@
 // The publisher stand-in as the reader and the end-to-end tests use it: its addresses, the
 // sign-in and download rules, and its fault switches.
 #include "stub_process.h"
-#include "support/test_env.h"
 #include "support/child_process.h"
+#include "support/test_env.h"
 
 #include "core/wait_for.h"
 #include "utils/network/http_client.h"
@@ -456,8 +456,8 @@ private Q_SLOTS:
         reply = post(QStringLiteral("register/confirm"), {{"username", login}, {"code", "000000"}},
                      any);
         QCOMPARE(reply.data.toObject().value("errorCode").toInt(), 7003);
-        reply = post(QStringLiteral("register/confirm"), {{"username", login}, {"code", "12345"}},
-                     any);
+        reply =
+            post(QStringLiteral("register/confirm"), {{"username", login}, {"code", "12345"}}, any);
         QCOMPARE(reply.statusCode, 200);
         reply =
             post(QStringLiteral("register"),

@@ -1,8 +1,8 @@
 #include "support/test_env.h"
 
 #include "data/models/bookmark_model.h"
-#include "engine/platform_folders.h"
 #include "data/repositories/bookmark_store.h"
+#include "engine/platform_folders.h"
 #include "utils/settings/preferences_store.h"
 #include "utils/settings/text_list_store.h"
 

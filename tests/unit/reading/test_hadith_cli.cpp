@@ -37,11 +37,9 @@ void TestHadithCli::printsTheCopiedText_data() {
     QTest::addColumn<bool>("latin");
     QTest::addColumn<QString>("uzbek");
     QTest::addColumn<QString>("reference");
-    QTest::newRow("latin by default")
-        << QStringList{} << "3" << true << "Sabr va shukr."
-        << "Sahihul Sarvona, 1-kitob (Iymon kitobi), 2-bob, 3-hadis";
-    QTest::newRow("latin") << QStringList{"--script", "latin"} << "1" << true
-                           << "Hayo iymondandir."
+    QTest::newRow("latin by default") << QStringList{} << "3" << true << "Sabr va shukr."
+                                      << "Sahihul Sarvona, 1-kitob (Iymon kitobi), 2-bob, 3-hadis";
+    QTest::newRow("latin") << QStringList{"--script", "latin"} << "1" << true << "Hayo iymondandir."
                            << "Sahihul Sarvona, 1-kitob (Iymon kitobi), 1-bob, 1-hadis";
     QTest::newRow("cyrillic") << QStringList{"--script", "cyrillic"} << "3" << false
                               << "Сабр ва шукр."
@@ -49,9 +47,9 @@ void TestHadithCli::printsTheCopiedText_data() {
     QTest::newRow("last hadith, cyrillic")
         << QStringList{"--script", "cyrillic"} << "8" << false << "Эрта турган."
         << "Саҳиҳул Сарвона, 3-китоб (Намоз китоби), 1-боб, 8-ҳадис";
-    QTest::newRow("a kitaab's own hadith") << QStringList{} << "4" << true
-                                           << QString::fromUtf8("Kitobning o\u02BBz hadisi.")
-                                           << "Sahihul Sarvona, 1-kitob (Iymon kitobi), 4-hadis";
+    QTest::newRow("a kitaab's own hadith")
+        << QStringList{} << "4" << true << QString::fromUtf8("Kitobning o\u02BBz hadisi.")
+        << "Sahihul Sarvona, 1-kitob (Iymon kitobi), 4-hadis";
 }
 
 void TestHadithCli::printsTheCopiedText() {
@@ -60,9 +58,8 @@ void TestHadithCli::printsTheCopiedText() {
     QFETCH(bool, latin);
     QFETCH(QString, uzbek);
     QFETCH(QString, reference);
-    const test_cli::Run run =
-        test_cli::run(QStringList{"hadith"} + options +
-                      QStringList{"--dir", _folder.path(), "236", number});
+    const test_cli::Run run = test_cli::run(QStringList{"hadith"} + options +
+                                            QStringList{"--dir", _folder.path(), "236", number});
     QCOMPARE(run.code, 0);
     QCOMPARE(run.err, QByteArray());
     const QString out = QString::fromUtf8(run.out);
@@ -93,17 +90,17 @@ void TestHadithCli::failures_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown number") << QStringList{"236", "99"} << 1
-                                    << "no hadith numbered 99 in volume 236";
-    QTest::newRow("a hadith in no baab") << QStringList{"236", "5"} << 1
-                                         << "hadith 5 belongs to no baab of volume 236";
+    QTest::newRow("unknown number")
+        << QStringList{"236", "99"} << 1 << "no hadith numbered 99 in volume 236";
+    QTest::newRow("a hadith in no baab")
+        << QStringList{"236", "5"} << 1 << "hadith 5 belongs to no baab of volume 236";
     QTest::newRow("not a number") << QStringList{"236", "abc"} << 1 << "not a hadith number: abc";
     QTest::newRow("missing volume") << QStringList{"365", "1"} << 1 << "no volume 365 in ";
-    QTest::newRow("unknown script") << QStringList{"--script", "greek", "236", "1"} << 2
-                                    << "usage: dusarkalvora-cli hadith";
+    QTest::newRow("unknown script")
+        << QStringList{"--script", "greek", "236", "1"} << 2 << "usage: dusarkalvora-cli hadith";
     QTest::newRow("number missing") << QStringList{"236"} << 2 << "usage: dusarkalvora-cli hadith";
-    QTest::newRow("bad volume id") << QStringList{"x", "1"} << 2
-                                   << "usage: dusarkalvora-cli hadith";
+    QTest::newRow("bad volume id")
+        << QStringList{"x", "1"} << 2 << "usage: dusarkalvora-cli hadith";
 }
 
 void TestHadithCli::failures() {

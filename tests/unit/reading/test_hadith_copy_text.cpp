@@ -66,23 +66,32 @@ private Q_SLOTS:
 void TestHadithCopyText::plainText_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("plain");
-    QTest::newRow("tags dropped") << "<b>12.</b> Abdulloh <i>aytdi</i>" << "12. Abdulloh aytdi";
-    QTest::newRow("paragraphs become lines")
-        << "<p>birinchi</p><p>ikkinchi</p>" << "birinchi\nikkinchi";
-    QTest::newRow("line breaks") << "bir<br>ikki<BR />uch" << "bir\nikki\nuch";
-    QTest::newRow("two line breaks leave a blank line") << "bir<br><br>ikki" << "bir\n\nikki";
-    QTest::newRow("nested blocks") << "<div><p>bir</p></div><div>ikki</div>" << "bir\nikki";
+    QTest::newRow("tags dropped") << "<b>12.</b> Abdulloh <i>aytdi</i>"
+                                  << "12. Abdulloh aytdi";
+    QTest::newRow("paragraphs become lines") << "<p>birinchi</p><p>ikkinchi</p>"
+                                             << "birinchi\nikkinchi";
+    QTest::newRow("line breaks") << "bir<br>ikki<BR />uch"
+                                 << "bir\nikki\nuch";
+    QTest::newRow("two line breaks leave a blank line") << "bir<br><br>ikki"
+                                                        << "bir\n\nikki";
+    QTest::newRow("nested blocks") << "<div><p>bir</p></div><div>ikki</div>"
+                                   << "bir\nikki";
     QTest::newRow("named entities")
         << "&laquo;niyat&raquo; &amp; amal &lt;bosh&gt; &quot;so‘z&quot;&nbsp;bor"
         << "«niyat» & amal <bosh> \"so‘z\" bor";
-    QTest::newRow("numeric entities") << "&#1575;&#x644; &#8212; x" << "ال — x";
-    QTest::newRow("unknown entity dropped") << "a&bogus;b" << "ab";
-    QTest::newRow("lone ampersand and less-than stay") << "a & b < c" << "a & b < c";
-    QTest::newRow("encoded tag stays text") << "&lt;b&gt;bold&lt;/b&gt;" << "<b>bold</b>";
+    QTest::newRow("numeric entities") << "&#1575;&#x644; &#8212; x"
+                                      << "ال — x";
+    QTest::newRow("unknown entity dropped") << "a&bogus;b"
+                                            << "ab";
+    QTest::newRow("lone ampersand and less-than stay") << "a & b < c"
+                                                       << "a & b < c";
+    QTest::newRow("encoded tag stays text") << "&lt;b&gt;bold&lt;/b&gt;"
+                                            << "<b>bold</b>";
     QTest::newRow("attributes and span classes")
-        << "<span class=\"numbers\" style='color:red'>12</span> - حَدَّثَنَا" << "12 - حَدَّثَنَا";
-    QTest::newRow("blanks squeezed, blank lines one")
-        << "  a \t  b  \n\n\n\n c  " << "a b\n\nc";
+        << "<span class=\"numbers\" style='color:red'>12</span> - حَدَّثَنَا"
+        << "12 - حَدَّثَنَا";
+    QTest::newRow("blanks squeezed, blank lines one") << "  a \t  b  \n\n\n\n c  "
+                                                      << "a b\n\nc";
 }
 
 void TestHadithCopyText::plainText() {
@@ -130,7 +139,8 @@ void TestHadithCopyText::otherVolumesNameTheirTitle() {
     HadithCopyText::Source s = source(QStringLiteral("ع"), QStringLiteral("ўн"));
     s.volumeId = 901;
     s.volumeTitle = QStringLiteral("Тажриба &amp; жилд");
-    QVERIFY(HadithCopyText::reference(s, true).startsWith(QStringLiteral("Tajriba & jild, 1-kitob")));
+    QVERIFY(
+        HadithCopyText::reference(s, true).startsWith(QStringLiteral("Tajriba & jild, 1-kitob")));
     s.volumeTitle.clear();
     QVERIFY(HadithCopyText::reference(s, true).startsWith(QStringLiteral("1-kitob")));
     QCOMPARE(HadithCopyText::collectionTitle(365), QStringLiteral("Sahihi Tolmir"));
@@ -174,8 +184,8 @@ void TestHadithCopyText::numberOfAStoredHadith_data() {
 void TestHadithCopyText::numberOfAStoredHadith() {
     QFETCH(qint64, number);
     QFETCH(int, index);
-    const QList<HadithModel> hadiths{numbered(10, "1"), numbered(11, " 2 "), numbered(12, "7"),
-                                     numbered(13, "8a"), numbered(14, "40"), numbered(15, "7"),
+    const QList<HadithModel> hadiths{numbered(10, "1"),  numbered(11, " 2 "), numbered(12, "7"),
+                                     numbered(13, "8a"), numbered(14, "40"),  numbered(15, "7"),
                                      numbered(16, "")};
     QCOMPARE(HadithNumber::indexOf(hadiths, number), index);
 }

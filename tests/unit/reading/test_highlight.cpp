@@ -1,7 +1,7 @@
 #include "support/test_env.h"
 
-#include "utils/transliteration/transleyt.h"
 #include "utils/highlight.h"
+#include "utils/transliteration/transleyt.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 
 #include "blocs/search/volume_search_index.h"
 #include "db/db_helper_desktop.h"
-#include "utils/transliteration/transleyt.h"
 #include "sample_volume.h"
+#include "utils/transliteration/transleyt.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

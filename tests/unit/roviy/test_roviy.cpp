@@ -6,9 +6,9 @@
 #include "core/bloc_registry.h"
 #include "core/wait_for.h"
 #include "data/models/roviy.h"
+#include "data/models/select_all.h"
 #include "data/models/sql_row.h"
 #include "db/database_service.h"
-#include "data/models/select_all.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
 

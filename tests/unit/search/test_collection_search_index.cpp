@@ -74,8 +74,8 @@ using Places = std::vector<std::uint32_t>;
 // A record with Arabic texts, written "vowelled|plain".
 HiveHadith arabicRecord(std::int64_t id, const QString &texts) {
     const QStringList parts = texts.split(u'|');
-    return HiveHadith(id, 1, 1, QString::number(id), parts.value(0), parts.value(1),
-                      u"матн"_qs, 236);
+    return HiveHadith(id, 1, 1, QString::number(id), parts.value(0), parts.value(1), u"матн"_qs,
+                      236);
 }
 
 // What the index reads of a record, as the rule folds it: the Uzbek text in lower case with "э"
@@ -109,9 +109,9 @@ CollectionSearchIndex::Matches byRuleWithPlaces(const QList<HiveHadith> &records
 CollectionSearchIndex::Matches narrowed(const CollectionSearchIndex &index, const QString &needle,
                                         const CollectionSearchIndex::Matches &earlier,
                                         const QString &earlierNeedle) {
-    return index.findMatches(needle, &earlier.records,
-                             {&earlier.records, &earlier.firstAt,
-                              std::size_t(needle.indexOf(earlierNeedle))});
+    return index.findMatches(
+        needle, &earlier.records,
+        {&earlier.records, &earlier.firstAt, std::size_t(needle.indexOf(earlierNeedle))});
 }
 
 // The same with what follows the earlier needle, known for the first `known` records of the
@@ -135,10 +135,12 @@ CollectionSearchIndex::Matches narrowedWithFollowers(const CollectionSearchIndex
 }
 
 const QStringList &words() {
-    static const QStringList list = QStringLiteral(
-        "Расулуллоҳ соллаллоҳу алайҳи васаллам ДЕДИЛАР Эрта эшик келди бекор Намоз НАМОЗ ўғил "
-        "қиз Ҳадис <p> </p> <b>сабр</b> «ният» — 1-боб, 12. ё Ёз Latin Eshik İstanbul 𐐀𐐨 ❤ "
-        "&nbsp; ш шукр").split(u' ');
+    static const QStringList list =
+        QStringLiteral(
+            "Расулуллоҳ соллаллоҳу алайҳи васаллам ДЕДИЛАР Эрта эшик келди бекор Намоз НАМОЗ ўғил "
+            "қиз Ҳадис <p> </p> <b>сабр</b> «ният» — 1-боб, 12. ё Ёз Latin Eshik İstanbul 𐐀𐐨 ❤ "
+            "&nbsp; ш шукр")
+            .split(u' ');
     return list;
 }
 
@@ -216,7 +218,8 @@ void TestCollectionSearchIndex::agreesWithTheRuleOnGeneratedTexts() {
             std::uniform_int_distribution<int> from(0, int(folded.size()) - n);
             needle = folded.mid(from(random), n);
         } else {
-            needle = generatedText(random, 2).toLower().replace(u'э', u'е').left(needleLength(random));
+            needle =
+                generatedText(random, 2).toLower().replace(u'э', u'е').left(needleLength(random));
         }
         QCOMPARE(index->find(needle), byRule(records, needle));
     }
@@ -255,8 +258,8 @@ void TestCollectionSearchIndex::malformedUtf8IsReadAsTheDecoderReadsIt() {
     // A cut sequence, a stray continuation byte, an overlong form, an encoded surrogate and a
     // four-byte character, each inside otherwise ordinary text long enough to stay pending.
     const QByteArray prefix = u"Расулуллоҳ соллаллоҳу алайҳи васаллам "_qs.toUtf8();
-    const QList<QByteArray> texts{prefix + "\xD0 намоз", prefix + "\x80НАМОЗ",
-                                  prefix + "\xC0\xAF намоз", prefix + "\xED\xA0\x80 намоз",
+    const QList<QByteArray> texts{prefix + "\xD0 намоз",           prefix + "\x80НАМОЗ",
+                                  prefix + "\xC0\xAF намоз",       prefix + "\xED\xA0\x80 намоз",
                                   prefix + u"𐐀 НАМОЗ"_qs.toUtf8(), prefix + "İ намоз"};
     const QList<HiveHadith> records = pendingRecords(texts);
     const auto index = CollectionSearchIndex::build(records);
@@ -271,15 +274,14 @@ void TestCollectionSearchIndex::moreThan254DistinctUnitsAreMatchedExactly() {
     QString many;
     for (char16_t c = 0x4E00; c < 0x4E00 + 400; ++c)
         many += QChar(c);
-    const QList<HiveHadith> records{
-        record(1, many), record(2, many.mid(300, 50) + u"намоз"_qs),
-        record(3, QString(QChar(0x4E00 + 399)) + QChar(0x4E00 + 398)),
-        record(4, QString(QChar(0x4E00 + 398)) + QChar(0x4E00 + 399))};
+    const QList<HiveHadith> records{record(1, many), record(2, many.mid(300, 50) + u"намоз"_qs),
+                                    record(3, QString(QChar(0x4E00 + 399)) + QChar(0x4E00 + 398)),
+                                    record(4, QString(QChar(0x4E00 + 398)) + QChar(0x4E00 + 399))};
     const auto index = CollectionSearchIndex::build(records);
-    for (const QString &needle :
-         {many.mid(350, 2), QString(QChar(0x4E00 + 399)), QString(QChar(0x4E00 + 398)) + QChar(0x4E00 + 399),
-          QString(QChar(0x4E00 + 399)) + QChar(0x4E00 + 398), many.mid(340, 10) + u"нам"_qs,
-          many.left(5), u"намоз"_qs})
+    for (const QString &needle : {many.mid(350, 2), QString(QChar(0x4E00 + 399)),
+                                  QString(QChar(0x4E00 + 398)) + QChar(0x4E00 + 399),
+                                  QString(QChar(0x4E00 + 399)) + QChar(0x4E00 + 398),
+                                  many.mid(340, 10) + u"нам"_qs, many.left(5), u"намоз"_qs})
         QCOMPARE(index->find(needle), byRule(records, needle));
     QVERIFY(index->memoryBytes() > 0);
 }
@@ -334,15 +336,16 @@ void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives_data() {
     QTest::addColumn<QString>("earlier");
     QTest::addColumn<QString>("needle");
     QTest::addColumn<Positions>("expected");
-    const QStringList namoz{u"Намоз вақти"_qs, u"нам"_qs, u"онамиз ва намоз"_qs, u"рўза"_qs,
-                            u"намо ва нам намоз"_qs, u"хнамоз"_qs, u"моз намоз"_qs};
-    QTest::newRow("one more letter") << false << namoz << u"нам"_qs << u"намо"_qs
-                                     << Positions{0, 2, 4, 5, 6};
-    QTest::newRow("word completed") << false << namoz << u"намо"_qs << u"намоз"_qs
-                                    << Positions{0, 2, 4, 5, 6};
+    const QStringList namoz{
+        u"Намоз вақти"_qs,       u"нам"_qs,    u"онамиз ва намоз"_qs, u"рўза"_qs,
+        u"намо ва нам намоз"_qs, u"хнамоз"_qs, u"моз намоз"_qs};
+    QTest::newRow("one more letter")
+        << false << namoz << u"нам"_qs << u"намо"_qs << Positions{0, 2, 4, 5, 6};
+    QTest::newRow("word completed")
+        << false << namoz << u"намо"_qs << u"намоз"_qs << Positions{0, 2, 4, 5, 6};
     QTest::newRow("match only after an earlier partial match")
-        << false << QStringList{u"намо ва намоз"_qs, u"нам намо намоз"_qs, u"намо"_qs}
-        << u"намо"_qs << u"намоз"_qs << Positions{0, 1};
+        << false << QStringList{u"намо ва намоз"_qs, u"нам намо намоз"_qs, u"намо"_qs} << u"намо"_qs
+        << u"намоз"_qs << Positions{0, 1};
     QTest::newRow("needle at the text's start")
         << false << QStringList{u"намоз"_qs, u"намозхон"_qs, u"на"_qs} << u"на"_qs << u"намоз"_qs
         << Positions{0, 1};
@@ -355,10 +358,10 @@ void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives_data() {
         << false << QStringList{u"аааа"_qs, u"ааа"_qs, u"аа ааа"_qs, u"а а аа"_qs, u"ба аааа"_qs}
         << u"аа"_qs << u"ааа"_qs << Positions{0, 1, 2, 4};
     QTest::newRow("overlapping occurrences, longer")
-        << false << QStringList{u"аааа"_qs, u"ааа"_qs, u"аа ааа"_qs, u"ааа аааа"_qs}
-        << u"ааа"_qs << u"аааа"_qs << Positions{0, 3};
-    QTest::newRow("letter typed in front") << false << namoz << u"моз"_qs << u"намоз"_qs
-                                           << Positions{0, 2, 4, 5, 6};
+        << false << QStringList{u"аааа"_qs, u"ааа"_qs, u"аа ааа"_qs, u"ааа аааа"_qs} << u"ааа"_qs
+        << u"аааа"_qs << Positions{0, 3};
+    QTest::newRow("letter typed in front")
+        << false << namoz << u"моз"_qs << u"намоз"_qs << Positions{0, 2, 4, 5, 6};
     QTest::newRow("two letters typed in front")
         << false << QStringList{u"ххнамоз"_qs, u"амоз намоз"_qs, u"моз"_qs} << u"моз"_qs
         << u"намоз"_qs << Positions{0, 1};
@@ -371,9 +374,9 @@ void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives_data() {
     QTest::newRow("earlier needle twice in the new one")
         << false << QStringList{u"аб абаб"_qs, u"бабаб"_qs, u"абба"_qs} << u"аб"_qs << u"абаб"_qs
         << Positions{0, 1};
-    QTest::newRow("Latin letters") << false
-                                   << QStringList{u"Latin latent"_qs, u"a lat"_qs, u"LATIN"_qs}
-                                   << u"lat"_qs << u"lati"_qs << Positions{0, 2};
+    QTest::newRow("Latin letters")
+        << false << QStringList{u"Latin latent"_qs, u"a lat"_qs, u"LATIN"_qs} << u"lat"_qs
+        << u"lati"_qs << Positions{0, 2};
     QTest::newRow("nothing left") << false << namoz << u"нам"_qs << u"намх"_qs << Positions{};
     QTest::newRow("the added letter follows later than another")
         << false << QStringList{u"наа наб"_qs, u"наб наа"_qs, u"наа"_qs} << u"на"_qs << u"наб"_qs
@@ -414,8 +417,8 @@ void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives_data() {
         << true << QStringList{u"الصلاة نور|الصلاة نور"_qs, u"الصل|الصل"_qs, u"صلى|صلى"_qs}
         << u"الصل"_qs << u"الصلا"_qs << Positions{0};
     QTest::newRow("Arabic, only in the plain text after a match in the vowelled one")
-        << true << QStringList{u"الصَّلَاةُ خير|الصلاة نور"_qs, u"الصلاة نور|"_qs}
-        << u"الصلاة "_qs << u"الصلاة ن"_qs << Positions{0, 1};
+        << true << QStringList{u"الصَّلَاةُ خير|الصلاة نور"_qs, u"الصلاة نور|"_qs} << u"الصلاة "_qs
+        << u"الصلاة ن"_qs << Positions{0, 1};
     QTest::newRow("Arabic, words joined")
         << true << QStringList{u"قال رسول الله|قال رسول الله"_qs, u"رسول الله قال|رسول الله قال"_qs}
         << u"قال"_qs << u"قال ر"_qs << Positions{0};
@@ -431,10 +434,12 @@ void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives() {
     QFETCH(QString, earlier);
     QFETCH(QString, needle);
     QFETCH(Positions, expected);
-    const auto kind = arabic ? CollectionSearchIndex::Texts::arabic : CollectionSearchIndex::Texts::uzbek;
+    const auto kind =
+        arabic ? CollectionSearchIndex::Texts::arabic : CollectionSearchIndex::Texts::uzbek;
     QList<HiveHadith> records;
     for (const QString &text : texts)
-        records.append(arabic ? arabicRecord(records.size() + 1, text) : record(records.size() + 1, text));
+        records.append(arabic ? arabicRecord(records.size() + 1, text)
+                              : record(records.size() + 1, text));
     const auto index = CollectionSearchIndex::build(records, kind);
     const auto earlierMatches = index->findMatches(earlier);
     const auto rule = byRuleWithPlaces(records, kind, needle);
@@ -453,7 +458,8 @@ void TestCollectionSearchIndex::earlierAnswerGivesWhatAFreshSearchGives() {
     // known for every record or only for the first ones.
     if (needle.size() == earlier.size() + 1 && needle.startsWith(earlier)) {
         for (int known : {-1, int(earlierMatches.records.size() / 2)}) {
-            const auto followed = narrowedWithFollowers(*index, needle, earlierMatches, earlier, known);
+            const auto followed =
+                narrowedWithFollowers(*index, needle, earlierMatches, earlier, known);
             QCOMPARE(followed.records, rule.records);
             QCOMPARE(followed.firstAt, rule.firstAt);
         }
@@ -510,8 +516,8 @@ void TestCollectionSearchIndex::earlierAnswersOnGeneratedTexts() {
             const auto rule = byRuleWithPlaces(records, kind, part);
             QCOMPARE(answer.records, rule.records);
             QCOMPARE(answer.firstAt, rule.firstAt);
-            const int known = std::uniform_int_distribution<int>(
-                -1, int(before.records.size()))(random);
+            const int known =
+                std::uniform_int_distribution<int>(-1, int(before.records.size()))(random);
             const auto followed =
                 narrowedWithFollowers(*index, part, before, needle.left(typed - 1), known);
             QCOMPARE(followed.records, rule.records);
@@ -537,8 +543,8 @@ void TestCollectionSearchIndex::earlierPlaceIsTrusted() {
     const auto index = CollectionSearchIndex::build(records);
     const auto earlier = index->findMatches(u"моз"_qs);
     QCOMPARE(earlier.firstAt, (Places{3, 0}));
-    const auto unbounded = index->findMatches(u"намоз"_qs, &earlier.records,
-                                              {&earlier.records, &earlier.firstAt, 0});
+    const auto unbounded =
+        index->findMatches(u"намоз"_qs, &earlier.records, {&earlier.records, &earlier.firstAt, 0});
     QCOMPARE(unbounded.records, (Positions{1}));
     QCOMPARE(unbounded.firstAt, (Places{4}));
     const auto answer = narrowed(*index, u"намоз"_qs, earlier, u"моз"_qs);

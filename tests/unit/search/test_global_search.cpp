@@ -64,8 +64,7 @@ QList<HiveHadith> undecoded(const QList<HiveHadith> &records) {
         QByteArray bytes = record.uzContent.text().toUtf8();
         while (bytes.size() <= 32)
             bytes += ' ' + record.uzContent.text().toUtf8();
-        auto source = std::make_shared<HiveText::Source>(
-            std::make_shared<const QByteArray>(bytes));
+        auto source = std::make_shared<HiveText::Source>(std::make_shared<const QByteArray>(bytes));
         HiveHadith copy = record;
         copy.uzContent = HiveText::fromUtf8(source, 0, bytes.size());
         pending.append(copy);
@@ -101,12 +100,11 @@ QList<HiveHadith> arabicSarvona() {
 }
 QList<HiveHadith> arabicTolmir() {
     // The unvowelled field left empty: only the vowelled text holds the words.
-    return {arabic(40, u"إِنَّمَا الأَعْمَالُ بِالنِّيَّاتِ"_qs, QString(),
-                   u"Амаллар ниятга боғлиқдир."_qs, 365)};
+    return {
+        arabic(40, u"إِنَّمَا الأَعْمَالُ بِالنِّيَّاتِ"_qs, QString(), u"Амаллар ниятга боғлиқдир."_qs, 365)};
 }
 QList<HiveHadith> arabicKamrabod() {
-    return {arabic(50, u"الصلاة عماد الدين"_qs, u"الصلاة عماد الدين"_qs,
-                   u"Дин устуни."_qs, 366),
+    return {arabic(50, u"الصلاة عماد الدين"_qs, u"الصلاة عماد الدين"_qs, u"Дин устуни."_qs, 366),
             arabic(51, u"الصَّلَاةُ نُورٌ"_qs, u"الصلاة نور"_qs, u"Намоз нурдир."_qs, 366),
             // Tatweel stretching the letters of the text.
             arabic(52, u"الصـــلاة خير"_qs, u"الصـــلاة خير"_qs, u"Намоз яхшидир."_qs, 366)};
@@ -256,8 +254,9 @@ void TestGlobalSearch::typingAndDeletingAgreesWithFreshSearches() {
     QFETCH(int, turns);
     // Each step reuses earlier answers; a fresh search (no earlier answers) must agree.
     std::mt19937 random(1215u);
-    const QStringList words = QStringLiteral(
-        "намоз рўза закот ҳаж иймон Ислом келди дедилар эрта бекор ва бир икки").split(u' ');
+    const QStringList words =
+        QStringLiteral("намоз рўза закот ҳаж иймон Ислом келди дедилар эрта бекор ва бир икки")
+            .split(u' ');
     std::uniform_int_distribution<qsizetype> pick(0, words.size() - 1);
     std::array<QList<HiveHadith>, 3> lists;
     for (int c = 0; c < 3; ++c) {
@@ -269,10 +268,10 @@ void TestGlobalSearch::typingAndDeletingAgreesWithFreshSearches() {
         }
     }
     GlobalSearch typing(lists[0], lists[1], lists[2]);
-    const QStringList queries{u"n"_qs,      u"na"_qs, u"nam"_qs,  u"namo"_qs, u"namoz"_qs,
-                              u"namoz "_qs, u"namo"_qs, u"nam"_qs, u"na"_qs,   u"n"_qs,
-                              u""_qs,       u"k"_qs,  u"ke"_qs,   u"kel"_qs,  u"ke"_qs,
-                              u"k"_qs,      u"ik"_qs, u"ikki"_qs, u"икки б"_qs};
+    const QStringList queries{u"n"_qs,      u"na"_qs,   u"nam"_qs,  u"namo"_qs,  u"namoz"_qs,
+                              u"namoz "_qs, u"namo"_qs, u"nam"_qs,  u"na"_qs,    u"n"_qs,
+                              u""_qs,       u"k"_qs,    u"ke"_qs,   u"kel"_qs,   u"ke"_qs,
+                              u"k"_qs,      u"ik"_qs,   u"ikki"_qs, u"икки б"_qs};
     bool filled = false;
     for (const QString &query : queries) {
         QVERIFY(agreesWithAFreshSearch(typing, lists, query));
@@ -308,8 +307,8 @@ void TestGlobalSearch::originsInOnePass() {
         for (std::size_t i = 0; i < origins.size(); ++i) {
             const int position = from + int(i);
             QCOMPARE(origins[i], search.currentOrigin(position));
-            for (auto texts : {CollectionSearchIndex::Texts::uzbek,
-                               CollectionSearchIndex::Texts::arabic}) {
+            for (auto texts :
+                 {CollectionSearchIndex::Texts::uzbek, CollectionSearchIndex::Texts::arabic}) {
                 QCOMPARE(search.shownLength(origins[i].collection, origins[i].record, texts),
                          search.currentShownLength(position, texts));
             }
@@ -341,13 +340,13 @@ void TestGlobalSearch::typedQueriesAgreeWithFreshSearches_data() {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("queries");
     QTest::addColumn<Ids>("lastExpected");
-    const QStringList namoz{u"Намоз вақти"_qs,     u"нам"_qs,     u"онамиз ва намоз"_qs,
-                            u"рўза"_qs,            u"намо ва нам намоз"_qs, u"хнамоз"_qs,
-                            u"моз намоз"_qs,       u"Намоз"_qs,   u"ва намоз"_qs};
+    const QStringList namoz{
+        u"Намоз вақти"_qs,       u"нам"_qs,    u"онамиз ва намоз"_qs, u"рўза"_qs,
+        u"намо ва нам намоз"_qs, u"хнамоз"_qs, u"моз намоз"_qs,       u"Намоз"_qs,
+        u"ва намоз"_qs};
     QTest::newRow("Latin, letter by letter, deleted and typed again")
-        << namoz
-        << QStringList{u"n"_qs, u"na"_qs, u"nam"_qs, u"namo"_qs, u"namoz"_qs, u"namo"_qs,
-                       u"nam"_qs, u"namo"_qs, u"namoz"_qs}
+        << namoz << QStringList{u"n"_qs,    u"na"_qs,  u"nam"_qs,  u"namo"_qs, u"namoz"_qs,
+                                u"namo"_qs, u"nam"_qs, u"namo"_qs, u"namoz"_qs}
         << Ids{1, 3, 5, 6, 7, 8, 9};
     QTest::newRow("Cyrillic, letters typed in front")
         << namoz << QStringList{u"моз"_qs, u"амоз"_qs, u"намоз"_qs, u"хнамоз"_qs} << Ids{6};
@@ -372,8 +371,9 @@ void TestGlobalSearch::typedQueriesAgreeWithFreshSearches_data() {
                                   u"نور الصلاة نور|نور|Намоз"_qs, u"نور|نور|Намоз"_qs};
     QTest::newRow("Arabic, letter by letter")
         << arabicTexts
-        << QStringList{u"ا"_qs, u"ال"_qs, u"الص"_qs, u"الصل"_qs, u"الصلا"_qs, u"الصلاة"_qs,
-                       u"الصلاة "_qs, u"الصلاة ن"_qs, u"الصلاة نو"_qs, u"الصلاة نور"_qs}
+        << QStringList{u"ا"_qs,         u"ال"_qs,        u"الص"_qs,     u"الصل"_qs,
+                       u"الصلا"_qs,     u"الصلاة"_qs,    u"الصلاة "_qs, u"الصلاة ن"_qs,
+                       u"الصلاة نو"_qs, u"الصلاة نور"_qs}
         << Ids{1, 2, 4};
     QTest::newRow("mixed, the Uzbek word growing")
         << arabicTexts
@@ -385,9 +385,8 @@ void TestGlobalSearch::typedQueriesAgreeWithFreshSearches_data() {
                        u"namoz الصلاة"_qs}
         << Ids{1, 2, 4};
     QTest::newRow("mixed, the Arabic word growing before an Uzbek word that leaves some out")
-        << arabicTexts
-        << QStringList{u"ال namoz"_qs, u"الص namoz"_qs, u"الصل namoz"_qs, u"الصلا namoz"_qs,
-                       u"الصلاة namoz"_qs, u"الصلاة نور namoz"_qs}
+        << arabicTexts << QStringList{u"ال namoz"_qs,    u"الص namoz"_qs,    u"الصل namoz"_qs,
+                                      u"الصلا namoz"_qs, u"الصلاة namoz"_qs, u"الصلاة نور namoz"_qs}
         << Ids{1, 2, 4};
     QTest::newRow("Arabic, letters typed in front")
         << arabicTexts
@@ -437,13 +436,14 @@ void TestGlobalSearch::highlight_data() {
     const QString open = Highlight::kSearchOpenTag.toString();
     const QString close = Highlight::kSearchCloseTag.toString();
     QTest::newRow("case ignored") << u"Намоз ва намоз"_qs << u"НАМОЗ"_qs
-                                  << open + u"Намоз"_qs + close + u" ва "_qs + open + u"намоз"_qs + close;
-    QTest::newRow("full stop literal") << u"Бир. Икки"_qs << u"."_qs
-                                       << u"Бир"_qs + open + u"."_qs + close + u" Икки"_qs;
-    QTest::newRow("pattern characters literal") << u"a+b (c)"_qs << u"(c)"_qs
-                                                << u"a+b "_qs + open + u"(c)"_qs + close;
-    QTest::newRow("э and е alike") << u"Келди. Эрта"_qs << u"кэлди"_qs
-                                   << open + u"Келди"_qs + close + u". Эрта"_qs;
+                                  << open + u"Намоз"_qs + close + u" ва "_qs + open + u"намоз"_qs +
+                                         close;
+    QTest::newRow("full stop literal")
+        << u"Бир. Икки"_qs << u"."_qs << u"Бир"_qs + open + u"."_qs + close + u" Икки"_qs;
+    QTest::newRow("pattern characters literal")
+        << u"a+b (c)"_qs << u"(c)"_qs << u"a+b "_qs + open + u"(c)"_qs + close;
+    QTest::newRow("э and е alike")
+        << u"Келди. Эрта"_qs << u"кэлди"_qs << open + u"Келди"_qs + close + u". Эрта"_qs;
     QTest::newRow("tags untouched") << u"<p class=\"p\">p</p>"_qs << u"p"_qs
                                     << u"<p class=\"p\">"_qs + open + u"p"_qs + close + u"</p>"_qs;
     QTest::newRow("empty query") << u"<b>Намоз</b>"_qs << QString() << u"<b>Намоз</b>"_qs;
@@ -473,18 +473,18 @@ void TestGlobalSearch::arabicQuery_data() {
         << u"الصلاة"_qs << Ids{50, 51, 52} << u"الصلاة"_qs << QString();
     QTest::newRow("vowelled query, text without vowel signs")
         << u"الصَّلَاةُ"_qs << Ids{50, 51, 52} << u"الصلاة"_qs << QString();
-    QTest::newRow("tatweel in the query") << u"الصـلاة"_qs << Ids{50, 51, 52} << u"الصلاة"_qs
-                                          << QString();
+    QTest::newRow("tatweel in the query")
+        << u"الصـلاة"_qs << Ids{50, 51, 52} << u"الصلاة"_qs << QString();
     QTest::newRow("two words") << u"الصلاة نور"_qs << Ids{51} << u"الصلاة نور"_qs << QString();
     QTest::newRow("spaces around") << u"  نور  "_qs << Ids{51} << u"نور"_qs << QString();
     QTest::newRow("part of a word") << u"حدث"_qs << Ids{31} << u"حدث"_qs << QString();
     QTest::newRow("nowhere") << u"زكاة"_qs << Ids{} << u"زكاة"_qs << QString();
-    QTest::newRow("mixed, Latin word") << u"الصلاة namoz"_qs << Ids{51, 52} << u"الصلاة"_qs
-                                       << u"namoz"_qs;
-    QTest::newRow("mixed, Cyrillic word first") << u"нурдир الصَّلَاةُ"_qs << Ids{51}
-                                                << u"الصلاة"_qs << u"нурдир"_qs;
-    QTest::newRow("mixed, Uzbek word nowhere") << u"الصلاة ilm"_qs << Ids{} << u"الصلاة"_qs
-                                               << u"ilm"_qs;
+    QTest::newRow("mixed, Latin word")
+        << u"الصلاة namoz"_qs << Ids{51, 52} << u"الصلاة"_qs << u"namoz"_qs;
+    QTest::newRow("mixed, Cyrillic word first")
+        << u"нурдир الصَّلَاةُ"_qs << Ids{51} << u"الصلاة"_qs << u"нурдир"_qs;
+    QTest::newRow("mixed, Uzbek word nowhere")
+        << u"الصلاة ilm"_qs << Ids{} << u"الصلاة"_qs << u"ilm"_qs;
     // Marks alone hold no Arabic letter: an Uzbek query as before, which finds nothing.
     QTest::newRow("vowel signs alone") << u"َُ"_qs << Ids{} << QString() << u"َُ"_qs;
     // Uzbek queries as before: never the Arabic texts.
@@ -511,11 +511,10 @@ void TestGlobalSearch::arabicQuery() {
 
 void TestGlobalSearch::arabicTypingAgreesWithFreshSearches() {
     // Answers reused between Arabic, mixed and Uzbek queries must agree with fresh searches.
-    const QStringList queries{u"ا"_qs,          u"ال"_qs,         u"الص"_qs,        u"الصَّ"_qs,
-                              u"الصَّلَاةُ"_qs, u"الصلاة n"_qs,   u"الصلاة na"_qs,  u"الصلاة nam"_qs,
-                              u"na"_qs,         u"nam"_qs,        u"nam الصلاة"_qs, u"الصلاة"_qs,
-                              u"الصلاة ن"_qs,   u"الصلاة نور"_qs, u"ر"_qs,          u"رسول"_qs,
-                              u""_qs,           u"رسول"_qs};
+    const QStringList queries{
+        u"ا"_qs,         u"ال"_qs,         u"الص"_qs, u"الصَّ"_qs,  u"الصَّلَاةُ"_qs,     u"الصلاة n"_qs,
+        u"الصلاة na"_qs, u"الصلاة nam"_qs, u"na"_qs,  u"nam"_qs,  u"nam الصلاة"_qs, u"الصلاة"_qs,
+        u"الصلاة ن"_qs,  u"الصلاة نور"_qs, u"ر"_qs,   u"رسول"_qs, u""_qs,           u"رسول"_qs};
     GlobalSearch typing(arabicSarvona(), arabicTolmir(), arabicKamrabod());
     for (const QString &query : queries) {
         typing.updateResults(query);
@@ -536,12 +535,13 @@ void TestGlobalSearch::arabicHighlight_data() {
         << u"قَالَ رَسُولُ اللَّهِ"_qs << u"رسول"_qs
         << u"قَالَ "_qs + open + u"رَسُولُ"_qs + close + u" اللَّهِ"_qs;
     QTest::newRow("vowelled needle in plain text")
-        << u"قال رسول الله"_qs << u"رَسُولُ"_qs << u"قال "_qs + open + u"رسول"_qs + close + u" الله"_qs;
-    QTest::newRow("every occurrence") << u"اللَّهُ وَاللَّهِ"_qs << u"الله"_qs
-                                      << open + u"اللَّهُ"_qs + close + u" وَ"_qs + open +
-                                             u"اللَّهِ"_qs + close;
-    QTest::newRow("tatweel inside the match") << u"الصـــلاة خير"_qs << u"الصلاة"_qs
-                                              << open + u"الصـــلاة"_qs + close + u" خير"_qs;
+        << u"قال رسول الله"_qs << u"رَسُولُ"_qs
+        << u"قال "_qs + open + u"رسول"_qs + close + u" الله"_qs;
+    QTest::newRow("every occurrence")
+        << u"اللَّهُ وَاللَّهِ"_qs << u"الله"_qs
+        << open + u"اللَّهُ"_qs + close + u" وَ"_qs + open + u"اللَّهِ"_qs + close;
+    QTest::newRow("tatweel inside the match")
+        << u"الصـــلاة خير"_qs << u"الصلاة"_qs << open + u"الصـــلاة"_qs + close + u" خير"_qs;
     QTest::newRow("two words") << u"الصَّلَاةُ نُورٌ"_qs << u"الصلاة نور"_qs
                                << open + u"الصَّلَاةُ نُورٌ"_qs + close;
     QTest::newRow("markup untouched")
@@ -563,13 +563,14 @@ void TestGlobalSearch::arabicFold_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("folded");
     QTest::addColumn<bool>("letters");
-    QTest::newRow("harakat, tanwin, shadda, sukun") << u"بِسْمِ اللَّهِ نُورٌ"_qs << u"بسم الله نور"_qs
-                                                   << true;
+    QTest::newRow("harakat, tanwin, shadda, sukun")
+        << u"بِسْمِ اللَّهِ نُورٌ"_qs << u"بسم الله نور"_qs << true;
     QTest::newRow("dagger alif") << u"هٰذَا"_qs << u"هذا"_qs << true;
     QTest::newRow("tatweel") << u"رســول"_qs << u"رسول"_qs << true;
     QTest::newRow("Quranic sign") << u"عَلِيمٌۖ"_qs << u"عليم"_qs << true;
     QTest::newRow("marks alone") << u"َُِّ"_qs << QString() << false;
-    QTest::newRow("Cyrillic and Latin untouched") << u"Намоз namoz"_qs << u"Намоз namoz"_qs << false;
+    QTest::newRow("Cyrillic and Latin untouched")
+        << u"Намоз namoz"_qs << u"Намоз namoz"_qs << false;
     QTest::newRow("Arabic-Indic digits are no letters") << u"١٢٣"_qs << u"١٢٣"_qs << false;
 }
 
@@ -580,7 +581,6 @@ void TestGlobalSearch::arabicFold() {
     QCOMPARE(SearchFold::arabicFold(text), folded);
     QCOMPARE(SearchFold::hasArabicLetters(text), letters);
 }
-
 
 namespace {
 // Enough records that a build is far from done when it is told to stop.
@@ -614,7 +614,8 @@ void TestGlobalSearch::stoppedBuildIsNeverHandedOut() {
     SearchIndexCache::cancelAll();
     SearchIndexCache::holdBuilds(false);
     QCOMPARE(SearchIndexCache::stoppedBuilds() - stoppedBefore, 2);
-    for (const auto texts : {CollectionSearchIndex::Texts::uzbek, CollectionSearchIndex::Texts::arabic}) {
+    for (const auto texts :
+         {CollectionSearchIndex::Texts::uzbek, CollectionSearchIndex::Texts::arabic}) {
         const auto index = SearchIndexCache::indexFor(list, texts);
         QVERIFY(index);
         QCOMPARE(index->size(), int(list.size()));

@@ -1,10 +1,10 @@
-#include "support/test_env.h"
 #include "support/child_process.h"
+#include "support/test_env.h"
 
 #include "core/wait_for.h"
+#include "db/hive/box_store.h"
 #include "db/hive/hive_hadith.h"
 #include "db/hive/hive_hadith_adapter.h"
-#include "db/hive/box_store.h"
 #include "db/hive/hive_service.h"
 #include "engine/platform_folders.h"
 #include "unit/hive/hive_test_support.h"
@@ -51,8 +51,8 @@ Run run(const QStringList &arguments) {
 }
 
 BoxValue hadith(std::int64_t id, const QString &uz, std::int64_t bookId,
-               const QString &ar = QStringLiteral("حديث"),
-               const QString &arPlain = QStringLiteral("حديث")) {
+                const QString &ar = QStringLiteral("حديث"),
+                const QString &arPlain = QStringLiteral("حديث")) {
     return BoxValue(
         std::make_shared<HiveHadith>(id, 1, 1, QString::number(id), ar, arPlain, uz, bookId));
 }
@@ -65,16 +65,16 @@ void writeBoxes(const QString &folder) {
     store.registerAdapter(std::make_shared<HiveHadithAdapter>());
     const auto sarvona = dusar::waitFor(store.openBox(HiveService::sarvonaBox));
     // Stored out of order: listed by id.
-    dusar::waitFor(sarvona->putAll({{BoxKey(quint32(30)), hadith(30, u"Намоз вақти келди."_qs, 236)},
-                                    {BoxKey(quint32(4)), hadith(4, u"НАМОЗ ҳақида дедилар."_qs, 236)},
-                                    {BoxKey(quint32(9)), hadith(9, u"Рўза ва закот."_qs, 236,
-                                                                        u"الصَّوْمُ وَالصَّلَاةُ"_qs,
-                                                                        u"الصوم والصلاة"_qs)}}));
+    dusar::waitFor(
+        sarvona->putAll({{BoxKey(quint32(30)), hadith(30, u"Намоз вақти келди."_qs, 236)},
+                         {BoxKey(quint32(4)), hadith(4, u"НАМОЗ ҳақида дедилар."_qs, 236)},
+                         {BoxKey(quint32(9)), hadith(9, u"Рўза ва закот."_qs, 236,
+                                                     u"الصَّوْمُ وَالصَّلَاةُ"_qs, u"الصوم والصلاة"_qs)}}));
     const auto tolmir = dusar::waitFor(store.openBox(HiveService::tolmirBox));
-    dusar::waitFor(tolmir->putAll({{BoxKey(quint32(1021)), hadith(1021, u"Ким намоз ўқиса."_qs, 365)},
-                                   {BoxKey(quint32(1022)), hadith(1022, u"Эрта турди."_qs, 365,
-                                                                        u"الصلاة عماد الدين"_qs,
-                                                                        u"الصلاة عماد الدين"_qs)}}));
+    dusar::waitFor(tolmir->putAll(
+        {{BoxKey(quint32(1021)), hadith(1021, u"Ким намоз ўқиса."_qs, 365)},
+         {BoxKey(quint32(1022)), hadith(1022, u"Эрта турди."_qs, 365, u"الصلاة عماد الدين"_qs,
+                                        u"الصلاة عماد الدين"_qs)}}));
     dusar::waitFor(store.closeAll());
     // Fresh boxes: opened without recovery, filled without failure.
     QCOMPARE(log.lines(), QStringList());
@@ -92,7 +92,8 @@ void TestGlobalSearchCli::answers_data() {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("expected");
     QTest::newRow("Latin") << u"namoz"_qs << u"sarvona: 4 30\ntolmir: 1021\nkamrabod:\n"_qs;
-    QTest::newRow("Cyrillic capitals") << u"НАМОЗ"_qs << u"sarvona: 4 30\ntolmir: 1021\nkamrabod:\n"_qs;
+    QTest::newRow("Cyrillic capitals")
+        << u"НАМОЗ"_qs << u"sarvona: 4 30\ntolmir: 1021\nkamrabod:\n"_qs;
     QTest::newRow("e reaches е") << u"keldi"_qs << u"sarvona: 30\ntolmir:\nkamrabod:\n"_qs;
     QTest::newRow("е reaches э") << u"ерта"_qs << u"sarvona:\ntolmir: 1022\nkamrabod:\n"_qs;
     QTest::newRow("full stop") << u"."_qs << u"sarvona: 4 9 30\ntolmir: 1021 1022\nkamrabod:\n"_qs;
@@ -102,8 +103,10 @@ void TestGlobalSearchCli::answers_data() {
         << u"الصلاة"_qs << u"sarvona: 9\ntolmir: 1022\nkamrabod:\n"_qs;
     QTest::newRow("Arabic with vowel signs")
         << u"الصَّلَاةُ"_qs << u"sarvona: 9\ntolmir: 1022\nkamrabod:\n"_qs;
-    QTest::newRow("Arabic in every text") << u"حديث"_qs << u"sarvona: 4 30\ntolmir: 1021\nkamrabod:\n"_qs;
-    QTest::newRow("Arabic and Uzbek") << u"الصلاة ro'za"_qs << u"sarvona: 9\ntolmir:\nkamrabod:\n"_qs;
+    QTest::newRow("Arabic in every text")
+        << u"حديث"_qs << u"sarvona: 4 30\ntolmir: 1021\nkamrabod:\n"_qs;
+    QTest::newRow("Arabic and Uzbek")
+        << u"الصلاة ro'za"_qs << u"sarvona: 9\ntolmir:\nkamrabod:\n"_qs;
 }
 
 void TestGlobalSearchCli::answers() {
@@ -148,7 +151,8 @@ void TestGlobalSearchCli::badUse_data() {
     QTest::newRow("no query") << QStringList{u"search"_qs} << 2;
     QTest::newRow("two queries") << QStringList{u"search"_qs, u"a"_qs, u"b"_qs} << 2;
     QTest::newRow("dir without value") << QStringList{u"search"_qs, u"--dir"_qs} << 2;
-    QTest::newRow("unknown option") << QStringList{u"search"_qs, u"--box"_qs, u"x"_qs, u"a"_qs} << 2;
+    QTest::newRow("unknown option")
+        << QStringList{u"search"_qs, u"--box"_qs, u"x"_qs, u"a"_qs} << 2;
 }
 
 void TestGlobalSearchCli::badUse() {

@@ -1,10 +1,10 @@
 // The sample-volume generator: the files it writes must read like downloaded volumes.
-#include "support/test_env.h"
 #include "support/child_process.h"
+#include "support/test_env.h"
 
 #include "db/db_helper_desktop.h"
-#include "utils/extensions/string_extensions.h"
 #include "sample_volume.h"
+#include "utils/extensions/string_extensions.h"
 
 #include <QCryptographicHash>
 #include <QHash>

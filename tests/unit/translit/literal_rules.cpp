@@ -38,14 +38,80 @@ const QHash<QChar, QString> &latinMap() {
     static const QHash<QChar, QString> map = [] {
         const QString cyrillic = QStringLiteral("аАбБвВгГдДеЕёЁжЖзЗиИйЙкКлЛмМнНоОпПрРсСтТуУфФхХ"
                                                 "цЦчЧшШщЩъЪьЬыЫэЭюЮяЯўЎқҚғҒҳҲ");
-        const QStringList latin = {
-            "a",  "A",  "b",  "B",  "v",  "V",  "g",  "G",  "d",  "D",  "ye", "Ye", "yo", "Yo",
-            "j",  "J",  "z",  "Z",  "i",  "I",  "y",  "Y",  "k",  "K",  "l",  "L",  "m",  "M",
-            "n",  "N",  "o",  "O",  "p",  "P",  "r",  "R",  "s",  "S",  "t",  "T",  "u",  "U",
-            "f",  "F",  "x",  "X",  "ts", "Ts", "ch", "Ch", "sh", "Sh", "sh", "Sh",
-            QString(QChar(0x02BC)), QString(QChar(0x02BC)), "", "", "i", "I", "e", "E", "yu",
-            "Yu", "ya", "Ya", QString("o") + QChar(0x02BB), QString("O") + QChar(0x02BB), "q",
-            "Q", QString("g") + QChar(0x02BB), QString("G") + QChar(0x02BB), "h", "H"};
+        const QStringList latin = {"a",
+                                   "A",
+                                   "b",
+                                   "B",
+                                   "v",
+                                   "V",
+                                   "g",
+                                   "G",
+                                   "d",
+                                   "D",
+                                   "ye",
+                                   "Ye",
+                                   "yo",
+                                   "Yo",
+                                   "j",
+                                   "J",
+                                   "z",
+                                   "Z",
+                                   "i",
+                                   "I",
+                                   "y",
+                                   "Y",
+                                   "k",
+                                   "K",
+                                   "l",
+                                   "L",
+                                   "m",
+                                   "M",
+                                   "n",
+                                   "N",
+                                   "o",
+                                   "O",
+                                   "p",
+                                   "P",
+                                   "r",
+                                   "R",
+                                   "s",
+                                   "S",
+                                   "t",
+                                   "T",
+                                   "u",
+                                   "U",
+                                   "f",
+                                   "F",
+                                   "x",
+                                   "X",
+                                   "ts",
+                                   "Ts",
+                                   "ch",
+                                   "Ch",
+                                   "sh",
+                                   "Sh",
+                                   "sh",
+                                   "Sh",
+                                   QString(QChar(0x02BC)),
+                                   QString(QChar(0x02BC)),
+                                   "",
+                                   "",
+                                   "i",
+                                   "I",
+                                   "e",
+                                   "E",
+                                   "yu",
+                                   "Yu",
+                                   "ya",
+                                   "Ya",
+                                   QString("o") + QChar(0x02BB),
+                                   QString("O") + QChar(0x02BB),
+                                   "q",
+                                   "Q",
+                                   QString("g") + QChar(0x02BB),
+                                   QString("G") + QChar(0x02BB),
+                                   "h",
+                                   "H"};
         Q_ASSERT(cyrillic.size() == latin.size());
         QHash<QChar, QString> result;
         for (qsizetype i = 0; i < cyrillic.size(); ++i)
@@ -56,30 +122,30 @@ const QHash<QChar, QString> &latinMap() {
 }
 
 const QStringList &latUp() {
-    static const QStringList list = {"A", "B", "V", "G",  "D",  "Ye", "Yo",   "J",  "Z",
-                                     "I", "Y", "K", "L",  "M",  "N",  "O",    "P",  "R",
-                                     "S", "T", "U", "F",  "X",  "Ts", "Ch",   "Sh", "Shch",
+    static const QStringList list = {"A",  "B", "V", "G", "D",  "Ye", "Yo", "J",  "Z",
+                                     "I",  "Y", "K", "L", "M",  "N",  "O",  "P",  "R",
+                                     "S",  "T", "U", "F", "X",  "Ts", "Ch", "Sh", "Shch",
                                      "\"", "Y", "'", "E", "Yu", "Ya"};
     return list;
 }
 
 const QStringList &rusUp() {
-    static const QStringList list = QString("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩ\"ЫЬЭЮЯ").split(QString(),
-                                                                          Qt::SkipEmptyParts);
+    static const QStringList list =
+        QString("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩ\"ЫЬЭЮЯ").split(QString(), Qt::SkipEmptyParts);
     return list;
 }
 
 const QStringList &latLow() {
-    static const QStringList list = {"a", "b", "v", "g",  "d",  "ye", "yo",   "j",  "z",
-                                     "i", "y", "k", "l",  "m",  "n",  "o",    "p",  "r",
-                                     "s", "t", "u", "f",  "x",  "ts", "ch",   "sh", "shch",
+    static const QStringList list = {"a",  "b", "v", "g", "d",  "ye", "yo", "j",  "z",
+                                     "i",  "y", "k", "l", "m",  "n",  "o",  "p",  "r",
+                                     "s",  "t", "u", "f", "x",  "ts", "ch", "sh", "shch",
                                      "\"", "y", "'", "e", "yu", "ya"};
     return list;
 }
 
 const QStringList &rusLow() {
-    static const QStringList list = QString("абвгдеёжзийклмнопрстуфхцчшщ\"ыьэюя").split(QString(),
-                                                                          Qt::SkipEmptyParts);
+    static const QStringList list =
+        QString("абвгдеёжзийклмнопрстуфхцчшщ\"ыьэюя").split(QString(), Qt::SkipEmptyParts);
     return list;
 }
 
@@ -172,10 +238,9 @@ namespace {
 const std::vector<std::pair<QString, QString>> &substitutions() {
     static const std::vector<std::pair<QString, QString>> list = [] {
         std::vector<std::pair<QString, QString>> result;
-        const QStringList group1 = {"sh", "ш", "yu", "ю", "ya", "я", "ch", "ч",
-                                    "Sh", "Ш", "Yu", "Ю", "Ya", "Я", "Ch", "Ч",
-                                    "SH", "Ш", "YU", "Ю", "YA", "Я", "CH", "Ч",
-                                    "h",  "ҳ", "H",  "Ҳ"};
+        const QStringList group1 = {"sh", "ш", "yu", "ю", "ya", "я", "ch", "ч", "Sh", "Ш",
+                                    "Yu", "Ю", "Ya", "Я", "Ch", "Ч", "SH", "Ш", "YU", "Ю",
+                                    "YA", "Я", "CH", "Ч", "h",  "ҳ", "H",  "Ҳ"};
         for (qsizetype k = 0; k < group1.size(); k += 2)
             result.emplace_back(group1.at(k), group1.at(k + 1));
 

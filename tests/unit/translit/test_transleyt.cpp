@@ -16,93 +16,167 @@ QTestData &row(const char *prefix, const char *name) {
 }
 
 void addLatinExamples(const char *prefix) {
-    row(prefix, "plain letters, ҳ, қ") << "Дастур ҳақида" << "Dastur haqida";
-    row(prefix, "ў") << "Хатчўп" << "Xatcho" + turnedComma + "p";
-    row(prefix, "capital Ў") << "Ўзбекистон" << "O" + turnedComma + "zbekiston";
-    row(prefix, "е after a letter") << "келди" << "keldi";
-    row(prefix, "е at the start") << "ер" << "yer";
-    row(prefix, "last е after a letter") << "Бале" << "Bale";
-    row(prefix, "capital Е at the start") << "ЕР" << "YER";
-    row(prefix, "lone capital Е") << "Е" << "YE";
-    row(prefix, "capitals") << "ЕВРОПА" << "YEVROPA";
-    row(prefix, "Ш before a capital") << "ШАҲАР" << "SHAHAR";
-    row(prefix, "Я before a capital") << "ЯНА" << "YANA";
-    row(prefix, "Ю before a capital") << "ЮЛДУЗ" << "YULDUZ";
-    row(prefix, "Ё is no capital for Ш") << "ЁШ" << "YOSh";
-    row(prefix, "ц at the start") << "цирк" << "sirk";
-    row(prefix, "Ц at the start") << "Цех" << "Sex";
-    row(prefix, "ц after a vowel") << "ацетон" << "atseton";
-    row(prefix, "ц after a consonant") << "концерт" << "konsert";
-    row(prefix, "ц after ё, which is no letter") << "ёц" << "yos";
-    row(prefix, "с before ҳ") << "Исҳоқ" << "Is" + modifierApostrophe + "hoq";
-    row(prefix, "С before Ҳ") << "СҲ" << "S" + modifierApostrophe + "H";
-    row(prefix, "с not right before ҳ") << "соҳил" << "sohil";
-    row(prefix, "ъ") << "маъно" << "ma" + modifierApostrophe + "no";
-    row(prefix, "ъ after a consonant") << "Қуръон" << "Qur" + modifierApostrophe + "on";
-    row(prefix, "ъ after ғ is dropped") << "Ғъ" << "G" + turnedComma;
-    row(prefix, "ъ after ў is dropped") << "мўъжиза" << "mo" + turnedComma + "jiza";
-    row(prefix, "ь is dropped") << "альбом" << "albom";
-    row(prefix, "щ and ы") << "щы" << "shi";
-    row(prefix, "Е after a non-letter before a letter") << "1Ер" << "1Yer";
-    row(prefix, "Е after a non-letter before a capital") << " ЕР" << " YER";
-    row(prefix, "е before a capital") << "мЕ" << "mE";
-    row(prefix, "е after a letter before a capital") << "меР" << "mER";
-    row(prefix, "Йе at the end") << "Йе" << "YE";
-    row(prefix, "Ч beside a capital on the left") << "АЧа" << "ACHa";
-    row(prefix, "empty") << "" << "";
+    row(prefix, "plain letters, ҳ, қ") << "Дастур ҳақида"
+                                       << "Dastur haqida";
+    row(prefix, "ў") << "Хатчўп"
+                     << "Xatcho" + turnedComma + "p";
+    row(prefix, "capital Ў") << "Ўзбекистон"
+                             << "O" + turnedComma + "zbekiston";
+    row(prefix, "е after a letter") << "келди"
+                                    << "keldi";
+    row(prefix, "е at the start") << "ер"
+                                  << "yer";
+    row(prefix, "last е after a letter") << "Бале"
+                                         << "Bale";
+    row(prefix, "capital Е at the start") << "ЕР"
+                                          << "YER";
+    row(prefix, "lone capital Е") << "Е"
+                                  << "YE";
+    row(prefix, "capitals") << "ЕВРОПА"
+                            << "YEVROPA";
+    row(prefix, "Ш before a capital") << "ШАҲАР"
+                                      << "SHAHAR";
+    row(prefix, "Я before a capital") << "ЯНА"
+                                      << "YANA";
+    row(prefix, "Ю before a capital") << "ЮЛДУЗ"
+                                      << "YULDUZ";
+    row(prefix, "Ё is no capital for Ш") << "ЁШ"
+                                         << "YOSh";
+    row(prefix, "ц at the start") << "цирк"
+                                  << "sirk";
+    row(prefix, "Ц at the start") << "Цех"
+                                  << "Sex";
+    row(prefix, "ц after a vowel") << "ацетон"
+                                   << "atseton";
+    row(prefix, "ц after a consonant") << "концерт"
+                                       << "konsert";
+    row(prefix, "ц after ё, which is no letter") << "ёц"
+                                                 << "yos";
+    row(prefix, "с before ҳ") << "Исҳоқ"
+                              << "Is" + modifierApostrophe + "hoq";
+    row(prefix, "С before Ҳ") << "СҲ"
+                              << "S" + modifierApostrophe + "H";
+    row(prefix, "с not right before ҳ") << "соҳил"
+                                        << "sohil";
+    row(prefix, "ъ") << "маъно"
+                     << "ma" + modifierApostrophe + "no";
+    row(prefix, "ъ after a consonant") << "Қуръон"
+                                       << "Qur" + modifierApostrophe + "on";
+    row(prefix, "ъ after ғ is dropped") << "Ғъ"
+                                        << "G" + turnedComma;
+    row(prefix, "ъ after ў is dropped") << "мўъжиза"
+                                        << "mo" + turnedComma + "jiza";
+    row(prefix, "ь is dropped") << "альбом"
+                                << "albom";
+    row(prefix, "щ and ы") << "щы"
+                           << "shi";
+    row(prefix, "Е after a non-letter before a letter") << "1Ер"
+                                                        << "1Yer";
+    row(prefix, "Е after a non-letter before a capital") << " ЕР"
+                                                         << " YER";
+    row(prefix, "е before a capital") << "мЕ"
+                                      << "mE";
+    row(prefix, "е after a letter before a capital") << "меР"
+                                                     << "mER";
+    row(prefix, "Йе at the end") << "Йе"
+                                 << "YE";
+    row(prefix, "Ч beside a capital on the left") << "АЧа"
+                                                  << "ACHa";
+    row(prefix, "empty") << ""
+                         << "";
     row(prefix, "digits, punctuation, markup") << "<p class=\"x\">12, 3!</p>"
-                                                 << "<p class=\"x\">12, 3!</p>";
-    row(prefix, "Latin passes through") << "Kitoblar" << "Kitoblar";
-    row(prefix, "Latin Ye at the end is capitalised as well") << "Ye" << "YE";
-    row(prefix, "Latin Ye before a capital") << "YeS" << "YES";
-    row(prefix, "markup around Cyrillic") << "<b>Китоб</b>" << "<b>Kitob</b>";
-    row(prefix, "characters outside the plane") << "😀ша😀" << "😀sha😀";
-    row(prefix, "other Cyrillic letters pass through") << "ѢҶ" << "ѢҶ";
+                                               << "<p class=\"x\">12, 3!</p>";
+    row(prefix, "Latin passes through") << "Kitoblar"
+                                        << "Kitoblar";
+    row(prefix, "Latin Ye at the end is capitalised as well") << "Ye"
+                                                              << "YE";
+    row(prefix, "Latin Ye before a capital") << "YeS"
+                                             << "YES";
+    row(prefix, "markup around Cyrillic") << "<b>Китоб</b>"
+                                          << "<b>Kitob</b>";
+    row(prefix, "characters outside the plane") << "😀ша😀"
+                                                << "😀sha😀";
+    row(prefix, "other Cyrillic letters pass through") << "ѢҶ"
+                                                       << "ѢҶ";
 }
 
 void addCyrillicExamples(const char *prefix) {
-    row(prefix, "plain letters") << "Kitoblar" << "Китоблар";
-    row(prefix, "ch, o‘") << "Xatcho‘p" << "Хатчўп";
-    row(prefix, "q, y, sh") << "Ortga qaytish" << "Ортга қайтиш";
-    row(prefix, "Yu") << "Yuklab olish" << "Юклаб олиш";
-    row(prefix, "h") << "Dastur haqida" << "Дастур ҳақида";
-    row(prefix, "apostrophe becomes ъ") << "ma'no" << "маъно";
-    row(prefix, "e becomes э") << "keltirilmagan" << "кэлтирилмаган";
-    row(prefix, "e in a word") << "Toshkent" << "Тошкэнт";
-    row(prefix, "Ye") << "Yer" << "Ер";
-    row(prefix, "no rule for YE") << "YER" << "ЙЭР";
-    row(prefix, "YO through ЙО") << "YOSH" << "ЁШ";
-    row(prefix, "ts is not ц") << "tsirk" << "тсирк";
+    row(prefix, "plain letters") << "Kitoblar"
+                                 << "Китоблар";
+    row(prefix, "ch, o‘") << "Xatcho‘p"
+                          << "Хатчўп";
+    row(prefix, "q, y, sh") << "Ortga qaytish"
+                            << "Ортга қайтиш";
+    row(prefix, "Yu") << "Yuklab olish"
+                      << "Юклаб олиш";
+    row(prefix, "h") << "Dastur haqida"
+                     << "Дастур ҳақида";
+    row(prefix, "apostrophe becomes ъ") << "ma'no"
+                                        << "маъно";
+    row(prefix, "e becomes э") << "keltirilmagan"
+                               << "кэлтирилмаган";
+    row(prefix, "e in a word") << "Toshkent"
+                               << "Тошкэнт";
+    row(prefix, "Ye") << "Yer"
+                      << "Ер";
+    row(prefix, "no rule for YE") << "YER"
+                                  << "ЙЭР";
+    row(prefix, "YO through ЙО") << "YOSH"
+                                 << "ЁШ";
+    row(prefix, "ts is not ц") << "tsirk"
+                               << "тсирк";
     row(prefix, "U+02BC stays") << "ma" + modifierApostrophe + "no"
-                                  << "ма" + modifierApostrophe + "но";
-    row(prefix, "tags are copied") << "<b>Salom</b> dunyo" << "<b>Салом</b> дунё";
-    row(prefix, "every o mark") << "o'oʹo‘oʻo`O'" << "ўўўўўЎ";
-    row(prefix, "g marks, not ʹ") << "g'g‘gʻg`G'gʹ" << "ғғғғҒгʹ";
-    row(prefix, "o mark wins over yo") << "yo'l" << "йўл";
-    row(prefix, "yo") << "yomon Yo'q" << "ёмон Йўқ";
-    row(prefix, "y then ye joins") << "yye" << "е";
-    row(prefix, "Cyrillic й joins a Latin o") << "йo" << "ё";
-    row(prefix, "yO stays apart") << "yO" << "йО";
-    row(prefix, "c, w and C stay") << "cwC" << "cwC";
-    row(prefix, "sH is not a digraph") << "sH cH" << "сҲ cҲ";
-    row(prefix, "capital digraphs") << "SHCHYUYA ShChYuYa" << "ШЧЮЯ ШЧЮЯ";
-    row(prefix, "double quote") << "\"so'z\"" << "\"сўз\"";
+                                << "ма" + modifierApostrophe + "но";
+    row(prefix, "tags are copied") << "<b>Salom</b> dunyo"
+                                   << "<b>Салом</b> дунё";
+    row(prefix, "every o mark") << "o'oʹo‘oʻo`O'"
+                                << "ўўўўўЎ";
+    row(prefix, "g marks, not ʹ") << "g'g‘gʻg`G'gʹ"
+                                  << "ғғғғҒгʹ";
+    row(prefix, "o mark wins over yo") << "yo'l"
+                                       << "йўл";
+    row(prefix, "yo") << "yomon Yo'q"
+                      << "ёмон Йўқ";
+    row(prefix, "y then ye joins") << "yye"
+                                   << "е";
+    row(prefix, "Cyrillic й joins a Latin o") << "йo"
+                                              << "ё";
+    row(prefix, "yO stays apart") << "yO"
+                                  << "йО";
+    row(prefix, "c, w and C stay") << "cwC"
+                                   << "cwC";
+    row(prefix, "sH is not a digraph") << "sH cH"
+                                       << "сҲ cҲ";
+    row(prefix, "capital digraphs") << "SHCHYUYA ShChYuYa"
+                                    << "ШЧЮЯ ШЧЮЯ";
+    row(prefix, "double quote") << "\"so'z\""
+                                << "\"сўз\"";
     row(prefix, "Cyrillic only changes in the clean-up") << "йод Йод ЙОД мебель Ьа"
-                                                           << "ёд Ёд ЁД мебелъ ъа";
-    row(prefix, "a joined е joins a Й before it") << "Ййе Yye ЙЙе" << "Е Е Е";
-    row(prefix, "joining stops after ЙЕ") << "ЙЙйе ЙЙЙйе ЙЙЕ" << "Е ЙЕ ЙЕ";
-    row(prefix, "a joined е does not join й again") << "ййе Йййе" << "йе Ййе";
-    row(prefix, "йе joins, йЕ does not") << "йе Йе ЙЕ йЕ йО" << "е Е Е йЕ йО";
-    row(prefix, "Cyrillic text stays") << "Китоб ҳақида" << "Китоб ҳақида";
+                                                         << "ёд Ёд ЁД мебелъ ъа";
+    row(prefix, "a joined е joins a Й before it") << "Ййе Yye ЙЙе"
+                                                  << "Е Е Е";
+    row(prefix, "joining stops after ЙЕ") << "ЙЙйе ЙЙЙйе ЙЙЕ"
+                                          << "Е ЙЕ ЙЕ";
+    row(prefix, "a joined е does not join й again") << "ййе Йййе"
+                                                    << "йе Ййе";
+    row(prefix, "йе joins, йЕ does not") << "йе Йе ЙЕ йЕ йО"
+                                         << "е Е Е йЕ йО";
+    row(prefix, "Cyrillic text stays") << "Китоб ҳақида"
+                                       << "Китоб ҳақида";
     row(prefix, "attributes are not converted") << "<a href=\"shahar\">shahar</a>"
-                                                  << "<a href=\"shahar\">шаҳар</a>";
-    row(prefix, "< with no > is text") << "a<b" << "а<б";
-    row(prefix, "text after the last tag with a stray <")
-        << "<i>sh</i> x<y" << "<i>ш</i> х<й";
-    row(prefix, "tag runs to the first >") << "<<b>>sh" << "<<b>>ш";
-    row(prefix, "> alone is text") << "a > b" << "а > б";
-    row(prefix, "no joining across a tag") << "y<b>o" << "й<b>о";
-    row(prefix, "empty tag") << "y<>e" << "й<>э";
+                                                << "<a href=\"shahar\">шаҳар</a>";
+    row(prefix, "< with no > is text") << "a<b"
+                                       << "а<б";
+    row(prefix, "text after the last tag with a stray <") << "<i>sh</i> x<y"
+                                                          << "<i>ш</i> х<й";
+    row(prefix, "tag runs to the first >") << "<<b>>sh"
+                                           << "<<b>>ш";
+    row(prefix, "> alone is text") << "a > b"
+                                   << "а > б";
+    row(prefix, "no joining across a tag") << "y<b>o"
+                                           << "й<b>о";
+    row(prefix, "empty tag") << "y<>e"
+                             << "й<>э";
     row(prefix, "named references are copied") << "&nbsp;sh&lt;Salom&gt;&amp;"
                                                << "&nbsp;ш&lt;Салом&gt;&amp;";
     row(prefix, "the text between references is text") << "&lt;b&gt;"
@@ -115,8 +189,10 @@ void addCyrillicExamples(const char *prefix) {
                                                  << "й&nbsp;о й&amp;о";
     row(prefix, "a reference in a tag stays with the tag") << "<a title=\"&quot;sh\">sh</a>"
                                                            << "<a title=\"&quot;sh\">ш</a>";
-    row(prefix, "empty") << "" << "";
-    row(prefix, "characters outside the plane") << "😀sh😀" << "😀ш😀";
+    row(prefix, "empty") << ""
+                         << "";
+    row(prefix, "characters outside the plane") << "😀sh😀"
+                                                << "😀ш😀";
 }
 } // namespace
 

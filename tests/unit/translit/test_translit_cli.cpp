@@ -50,7 +50,8 @@ void TestTranslitCli::converts_data() {
                               << "Oʻzbekiston haqida\n";
     QTest::newRow("to cyrillic") << QStringList{"--to-cyrillic"} << "<b>Salom</b> dunyo"
                                  << "<b>Салом</b> дунё";
-    QTest::newRow("empty input") << QStringList{"--to-cyrillic"} << "" << "";
+    QTest::newRow("empty input") << QStringList{"--to-cyrillic"} << ""
+                                 << "";
     QTest::newRow("cyrillic keeps character references")
         << QStringList{"--to-cyrillic"} << "Salom&nbsp;&lt;dunyo&gt; &#1081;&amp;sh\n"
         << "Салом&nbsp;&lt;дунё&gt; &#1081;&amp;ш\n";
@@ -61,16 +62,19 @@ void TestTranslitCli::converts_data() {
         << QStringList{"--to-latin"} << "Салом&nbsp;&lt;дунё&gt;"
         << "Salom&nbsp;&lt;dunyo&gt;";
     // A final Е is YE only at the very end of the text: per line, each line has an end.
-    QTest::newRow("latin, whole text") << QStringList{"--to-latin"} << "Е\nЕр\nЕ" << "Ye\nYer\nYE";
+    QTest::newRow("latin, whole text") << QStringList{"--to-latin"} << "Е\nЕр\nЕ"
+                                       << "Ye\nYer\nYE";
     QTest::newRow("latin, by line") << QStringList{"--to-latin", "--lines"} << "Е\nЕр\nЕ"
                                     << "YE\nYer\nYE";
     // A tag that spans lines is a tag only in the whole text.
     QTest::newRow("cyrillic, whole text") << QStringList{"--to-cyrillic"} << "<b\nsh>sh\n"
                                           << "<b\nsh>ш\n";
-    QTest::newRow("cyrillic, by line, flag first") << QStringList{"--lines", "--to-cyrillic"}
-                                                   << "<b\nsh>sh\n" << "<б\nш>ш\n";
-    QTest::newRow("carriage returns pass through") << QStringList{"--to-cyrillic", "--lines"}
-                                                   << "sh\r\nch\r\n" << "ш\r\nч\r\n";
+    QTest::newRow("cyrillic, by line, flag first")
+        << QStringList{"--lines", "--to-cyrillic"} << "<b\nsh>sh\n"
+        << "<б\nш>ш\n";
+    QTest::newRow("carriage returns pass through")
+        << QStringList{"--to-cyrillic", "--lines"} << "sh\r\nch\r\n"
+        << "ш\r\nч\r\n";
 }
 
 void TestTranslitCli::converts() {

@@ -24,9 +24,9 @@ const std::vector<std::vector<QString>> &pieceGroups() {
             cyrillic.push_back(QString::fromUtf8(c));
         result.push_back(cyrillic);
 
-        result.push_back({"й", "Й", "о", "О", "е", "Е", "Ь", "ь", "ц", "Ц", "с", "С", "ҳ", "Ҳ",
-                          "ш", "Ш", "я", "Я", "ч", "Ч", "ю", "Ю", "ё", "Ё", "ъ", "Ъ", "ғ", "Ғ",
-                          "ў", "Ў", "а", "А", "и", "т"});
+        result.push_back({"й", "Й", "о", "О", "е", "Е", "Ь", "ь", "ц", "Ц", "с", "С",
+                          "ҳ", "Ҳ", "ш", "Ш", "я", "Я", "ч", "Ч", "ю", "Ю", "ё", "Ё",
+                          "ъ", "Ъ", "ғ", "Ғ", "ў", "Ў", "а", "А", "и", "т"});
 
         std::vector<QString> latin;
         for (char c = 'A'; c <= 'Z'; ++c) {
@@ -35,9 +35,9 @@ const std::vector<std::vector<QString>> &pieceGroups() {
         }
         result.push_back(latin);
 
-        result.push_back({"s", "S", "h", "H", "c", "C", "y", "Y", "o", "O", "g", "G", "e", "E",
-                          "u", "U", "a", "A", "t", "T", "q", "Q", "sh", "ch", "yo", "ye", "Ye",
-                          "YO", "Yo", "o'", "g'", "shch", "ts", "Ts"});
+        result.push_back({"s",  "S",  "h",  "H",  "c",  "C",  "y",  "Y",    "o",  "O", "g",  "G",
+                          "e",  "E",  "u",  "U",  "a",  "A",  "t",  "T",    "q",  "Q", "sh", "ch",
+                          "yo", "ye", "Ye", "YO", "Yo", "o'", "g'", "shch", "ts", "Ts"});
 
         result.push_back({"'", "ʹ", "‘", "ʻ", "`", "ʼ", "’", "\""});
 
@@ -66,17 +66,18 @@ QString randomMix(std::mt19937 &random, int pieces) {
 }
 
 const QStringList &uzbekWords() {
-    static const QStringList words = QString::fromUtf8(
-        "ҳадис китоб боб Расулуллоҳ соллаллоҳу алайҳи васаллам дедилар айтди ривоят қилинади "
-        "Абу Ҳурайра розияллоҳу анҳу Оиша онамиз Умар ибн Хаттоб намоз рўза закот ҳаж иймон "
-        "Ислом мусулмон одам киши ўғил қиз ота она ер осмон сув нон уй йўл кеча кундуз эрта "
-        "кечқурун бугун эртага ҳаммаси бирор ҳеч нарса яхши ёмон ҳақида учун билан кейин олдин "
-        "юрди келди кетди кўрди эшитди сўради жавоб берди Пайғамбар саҳобалар тобеинлар Маккa "
-        "Мадина масжид қибла қуръон Қуръон маъно таъбир шаръий мўъжиза ғазот еган ёзди ёш "
-        "Ўзбекистон Тошкент Европа цирк ацетон концерт Исҳоқ Исмоил Яҳё Юсуф ЕР ЮЛДУЗ ШАҲАР "
-        "ЁШ ЯНА ЧАҚИРДИ БОБ ҲАДИС МУҚАДДИМА эътибор мазҳаб аҳли илм ҳикмат сабр шукр дуо зикр "
-        "Ражаб Шаъбон Рамазон ҳижрий йил ой ҳафта соат дақиқа бир икки уч тўрт беш олти етти")
-                                         .split(u' ', Qt::SkipEmptyParts);
+    static const QStringList words =
+        QString::fromUtf8(
+            "ҳадис китоб боб Расулуллоҳ соллаллоҳу алайҳи васаллам дедилар айтди ривоят қилинади "
+            "Абу Ҳурайра розияллоҳу анҳу Оиша онамиз Умар ибн Хаттоб намоз рўза закот ҳаж иймон "
+            "Ислом мусулмон одам киши ўғил қиз ота она ер осмон сув нон уй йўл кеча кундуз эрта "
+            "кечқурун бугун эртага ҳаммаси бирор ҳеч нарса яхши ёмон ҳақида учун билан кейин олдин "
+            "юрди келди кетди кўрди эшитди сўради жавоб берди Пайғамбар саҳобалар тобеинлар Маккa "
+            "Мадина масжид қибла қуръон Қуръон маъно таъбир шаръий мўъжиза ғазот еган ёзди ёш "
+            "Ўзбекистон Тошкент Европа цирк ацетон концерт Исҳоқ Исмоил Яҳё Юсуф ЕР ЮЛДУЗ ШАҲАР "
+            "ЁШ ЯНА ЧАҚИРДИ БОБ ҲАДИС МУҚАДДИМА эътибор мазҳаб аҳли илм ҳикмат сабр шукр дуо зикр "
+            "Ражаб Шаъбон Рамазон ҳижрий йил ой ҳафта соат дақиқа бир икки уч тўрт беш олти етти")
+            .split(u' ', Qt::SkipEmptyParts);
     return words;
 }
 
@@ -84,8 +85,8 @@ const QStringList &uzbekWords() {
 QString uzbekParagraph(std::mt19937 &random) {
     static const QStringList open = {"<p>", "<b>", "<i>", "<span class=\"roviy\">", "<br/>"};
     static const QStringList close = {"</p>", "</b>", "</i>", "</span>", ""};
-    static const QStringList punctuation = {" ", " ", " ", " ", ", ", ". ", ": ", " – ", "! ",
-                                            "? ", " «", "» ", " (", ") ", " 12 ", "\n"};
+    static const QStringList punctuation = {" ",  " ",  " ",  " ",  ", ", ". ", ": ",   " – ",
+                                            "! ", "? ", " «", "» ", " (", ") ", " 12 ", "\n"};
     const QStringList &words = uzbekWords();
     std::uniform_int_distribution<int> count(3, 40);
     std::uniform_int_distribution<qsizetype> word(0, words.size() - 1);
@@ -158,8 +159,9 @@ bool agree(const QString &text, Convert fast, Convert literal, const char *direc
     if (actual == expected)
         return true;
     const QString small = shrink(text, fast, literal);
-    qWarning().noquote() << direction << "differs on" << describe(small) << "fast:"
-                         << describe(fast(small)) << "rules:" << describe(literal(small));
+    qWarning().noquote() << direction << "differs on" << describe(small)
+                         << "fast:" << describe(fast(small))
+                         << "rules:" << describe(literal(small));
     return false;
 }
 
@@ -224,10 +226,8 @@ void TestTranslitEquivalence::uzbekText() {
             QVERIFY(agree(cyrillic, &Transleyt::toLatin, &LiteralRules::toLatin, "toLatin"));
             QVERIFY(agree(latinText, &Transleyt::toLatin, &LiteralRules::toLatin, "toLatin"));
         } else {
-            QVERIFY(agree(latinText, &Transleyt::toCyrilic, &LiteralRules::toCyrilic,
-                          "toCyrilic"));
-            QVERIFY(agree(cyrillic, &Transleyt::toCyrilic, &LiteralRules::toCyrilic,
-                          "toCyrilic"));
+            QVERIFY(agree(latinText, &Transleyt::toCyrilic, &LiteralRules::toCyrilic, "toCyrilic"));
+            QVERIFY(agree(cyrillic, &Transleyt::toCyrilic, &LiteralRules::toCyrilic, "toCyrilic"));
         }
         total += cyrillic.size() + latinText.size();
     }

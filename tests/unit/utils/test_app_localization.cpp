@@ -44,10 +44,18 @@ void TestAppLocalization::savedLocaleDecidesTheStart_data() {
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("storedAfter");
     QTest::newRow("first start") << QString() << "en_EN" << QString();
-    QTest::newRow("uzbek") << "uz_UZ" << "uz_UZ" << "uz_UZ";
-    QTest::newRow("cyrillic pairing") << "en_EN" << "en_EN" << "en_EN";
-    QTest::newRow("unsupported") << "fr_FR" << "uz_UZ" << "uz_UZ";
-    QTest::newRow("hyphenated form is not the stored form") << "uz-UZ" << "uz_UZ" << "uz_UZ";
+    QTest::newRow("uzbek") << "uz_UZ"
+                           << "uz_UZ"
+                           << "uz_UZ";
+    QTest::newRow("cyrillic pairing") << "en_EN"
+                                      << "en_EN"
+                                      << "en_EN";
+    QTest::newRow("unsupported") << "fr_FR"
+                                 << "uz_UZ"
+                                 << "uz_UZ";
+    QTest::newRow("hyphenated form is not the stored form") << "uz-UZ"
+                                                            << "uz_UZ"
+                                                            << "uz_UZ";
 }
 
 void TestAppLocalization::savedLocaleDecidesTheStart() {

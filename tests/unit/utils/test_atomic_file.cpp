@@ -53,7 +53,7 @@ void TestAtomicFile::temporaryIsOnTheDiskBeforeTheRename() {
     dusar::files::setSyncObserver([&](const QString &path) {
         // Each sync is seen with what the target held at that moment.
         synced << QStringLiteral("%1=%2").arg(QFileInfo(path).fileName(),
-                                             QString::fromLatin1(bytesOf(target)));
+                                              QString::fromLatin1(bytesOf(target)));
     });
     dusar::files::AtomicFile file(target, dir.filePath("box.hivec"));
     QVERIFY(file.open());

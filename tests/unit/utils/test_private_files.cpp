@@ -2,8 +2,8 @@
 // journals, the index boxes, the narrator copy, files replaced in one step) is its owner's alone,
 // and so is every folder it makes: files 0600, folders 0700, whatever the umask lets through.
 #include "../network/scripted_server.h"
-#include "support/volume_file.h"
 #include "support/test_env.h"
+#include "support/volume_file.h"
 
 #include "core/wait_for.h"
 #include "data/models/book_payload.h"

@@ -46,8 +46,8 @@ void TestSettingsWrites::scriptSwitchWorksAfterAnEarlierSettingsError() {
         QCOMPARE(probe.status(), QSettings::FormatError);
     }
     LanguageCubit cubit;
-    for (Transliteration value : {Transliteration::cyrillic, Transliteration::latin,
-                                  Transliteration::cyrillic}) {
+    for (Transliteration value :
+         {Transliteration::cyrillic, Transliteration::latin, Transliteration::cyrillic}) {
         dusar::waitFor(cubit.setTransliteration(value));
         QCOMPARE(cubit.state(), value);
         QCOMPARE(PreferencesStore::instance().getString("transliteration"),

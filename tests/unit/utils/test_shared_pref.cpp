@@ -134,7 +134,8 @@ void TestSharedPref::textListsKeepTheirShape() {
 void TestSharedPref::plainTextsAreNotJson() {
     auto &store = PreferencesStore::instance();
     store.setString("transliteration", "Transliteration.cyrillic");
-    QCOMPARE(store.getString("transliteration"), std::optional<QString>("Transliteration.cyrillic"));
+    QCOMPARE(store.getString("transliteration"),
+             std::optional<QString>("Transliteration.cyrillic"));
     // A text that looks like a number stays a text.
     store.setString("locale", "12");
     QCOMPARE(store.getString("locale"), std::optional<QString>("12"));

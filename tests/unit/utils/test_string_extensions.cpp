@@ -26,7 +26,8 @@ void TestStringExtensions::toArNum_data() {
     QTest::newRow("range") << "Hadis 1-15" << u"Hadis ١-١٥"_qs;
     QTest::newRow("all digits") << "0123456789" << u"٠١٢٣٤٥٦٧٨٩"_qs;
     QTest::newRow("no digits") << u"Бoб ٣"_qs << u"Бoб ٣"_qs;
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestStringExtensions::toArNum() {
@@ -41,10 +42,12 @@ void TestStringExtensions::arabicCardText_data() {
     const QString open = QStringLiteral("<span class=\"numbers\">");
     const QString close = QStringLiteral("</span>");
     QTest::newRow("no digits") << u"قَالَ"_qs << u"قَالَ"_qs;
-    QTest::newRow("one run") << u"باب 12 قال"_qs << u"باب "_qs + open + u"١٢"_qs + close + u" قال"_qs;
-    QTest::newRow("two runs") << u"7-10"_qs << open + u"٧"_qs + close + "-" + open + u"١٠"_qs + close;
-    QTest::newRow("digits at both ends") << u"1 و 2"_qs
-                                         << open + u"١"_qs + close + u" و "_qs + open + u"٢"_qs + close;
+    QTest::newRow("one run") << u"باب 12 قال"_qs
+                             << u"باب "_qs + open + u"١٢"_qs + close + u" قال"_qs;
+    QTest::newRow("two runs") << u"7-10"_qs
+                              << open + u"٧"_qs + close + "-" + open + u"١٠"_qs + close;
+    QTest::newRow("digits at both ends")
+        << u"1 و 2"_qs << open + u"١"_qs + close + u" و "_qs + open + u"٢"_qs + close;
     QTest::newRow("arabic-indic digits stay") << u"٣ 4"_qs << u"٣ "_qs + open + u"٤"_qs + close;
     QTest::newRow("digits in attributes stay")
         << u"<span style=\"font-size:12px\">قال 3</span>"_qs
@@ -60,7 +63,8 @@ void TestStringExtensions::arabicCardText_data() {
     QTest::newRow("applied twice, as the bookmarks do")
         << u"<b>"_qs + open + u"٧"_qs + close + u"</b>"_qs
         << u"<b>"_qs + open + u"٧"_qs + close + u"</b>"_qs;
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestStringExtensions::arabicCardText() {
@@ -73,9 +77,12 @@ void TestStringExtensions::toTitleCase_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
     QTest::newRow("cyrillic capitals") << u"МУҚАДДИМА"_qs << u"Муқаддима"_qs;
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("one letter") << "a" << "A";
-    QTest::newRow("several words") << "IMOM BUXORIY" << "Imom buxoriy";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("one letter") << "a"
+                                << "A";
+    QTest::newRow("several words") << "IMOM BUXORIY"
+                                   << "Imom buxoriy";
 }
 
 void TestStringExtensions::toTitleCase() {
@@ -92,8 +99,8 @@ void TestStringExtensions::removeBob_data() {
     QTest::newRow("lower case stays") << u"  3-боб. Иймон  "_qs << u"3-боб. Иймон"_qs;
     QTest::newRow("every match") << u"1-БОБ. А 2-БОБ. Б"_qs << u"А Б"_qs;
     QTest::newRow("no digits") << u"-БОБ. Иймон"_qs << u"-БОБ. Иймон"_qs;
-    QTest::newRow("arabic-indic digits are not digits here") << u"٣-БОБ. Иймон"_qs
-                                                              << u"٣-БОБ. Иймон"_qs;
+    QTest::newRow("arabic-indic digits are not digits here")
+        << u"٣-БОБ. Иймон"_qs << u"٣-БОБ. Иймон"_qs;
 }
 
 void TestStringExtensions::removeBob() {
@@ -108,11 +115,14 @@ void TestStringExtensions::replaceHtmlTags_data() {
     QTest::newRow("paragraph and arabic")
         << "<p>a</p><arabic>b</arabic>"
         << "<html><body><div>a<p dir='rtl'><span>b</span></p></div></body></html>";
-    QTest::newRow("arabicnum") << "<arabicnum>12</arabicnum>"
-                               << "<html><body><div><p dir='rtl'><span>12</span></p></div></body></html>";
-    QTest::newRow("empty") << "" << "<html><body><div></div></body></html>";
-    QTest::newRow("paragraph with attributes stays") << "<p class='x'>a</p>"
-                                                     << "<html><body><div><p class='x'>a</div></body></html>";
+    QTest::newRow("arabicnum")
+        << "<arabicnum>12</arabicnum>"
+        << "<html><body><div><p dir='rtl'><span>12</span></p></div></body></html>";
+    QTest::newRow("empty") << ""
+                           << "<html><body><div></div></body></html>";
+    QTest::newRow("paragraph with attributes stays")
+        << "<p class='x'>a</p>"
+        << "<html><body><div><p class='x'>a</div></body></html>";
 }
 
 void TestStringExtensions::replaceHtmlTags() {

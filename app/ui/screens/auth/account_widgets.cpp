@@ -23,8 +23,7 @@ AccountLink::AccountLink(QWidget *parent) : QLabel(parent) {
     colours.setColor(QPalette::WindowText, kAccountLinkColor);
     setPalette(colours);
     setBold(false);
-    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this,
-            [this] { setBold(_medium); });
+    connect(&ScreenUtil::instance(), &ScreenUtil::sizeChanged, this, [this] { setBold(_medium); });
 }
 
 void AccountLink::setBold(bool medium) {

@@ -5,15 +5,15 @@
 #include "utils/bounded_html.h"
 #include "utils/extensions/string_extensions.h"
 
+#include "data/repositories/bookmark_store.h"
 #include "ui/screens/books_and_chapters/book_selection.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/content_document.h"
 #include "ui/widgets/lottie_view.h"
 #include "ui/widgets/rounded_box.h"
 #include "ui/widgets/svg_icon.h"
-#include "data/repositories/bookmark_store.h"
-#include "utils/extensions/string_extensions.h"
 #include "utils/constants/theme/custom_theme.h"
+#include "utils/extensions/string_extensions.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
 
@@ -26,8 +26,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
-#include <QVariant>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -140,8 +140,9 @@ std::vector<std::pair<QString, std::vector<int>>> BookmarksScreen::groups() cons
         const BookmarkModel &bookmark = _all[i];
         if (bookmark.mainBookId != _volumeId)
             continue;
-        auto it = std::find_if(out.begin(), out.end(),
-                               [&](const auto &group) { return group.first == bookmark.bookTitle; });
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto &group) {
+            return group.first == bookmark.bookTitle;
+        });
         if (it == out.end()) {
             out.push_back({bookmark.bookTitle, {}});
             it = out.end() - 1;
@@ -270,9 +271,9 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
 
     const Metrics m;
     const double removeHeight = std::max(m.icon, QFontMetricsF(removeFont()).height());
-    card.height = card.arabic->size().height() + m.arabicToBob +
-                  QFontMetricsF(bobFont()).height() + m.bobToUzbek + card.uzbek->size().height() +
-                  m.uzbekToRemove + removeHeight + m.cardGap;
+    card.height = card.arabic->size().height() + m.arabicToBob + QFontMetricsF(bobFont()).height() +
+                  m.bobToUzbek + card.uzbek->size().height() + m.uzbekToRemove + removeHeight +
+                  m.cardGap;
     return _cards.emplace(item, std::move(card)).first->second;
 }
 
@@ -287,7 +288,8 @@ double BookmarksScreen::estimateHeight(int index, double width) const {
     const QFontMetricsF arabic(fonts::arabicFont(du::sp(20)));
     const QFontMetricsF uzbek(fonts::interfaceFont(du::sp(18)));
     const auto lines = [&](const QString &text, const QFontMetricsF &metrics) {
-        return std::max(1.0, std::ceil(double(text.size()) * metrics.averageCharWidth() / textWidth));
+        return std::max(1.0,
+                        std::ceil(double(text.size()) * metrics.averageCharWidth() / textWidth));
     };
     const double removeHeight = std::max(m.icon, QFontMetricsF(removeFont()).height());
     return lines(bookmark.arContent, arabic) * du::h(3 * 20) + m.arabicToBob +
@@ -331,9 +333,9 @@ void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect, co
     if (item.title) {
         painter.setPen(kAccentOrange);
         painter.setFont(titleFont());
-        painter.drawText(QRectF(rect.left(), rect.top(), rect.width(),
-                                QFontMetricsF(titleFont()).height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, t(item.text));
+        painter.drawText(
+            QRectF(rect.left(), rect.top(), rect.width(), QFontMetricsF(titleFont()).height()),
+            Qt::AlignLeft | Qt::AlignVCenter, t(item.text));
         return;
     }
     const Metrics m;
@@ -351,7 +353,8 @@ void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect, co
     painter.setPen(th.text.titleMedium.color);
     painter.setFont(bobFont());
     const double bobHeight = QFontMetricsF(bobFont()).height();
-    painter.drawText(QRectF(rect.left(), y, rect.width(), bobHeight), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(rect.left(), y, rect.width(), bobHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter,
                      t(QString::number(bookmark.bobNumber) + QStringLiteral("-bob")));
     y += bobHeight + m.bobToUzbek;
 
@@ -363,8 +366,8 @@ void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect, co
     const QRectF remove = removeRectInCard(rect.size()).translated(rect.topLeft());
     const QRectF icon(remove.left(), remove.center().y() - m.icon / 2, m.icon, m.icon);
     painter.drawPixmap(icon.topLeft(),
-                       SvgIcon::render(QStringLiteral("assets/svg/trash.svg"),
-                                       icon.size().toSize(), kRemoveRed, painter.device()->devicePixelRatioF()));
+                       SvgIcon::render(QStringLiteral("assets/svg/trash.svg"), icon.size().toSize(),
+                                       kRemoveRed, painter.device()->devicePixelRatioF()));
     painter.setPen(kRemoveRed);
     painter.setFont(removeFont());
     painter.drawText(QRectF(icon.right() + m.iconGap, remove.top(),

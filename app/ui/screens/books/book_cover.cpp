@@ -70,7 +70,8 @@ void BookCover::paintEvent(QPaintEvent *) {
     painter.setClipPath(shape);
     if (_status == Status::shown && !_image.isNull()) {
         // Fills the box, keeping the picture's proportions (cut at the sides or the ends).
-        const QSizeF scaled = QSizeF(_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        const QSizeF scaled =
+            QSizeF(_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
         const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2,
                             scaled.width(), scaled.height());
         painter.drawImage(target, _image);

@@ -5,6 +5,7 @@
 #include "blocs/books/volume_index.h"
 #include "blocs/download/download_bloc.h"
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
+#include "core/logging.h"
 #include "data/repositories/singleton.h"
 #include "ui/screens/books/book_cover.h"
 #include "ui/screens/books/book_description_dialog.h"
@@ -15,7 +16,6 @@
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
-#include "core/logging.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
 #include "utils/scale/screen_util.h"
@@ -57,7 +57,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const double border = std::max(1.0, du::w(1));
-        const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        const QRectF box =
+            QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
         QPainterPath shape;
         shape.addRoundedRect(box, du::r(10), du::r(10));
         if (underMouse() || isDown())
@@ -263,7 +264,8 @@ void BookItem::_onDownloadState() {
 }
 
 void BookItem::_render() {
-    qCDebug(dusarLog).noquote() << _payload.title + QStringLiteral(": ") + QString::number(_payload.id);
+    qCDebug(dusarLog).noquote() << _payload.title + QStringLiteral(": ") +
+                                       QString::number(_payload.id);
     const bool exists = Singleton::volumeFileExists(_payload.id);
     const DownloadLoadInProgress *running =
         _downloads ? std::get_if<DownloadLoadInProgress>(&_downloads->state()) : nullptr;
@@ -301,8 +303,7 @@ void BookItem::_restyle() {
     row->itemAt(1)->spacerItem()->changeSize(du::wi(16), 0);
     const AppTheme &theme = myTheme().theme();
     _title->setFont(fonts::interfaceFont(du::sp(20), fonts::medium));
-    _title->setStyleSheet(
-        QStringLiteral("color: %1;").arg(theme.text.headlineMedium.color.name()));
+    _title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.text.headlineMedium.color.name()));
     _titleGap->setFixedHeight(du::hi(6));
     _teaser->setFont(fonts::interfaceFont(du::sp(15)));
     _teaser->setStyleSheet(QStringLiteral("color: %1;").arg(kTeaserGrey.name()));
@@ -505,8 +506,8 @@ void BookMainButton::paintEvent(QPaintEvent *) {
     painter.drawText(QRect(inset, cancel.top(), cancel.left() - 2 * inset, cancel.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
     painter.drawPixmap(cancel.topLeft(),
-                       SvgIcon::render(QStringLiteral("assets/svg/close-circle.svg"),
-                                       cancel.size(), QColor(Qt::white), devicePixelRatioF()));
+                       SvgIcon::render(QStringLiteral("assets/svg/close-circle.svg"), cancel.size(),
+                                       QColor(Qt::white), devicePixelRatioF()));
     const QRectF bar(inset, cancel.bottom() + 1 + du::h(16), width() - 2 * inset, du::h(2));
     QColor track(Qt::white);
     track.setAlphaF(0.4);

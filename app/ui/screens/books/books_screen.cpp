@@ -448,7 +448,8 @@ bool BooksScreen::eventFilter(QObject *watched, QEvent *event) {
 
 // ---- LibraryLoadingGrid
 
-LibraryLoadingGrid::LibraryLoadingGrid(QWidget *parent) : QWidget(parent), _timer(new QTimer(this)) {
+LibraryLoadingGrid::LibraryLoadingGrid(QWidget *parent)
+    : QWidget(parent), _timer(new QTimer(this)) {
     setObjectName(QStringLiteral("loadingGrid"));
     _timer->setInterval(16);
     connect(_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -517,7 +518,7 @@ void PullToRefreshIndicator::paintEvent(QPaintEvent *) {
     QPen pen(kAccentOrange, stroke);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
-    const QRectF ring = QRectF(rect()).adjusted(width() * 0.25, height() * 0.25, -width() * 0.25,
-                                                -height() * 0.25);
+    const QRectF ring =
+        QRectF(rect()).adjusted(width() * 0.25, height() * 0.25, -width() * 0.25, -height() * 0.25);
     painter.drawArc(ring, 90 * 16, -int(_share * 300 * 16));
 }

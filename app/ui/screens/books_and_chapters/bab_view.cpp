@@ -42,9 +42,9 @@ QString escaped(const QString &text) {
 // The introduction of a kitaab: each "arabic" element becomes a right-to-left paragraph showing
 // its inner HTML as plain text.
 QString arabicParagraphs(const QString &content) {
-    static const QRegularExpression arabic(
-        QStringLiteral("<arabic\\b[^>]*>(.*?)</arabic\\s*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression arabic(QStringLiteral("<arabic\\b[^>]*>(.*?)</arabic\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
     QString out;
     qsizetype at = 0;
     for (auto it = arabic.globalMatch(content); it.hasNext();) {
@@ -151,7 +151,8 @@ public:
         if (index == _introItem) {
             const QFontMetricsF metrics(fonts::interfaceFont(du::sp(18)));
             const double chars = double(_view->_introductionHtml.size()) * 0.6;
-            const double lines = std::max(1.0, std::ceil(chars * metrics.averageCharWidth() / width));
+            const double lines =
+                std::max(1.0, std::ceil(chars * metrics.averageCharWidth() / width));
             return lines * metrics.lineSpacing() * 1.6 + du::h(4);
         }
         if (index == _directItem)
@@ -171,10 +172,11 @@ public:
     double measure(int index, double width) override {
         const QColor color = myTheme().theme().text.titleMedium.color;
         if (index == _introItem) {
-            const QString sheet = QStringLiteral("p.arabic { font-family: MeQuran; font-size: %1; }")
-                                      .arg(px(du::sp(20)));
-            _intro = cachedBlock(fonts::interfaceFont(du::sp(18)), sheet,
-                                 _view->_introductionHtml, color, width, false, 250, 160);
+            const QString sheet =
+                QStringLiteral("p.arabic { font-family: MeQuran; font-size: %1; }")
+                    .arg(px(du::sp(20)));
+            _intro = cachedBlock(fonts::interfaceFont(du::sp(18)), sheet, _view->_introductionHtml,
+                                 color, width, false, 250, 160);
             return _intro.height() + du::h(4);
         }
         if (index == _directItem)
@@ -191,8 +193,8 @@ public:
         EntryBlocks &blocks = _entryBlocks[size_t(entryIndex)];
         blocks.arabic = cachedBlock(fonts::arabicFont(du::sp(20)), arabicSheet, entry.arabicHtml,
                                     color, inner, true, 300, 300);
-        blocks.count = cachedBlock(lineFont, {}, escaped(entry.countLine), color, inner, false,
-                                   100, 100);
+        blocks.count =
+            cachedBlock(lineFont, {}, escaped(entry.countLine), color, inner, false, 100, 100);
         blocks.uzbek = cachedBlock(lineFont, {}, entry.uzbekHtml, color, inner, false, 100, 100);
         return du::h(12) + blocks.arabic.height() + blocks.count.height() + du::h(6) +
                blocks.uzbek.height() + du::h(12);
@@ -294,7 +296,8 @@ public:
         if (!entry.baab)
             return {};
         return {a11y::plainText(entry.uzbekHtml) + QStringLiteral(" ") + entry.countLine,
-                a11y::plainText(entry.arabicHtml), {}};
+                a11y::plainText(entry.arabicHtml),
+                {}};
     }
 
 private:
@@ -457,11 +460,10 @@ void BabView::draw(const VolumeReadingState &state, std::int64_t volumeId) {
         return a.baab == b.baab && a.position == b.position && a.countLine == b.countLine &&
                a.arabicHtml == b.arabicHtml && a.uzbekHtml == b.uzbekHtml;
     };
-    const bool unchanged = !kitaabChanged && _drawn && introductionHtml == _introductionHtml &&
-                           directBoxShown == _directBoxShown &&
-                           directLabelText == _directLabel &&
-                           std::equal(entries.begin(), entries.end(), _entries.begin(),
-                                      _entries.end(), sameEntry);
+    const bool unchanged =
+        !kitaabChanged && _drawn && introductionHtml == _introductionHtml &&
+        directBoxShown == _directBoxShown && directLabelText == _directLabel &&
+        std::equal(entries.begin(), entries.end(), _entries.begin(), _entries.end(), sameEntry);
     _introductionHtml = std::move(introductionHtml);
     _directBoxShown = directBoxShown;
     _directLabel = std::move(directLabelText);

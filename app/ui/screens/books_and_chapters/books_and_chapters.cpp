@@ -61,8 +61,7 @@ protected:
         const QSize picture = size();
         // Drawing the picture from its vector file costs more than the rest of the screen's
         // frame: it is drawn again only for another size or pixel ratio.
-        if (_picture.isNull() || _pictureSize != picture ||
-            _pictureRatio != devicePixelRatioF()) {
+        if (_picture.isNull() || _pictureSize != picture || _pictureRatio != devicePixelRatioF()) {
             _picture = SvgIcon::render(QStringLiteral("assets/svg/muqaddima_container.svg"),
                                        picture, std::nullopt, devicePixelRatioF());
             _pictureSize = picture;

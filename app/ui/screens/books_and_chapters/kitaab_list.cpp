@@ -38,7 +38,8 @@ public:
     double estimateHeight(int index, double width) const override {
         const double inner = innerWidth(width);
         const QFontMetricsF metrics(font());
-        const double textWidth = metrics.averageCharWidth() * double(_list->_rows[index].html.size());
+        const double textWidth =
+            metrics.averageCharWidth() * double(_list->_rows[index].html.size());
         const double lines = std::max(1.0, std::ceil(textWidth / inner));
         return lines * metrics.lineSpacing() + 2 * du::h(12);
     }
@@ -101,7 +102,8 @@ private:
 };
 
 KitaabList::KitaabList(OnTap onTap, QWidget *parent)
-    : LazyItemList(parent), _onTap(std::move(onTap)), _delegate(std::make_unique<KitaabRows>(this)) {
+    : LazyItemList(parent), _onTap(std::move(onTap)),
+      _delegate(std::make_unique<KitaabRows>(this)) {
     applyDesignSize();
     setKeyboardItems(true);
     setDelegate(_delegate.get());
@@ -135,10 +137,9 @@ void KitaabList::setRows(QList<Row> rows, int selectedPosition) {
     // A redraw that shows the same rows with the same selection (the edit's own redraw before
     // the filter runs, a filter that leaves the kitaabs as they were) keeps every laid-out
     // height.
-    const bool sameRows = std::equal(rows.begin(), rows.end(), _rows.begin(), _rows.end(),
-                                     [](const Row &a, const Row &b) {
-                                         return a.kitaab.id == b.kitaab.id && a.html == b.html;
-                                     });
+    const bool sameRows = std::equal(
+        rows.begin(), rows.end(), _rows.begin(), _rows.end(),
+        [](const Row &a, const Row &b) { return a.kitaab.id == b.kitaab.id && a.html == b.html; });
     const bool sameSelection = selectedPosition == _selected;
     _rows = std::move(rows);
     _selected = selectedPosition;

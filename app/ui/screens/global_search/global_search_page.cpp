@@ -37,10 +37,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
-#include <QUrl>
-#include <QVariant>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QVariant>
 
 #include <cmath>
 
@@ -111,9 +111,8 @@ QRectF GlobalSearchPage::CardGeometry::badgeRect(const QRectF &card) const {
 
 GlobalSearchPage::GlobalSearchPage(QList<HiveHadith> sarvona, QList<HiveHadith> tolmir,
                                    QList<HiveHadith> kamrabod, QWidget *parent)
-    : QWidget(parent),
-      _search(new GlobalSearch(std::move(sarvona), std::move(tolmir), std::move(kamrabod),
-                               myTheme().isDark(), this)) {
+    : QWidget(parent), _search(new GlobalSearch(std::move(sarvona), std::move(tolmir),
+                                                std::move(kamrabod), myTheme().isDark(), this)) {
     setObjectName(QStringLiteral("globalSearchPage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -155,8 +154,7 @@ QWidget *GlobalSearchPage::makeBody() {
     _hint->setAlignment(Qt::AlignCenter);
     _hint->setWordWrap(true);
     _bodyLayout->addWidget(_hint);
-    _box = new RoundedBox(RoundedBox::Fill::scaffoldBackground, 16,
-                          body);
+    _box = new RoundedBox(RoundedBox::Fill::scaffoldBackground, 16, body);
     _bodyLayout->addWidget(_box, 1);
     _boxLayout = new QVBoxLayout(_box);
     _boxLayout->setSpacing(0);
@@ -208,8 +206,8 @@ QScrollArea *GlobalSearchPage::makeChipStrip() {
 
 void GlobalSearchPage::connectControls() {
     connect(_back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = navigationService().navigationKey; navigator &&
-                                                                      navigator->top() == this)
+        if (Navigator *navigator = navigationService().navigationKey;
+            navigator && navigator->top() == this)
             navigator->pop();
     });
     connect(_clear, &QToolButton::clicked, this, [this] {
@@ -248,19 +246,19 @@ void GlobalSearchPage::warmUpCards() {
     const QString letters = QStringLiteral(
         "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,;:!?'\"()- "
         "абвгдеёжзийклмнопрстуфхцчшъыьэюяўқғҳ АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЪЫЬЭЮЯЎҚҒҲ");
-    const QString arabic = QStringLiteral(
-        "ابتثجحخدذرزسشصضطظعغفقكلمنهوي ءآأؤإئةى َ ً ُ ٌ ِ ٍ ّ ْ ٠١٢٣٤٥٦٧٨٩");
+    const QString arabic =
+        QStringLiteral("ابتثجحخدذرزسشصضطظعغفقكلمنهوي ءآأؤإئةى َ ً ُ ٌ ِ ٍ ّ ْ ٠١٢٣٤٥٦٧٨٩");
     const CardGeometry m = CardGeometry::current();
     const QColor colour = theme().text.titleMedium.color;
-    std::unique_ptr<QTextDocument> uzbek = uzbekCardDocument(
-        letters + u' ' +
-        Highlight::wrap(letters, letters, Highlight::kSearchDrawOpenTag,
-                        Highlight::kSearchDrawCloseTag));
-    std::unique_ptr<QTextDocument> marked = arabicCardDocument(
-        arabic + u' ' +
-            Highlight::wrapArabic(arabic, arabic, Highlight::kSearchDrawOpenTag,
-                                  Highlight::kSearchDrawCloseTag),
-        m.arabicSize, du::sp(18), colour);
+    std::unique_ptr<QTextDocument> uzbek =
+        uzbekCardDocument(letters + u' ' +
+                          Highlight::wrap(letters, letters, Highlight::kSearchDrawOpenTag,
+                                          Highlight::kSearchDrawCloseTag));
+    std::unique_ptr<QTextDocument> marked =
+        arabicCardDocument(arabic + u' ' +
+                               Highlight::wrapArabic(arabic, arabic, Highlight::kSearchDrawOpenTag,
+                                                     Highlight::kSearchDrawCloseTag),
+                           m.arabicSize, du::sp(18), colour);
     constexpr int kWidth = 1600;
     uzbek->setTextWidth(kWidth);
     marked->setTextWidth(kWidth);
@@ -334,8 +332,8 @@ void GlobalSearchPage::restyle() {
     _query->setFont(fonts::interfaceFont(du::sp(14)));
     _query->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: none; "
                                          "border-radius: %3px; padding: %4px %5px; }")
-                              .arg(kAccentOrange.name(),
-                                   _search->darkAtCreation() ? QStringLiteral("#111111")
+                              .arg(kAccentOrange.name(), _search->darkAtCreation()
+                                                             ? QStringLiteral("#111111")
                                                              : QStringLiteral("#F4F4F4"))
                               // Rounded ends: a radius of half the field's height.
                               .arg(du::hi(20))
@@ -511,9 +509,9 @@ GlobalSearchPage::CardTexts &GlobalSearchPage::cardTexts(int index, int width, b
     const double textWidth = m.textWidth(width);
     CardTexts card{std::move(key), nullptr, nullptr};
     if (!card.key.arabicNeedle.isEmpty()) {
-        card.arabic = arabicCardDocument(cardArabicHtml(index, Highlight::kSearchDrawOpenTag,
-                                                        Highlight::kSearchDrawCloseTag),
-                                         m.arabicSize, du::sp(18), th.text.titleMedium.color);
+        card.arabic = arabicCardDocument(
+            cardArabicHtml(index, Highlight::kSearchDrawOpenTag, Highlight::kSearchDrawCloseTag),
+            m.arabicSize, du::sp(18), th.text.titleMedium.color);
         keepShapedText(*card.arabic);
         card.arabic->setTextWidth(textWidth);
     }
@@ -582,10 +580,10 @@ void GlobalSearchPage::estimateHeights(int first, double width, std::span<double
             std::vector<double> &guesses = _guesses[size_t(c)];
             guesses.resize(std::size_t(_search->list(c).size()));
             for (std::size_t r = 0; r < guesses.size(); ++r) {
-                guesses[r] = estimateFor(
-                    _search->shownLength(c, int(r), Texts::uzbek),
-                    _showArabic ? _search->shownLength(c, int(r), Texts::arabic) : 0,
-                    uzbekPerUnit, arabicPerUnit);
+                guesses[r] =
+                    estimateFor(_search->shownLength(c, int(r), Texts::uzbek),
+                                _showArabic ? _search->shownLength(c, int(r), Texts::arabic) : 0,
+                                uzbekPerUnit, arabicPerUnit);
             }
         }
         _guessWidth = width;

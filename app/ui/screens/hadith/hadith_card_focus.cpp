@@ -92,7 +92,8 @@ void HadithCardFocus::paint(QPainter &painter, int card, const QRectF &box) cons
 }
 
 bool HadithCardFocus::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == _list && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (watched == _list &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         // The list gives up its focus while it is being destroyed, when only its QWidget part is
         // left: the cast then finds no scroll area and nothing is touched.
         if (auto *area = qobject_cast<QAbstractScrollArea *>(watched))

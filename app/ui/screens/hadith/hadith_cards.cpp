@@ -206,8 +206,7 @@ void HadithCards::setOnBookmarkTapped(std::function<void(int)> onTapped) {
     _onBookmarkTapped = std::move(onTapped);
 }
 
-void HadithCards::setCardDecoration(
-    std::function<void(QPainter &, int, const QRectF &)> decorate) {
+void HadithCards::setCardDecoration(std::function<void(QPainter &, int, const QRectF &)> decorate) {
     _decorate = std::move(decorate);
 }
 
@@ -316,7 +315,8 @@ bool HadithCards::cardStep(int card, const Settings &s) {
     if (!c.uzbek.document || c.uzbek.size != s.uzbek || c.uzbek.latin != s.latin) {
         if (!c.uzbek.document)
             c.uzbek.document = std::make_unique<ContentDocument>();
-        buildDocument(c.uzbek.document.get(), fonts::interfaceFont(SliderValue::bodyPixels(s.uzbek)),
+        buildDocument(c.uzbek.document.get(),
+                      fonts::interfaceFont(SliderValue::bodyPixels(s.uzbek)),
                       uzbekStyleSheet(s.uzbek), uzbekHtml(card));
         c.uzbek.size = s.uzbek;
         c.uzbek.latin = s.latin;
@@ -368,8 +368,8 @@ double HadithCards::measure(int item, double width) {
     while (cardStep(card, s)) {
     }
     Card &c = *_cards[size_t(card)];
-    const bool fresh = c.width != textWidth || c.arabicSize != ar || c.uzbekSize != uz ||
-                       c.latin != s.latin;
+    const bool fresh =
+        c.width != textWidth || c.arabicSize != ar || c.uzbekSize != uz || c.latin != s.latin;
     c.width = textWidth;
     c.arabicSize = ar;
     c.uzbekSize = uz;
@@ -445,8 +445,7 @@ void HadithCards::paint(QPainter &painter, int item, const QRectF &box, const QR
     }
     const bool bookmarked = _isBookmarked && _isBookmarked(c.hadith);
     const QRectF button = bookmarkButton(card, box.size()).translated(box.topLeft());
-    const QRectF icon(button.left(), button.center().y() - m.iconSide / 2, m.iconSide,
-                      m.iconSide);
+    const QRectF icon(button.left(), button.center().y() - m.iconSide / 2, m.iconSide, m.iconSide);
     painter.drawPixmap(icon.topLeft(), bookmarked ? _bookmarkedIcon : _bookmarkIcon);
     painter.setFont(labelFont());
     painter.setPen(bookmarked ? kAccentOrange : theme.text.headlineSmall.color);

@@ -3,10 +3,10 @@
 #include "core/bloc_registry.h"
 #include "ui/screens/hadith/hadith_cards.h"
 #include "utils/constants/theme/custom_theme.h"
+#include "utils/extensions/string_extensions.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
 #include "utils/settings/slider_value.h"
-#include "utils/extensions/string_extensions.h"
 
 HadithListArea::HadithListArea(QWidget *parent)
     : LazyItemList(parent), _cards(std::make_unique<HadithCards>()) {

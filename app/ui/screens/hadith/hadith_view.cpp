@@ -26,10 +26,10 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -37,7 +37,6 @@
 namespace {
 
 const QColor kBackOrange(0xFF, 0x87, 0x01);
-
 
 // The back arrow.
 class BackButton : public QAbstractButton {
@@ -72,11 +71,10 @@ QString prefaceOf(const KalvoraBaabModel &baab) {
 } // namespace
 
 HadithView::HadithView(KalvoraBaabModel baab, KitaabModel kitaab, QList<HadithModel> hadiths,
-                       std::optional<QString> highlightText, std::int64_t volumeId,
-                       QWidget *parent)
+                       std::optional<QString> highlightText, std::int64_t volumeId, QWidget *parent)
     : QWidget(parent), _baab(std::move(baab)), _kitaab(std::move(kitaab)),
-      _hadiths(std::move(hadiths)), _highlightText(std::move(highlightText)),
-      _volumeId(volumeId), _bookmarkKeys(BookmarkStore::loadKeys()) {
+      _hadiths(std::move(hadiths)), _highlightText(std::move(highlightText)), _volumeId(volumeId),
+      _bookmarkKeys(BookmarkStore::loadKeys()) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

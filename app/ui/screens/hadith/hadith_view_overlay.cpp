@@ -38,15 +38,14 @@ protected:
         QPainter painter(this);
         painter.setOpacity(isEnabled() ? 1.0 : 0.4);
         const int side = std::min(width(), height());
-        painter.drawPixmap((width() - side) / 2, (height() - side) / 2,
-                           SvgIcon::render(_asset, QSize(side, side), std::nullopt,
-                                           devicePixelRatioF()));
+        painter.drawPixmap(
+            (width() - side) / 2, (height() - side) / 2,
+            SvgIcon::render(_asset, QSize(side, side), std::nullopt, devicePixelRatioF()));
     }
 
 private:
     QString _asset;
 };
-
 
 } // namespace
 
@@ -61,8 +60,8 @@ HadithViewOverlay::HadithViewOverlay(QList<KalvoraBaabModel> baabs, KitaabModel 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const KalvoraBaabModel baab = _baabs.value(_currentIndex);
-    _view = new HadithView(baab, _kitaab, hadithsOf(baab), std::move(highlightText), volumeId,
-                           this);
+    _view =
+        new HadithView(baab, _kitaab, hadithsOf(baab), std::move(highlightText), volumeId, this);
     column->addWidget(_view, 1);
 
     auto *bar = new RoundedBox(RoundedBox::Fill::scaffoldBackground, 0, this);
@@ -146,6 +145,5 @@ void HadithViewOverlay::retranslate() {
     _title->setPalette(palette);
     const KalvoraBaabModel baab = _baabs.value(_currentIndex);
     _title->setText(t(_kitaab.uzTitlePlain.value_or(QString())) + QStringLiteral(". ") +
-                    baab.baabNumber.toString() + t(QStringLiteral("-bob")) +
-                    QStringLiteral("."));
+                    baab.baabNumber.toString() + t(QStringLiteral("-bob")) + QStringLiteral("."));
 }

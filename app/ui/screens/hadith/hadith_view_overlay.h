@@ -19,9 +19,9 @@ class QLabel;
 class HadithViewOverlay : public QWidget {
     Q_OBJECT
 public:
-    HadithViewOverlay(QList<KalvoraBaabModel> baabs, KitaabModel kitaab,
-                      QList<HadithModel> hadiths, std::optional<QString> highlightText,
-                      std::int64_t volumeId, int startIndex, QWidget *parent = nullptr);
+    HadithViewOverlay(QList<KalvoraBaabModel> baabs, KitaabModel kitaab, QList<HadithModel> hadiths,
+                      std::optional<QString> highlightText, std::int64_t volumeId, int startIndex,
+                      QWidget *parent = nullptr);
     ~HadithViewOverlay() override;
 
     int currentIndex() const { return _currentIndex; }

@@ -9,10 +9,10 @@
 #include "engine/plugin_registry.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
-#include "utils/settings/contact_settings.h"
 #include "utils/interface_text.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/scale/screen_util.h"
+#include "utils/settings/contact_settings.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -109,7 +109,8 @@ QList<AboutAppDialog::Shortcut> AboutAppDialog::shortcuts() {
         {QStringLiteral("Ctrl+← / Ctrl+→"), QStringLiteral("Oldingi / keyingi bob")},
         {QStringLiteral("PageUp / PageDown / Home / End"), QStringLiteral("Hadislarni varaqlash")},
         {QStringLiteral("Ctrl+C"), QStringLiteral("Tanlangan hadisdan nusxa olish")},
-        {QStringLiteral("Ctrl+D"), QStringLiteral("Tanlangan hadisni xatcho‘pga qo‘shish yoki olib tashlash")},
+        {QStringLiteral("Ctrl+D"),
+         QStringLiteral("Tanlangan hadisni xatcho‘pga qo‘shish yoki olib tashlash")},
         {QStringLiteral("Ctrl+Plus / Ctrl+Minus"),
          QStringLiteral("Matnni kattalashtirish / kichraytirish")},
     };
@@ -135,7 +136,8 @@ void AboutAppDialog::relayout() {
     };
     auto html = [](const QString &text) { return text.toHtmlEscaped().replace('\n', "<br>"); };
     const QString accent =
-        QStringLiteral("<span style=\"font-family: 'Poppins'; font-size: %1px; color: %2;\">%3</span>")
+        QStringLiteral(
+            "<span style=\"font-family: 'Poppins'; font-size: %1px; color: %2;\">%3</span>")
             .arg(qRound(du::sp(16)))
             .arg(kAccentOrange.name());
 
@@ -149,8 +151,8 @@ void AboutAppDialog::relayout() {
         t(QStringLiteral("Биз билан боғланиш")),
     };
     _rows[0].first->setAlignment(Qt::AlignCenter);
-    _rows[0].first->setText(QStringLiteral("<span style=\"%1\">%2</span>")
-                                .arg(styleOf(large), html(texts[0])));
+    _rows[0].first->setText(
+        QStringLiteral("<span style=\"%1\">%2</span>").arg(styleOf(large), html(texts[0])));
     for (int i = 1; i < 6; ++i)
         _rows[i].first->setText(
             QStringLiteral("<span style=\"%1\">%2</span>").arg(styleOf(small), html(texts[i])));
@@ -162,24 +164,27 @@ void AboutAppDialog::relayout() {
                     {"Телеграм: ", QLatin1Char('@') + ContactSettings::messengerHandle()}};
     for (int i = 0; i < 3; ++i)
         _rows[6 + i].first->setText(QStringLiteral("<span style=\"%1\">%2</span>%3")
-                                        .arg(styleOf(small), html(t(QString::fromUtf8(contacts[i].label))),
+                                        .arg(styleOf(small),
+                                             html(t(QString::fromUtf8(contacts[i].label))),
                                              accent.arg(contacts[i].value.toHtmlEscaped())));
 
     // The shortcuts: the keys in the accent colour (the same in both scripts), what they do
     // through t.
-    _rows[9].first->setText(QStringLiteral("<span style=\"%1\">%2</span>")
-                                .arg(styleOf(small), html(t(QStringLiteral("Tugmalar birikmalari")))));
+    _rows[9].first->setText(
+        QStringLiteral("<span style=\"%1\">%2</span>")
+            .arg(styleOf(small), html(t(QStringLiteral("Tugmalar birikmalari")))));
     // A narrow column of keys (the longest wraps) leaves the actions room for one line each,
     // so the whole dialog still fits the smallest window.
     QString list = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">");
     const QString cell = QStringLiteral("<span style=\"font-family: 'Poppins'; font-size: %1px; "
                                         "color: %2;\">%3</span>");
     for (const Shortcut &shortcut : shortcuts())
-        list += QStringLiteral("<tr><td width=\"30%\">%1</td><td>%2</td></tr>")
-                    .arg(cell.arg(qRound(du::sp(13))).arg(kAccentOrange.name(),
-                                                          shortcut.keys.toHtmlEscaped()),
-                         cell.arg(qRound(du::sp(13))).arg(small.color.name(),
-                                                          html(t(shortcut.action))));
+        list +=
+            QStringLiteral("<tr><td width=\"30%\">%1</td><td>%2</td></tr>")
+                .arg(
+                    cell.arg(qRound(du::sp(13)))
+                        .arg(kAccentOrange.name(), shortcut.keys.toHtmlEscaped()),
+                    cell.arg(qRound(du::sp(13))).arg(small.color.name(), html(t(shortcut.action))));
     list += QStringLiteral("</table>");
     _rows[10].first->setText(list);
 

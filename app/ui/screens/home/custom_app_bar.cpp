@@ -2,8 +2,9 @@
 
 #include "blocs/books/sign_out_cleanup.h"
 #include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
-#include "data/repositories/bookmark_store.h"
 #include "core/bloc_registry.h"
+#include "core/logging.h"
+#include "data/repositories/bookmark_store.h"
 #include "db/hive/hive_service.h"
 #include "ui/screens/auth/account_button/logged_in_button.h"
 #include "ui/screens/auth/account_button/login_button.h"
@@ -12,7 +13,6 @@
 #include "ui/widgets/language_switch.h"
 #include "ui/widgets/moon_to_sun_animation.h"
 #include "utils/constants/theme/custom_theme.h"
-#include "core/logging.h"
 #include "utils/scale/screen_util.h"
 #include "utils/settings/shared_pref.h"
 

@@ -107,8 +107,9 @@ MenuButtons::MenuButtons(std::function<void(int)> changePage, QWidget *parent)
                                     QString::fromUtf8(pages[i].label), 8, this);
         connect(entry, &MenuEntry::tapped, this, [this, i] { tap(i); });
         // A page entry tells whether its page is the one shown.
-        a11y::makeButton(entry, [entry] { Q_EMIT entry->tapped(); },
-                         {QAccessible::PageTab, [entry] { return std::optional(entry->highlighted()); }});
+        a11y::makeButton(
+            entry, [entry] { Q_EMIT entry->tapped(); },
+            {QAccessible::PageTab, [entry] { return std::optional(entry->highlighted()); }});
         column->addWidget(entry);
         _entries << entry;
     }

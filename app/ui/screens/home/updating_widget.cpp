@@ -18,8 +18,9 @@
 namespace {
 std::shared_ptr<UpdaterDatasource> siteDatasource() {
     std::shared_ptr<MainRepository> repository =
-        di().isRegistered<MainRepository>() ? di().get<MainRepository>()
-                                            : std::make_shared<MainRepository>(Singleton::instance());
+        di().isRegistered<MainRepository>()
+            ? di().get<MainRepository>()
+            : std::make_shared<MainRepository>(Singleton::instance());
     return std::make_shared<UpdaterDatasourceImpl>(std::move(repository));
 }
 
@@ -41,7 +42,8 @@ UpdatingWidget::UpdatingWidget(std::shared_ptr<UpdaterDatasource> datasource, QW
     setObjectName(QStringLiteral("updatingWidget"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    _button = new AppButton(QString(), [] { openPage(downloadPage()); }, this);
+    _button = new AppButton(
+        QString(), [] { openPage(downloadPage()); }, this);
     _button->setObjectName(QStringLiteral("updateButton"));
     column->addWidget(_button);
     connect(_bloc, &BlocBase::stateChanged, this, &UpdatingWidget::_render);

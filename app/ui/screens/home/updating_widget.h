@@ -16,7 +16,8 @@ class UpdatingWidget : public QWidget {
 public:
     // With the version document of the publisher's site.
     explicit UpdatingWidget(QWidget *parent = nullptr);
-    explicit UpdatingWidget(std::shared_ptr<UpdaterDatasource> datasource, QWidget *parent = nullptr);
+    explicit UpdatingWidget(std::shared_ptr<UpdaterDatasource> datasource,
+                            QWidget *parent = nullptr);
     ~UpdatingWidget() override;
 
     UpdaterBloc *bloc() const { return _bloc; }

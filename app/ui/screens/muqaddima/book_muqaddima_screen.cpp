@@ -66,10 +66,9 @@ void BookMuqaddimaScreen::render() {
     bar->setContentsMargins(du::wi(16), du::hi(12), du::wi(0), du::hi(12));
     bar->setSpacing(du::wi(16));
     const int iconSize = du::ri(24);
-    _backButton->setIcon(QIcon(SvgIcon::render(QStringLiteral("assets/svg/arrow-left.svg"),
-                                               QSize(iconSize, iconSize),
-                                               theme.text.headlineMedium.color,
-                                               devicePixelRatioF())));
+    _backButton->setIcon(QIcon(
+        SvgIcon::render(QStringLiteral("assets/svg/arrow-left.svg"), QSize(iconSize, iconSize),
+                        theme.text.headlineMedium.color, devicePixelRatioF())));
     _backButton->setIconSize(QSize(iconSize, iconSize));
     _backButton->setFixedSize(du::ri(40), du::ri(40));
     _backButton->setStyleSheet(

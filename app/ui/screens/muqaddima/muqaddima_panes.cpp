@@ -96,8 +96,8 @@ void MuqaddimaPanes::setTitles(const QStringList &titles, int selected, const Ti
     }
 }
 
-void MuqaddimaPanes::setText(const QString &html, const QString &styleSheet,
-                             const QFont &baseFont, const QColor &baseColor) {
+void MuqaddimaPanes::setText(const QString &html, const QString &styleSheet, const QFont &baseFont,
+                             const QColor &baseColor) {
     QTextDocument *document = _text->document();
     document->setDocumentMargin(0);
     document->setDefaultFont(baseFont);

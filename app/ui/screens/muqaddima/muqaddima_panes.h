@@ -26,7 +26,7 @@ public:
         QColor selectedColor;
         QFont font;
         QColor color;
-        int maxLines = 0; // 0: as many as the title needs
+        int maxLines = 0;  // 0: as many as the title needs
         bool html = false; // the titles are book HTML, drawn with their markup
     };
 

@@ -30,9 +30,8 @@ ShowMuqaddimaWidget::ShowMuqaddimaWidget(QWidget *parent)
     // Holds the header at the top when there are no panes.
     column->addStretch(0);
 
-    connect(_taqrizButton, &QPushButton::clicked, this, [] {
-        BlocRegistry::current()->get<MuqaddimaTaqrizBloc>()->add(ShowTaqrizEvent{});
-    });
+    connect(_taqrizButton, &QPushButton::clicked, this,
+            [] { BlocRegistry::current()->get<MuqaddimaTaqrizBloc>()->add(ShowTaqrizEvent{}); });
     start(_bloc);
 }
 

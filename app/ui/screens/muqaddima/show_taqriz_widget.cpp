@@ -33,9 +33,8 @@ ShowTaqrizWidget::ShowTaqrizWidget(QWidget *parent)
     // Holds the button and heading at the top when there are no panes.
     column->addStretch(0);
 
-    connect(_backButton, &QPushButton::clicked, this, [] {
-        BlocRegistry::current()->get<MuqaddimaTaqrizBloc>()->add(ShowMuqaddimaEvent{});
-    });
+    connect(_backButton, &QPushButton::clicked, this,
+            [] { BlocRegistry::current()->get<MuqaddimaTaqrizBloc>()->add(ShowMuqaddimaEvent{}); });
     start(_bloc);
 }
 
@@ -54,9 +53,9 @@ void ShowTaqrizWidget::render() {
 
     layOutPanel(du::hi(16));
     const int iconSize = du::ri(24);
-    _backButton->setIcon(QIcon(SvgIcon::render(QStringLiteral("assets/svg/arrow-left.svg"),
-                                               QSize(iconSize, iconSize), kAccentOrange,
-                                               devicePixelRatioF())));
+    _backButton->setIcon(
+        QIcon(SvgIcon::render(QStringLiteral("assets/svg/arrow-left.svg"),
+                              QSize(iconSize, iconSize), kAccentOrange, devicePixelRatioF())));
     _backButton->setIconSize(QSize(iconSize, iconSize));
     _backButton->setText(t(QStringLiteral("Ortga qaytish")));
     _backButton->setFont(poppins(14, 500));
@@ -86,8 +85,8 @@ void ShowTaqrizWidget::render() {
         QStringLiteral(" .taqriz-title { font-size: %1px; font-weight: 500; color: %2; }")
             .arg(qMax(1, qRound(du::sp(20))))
             .arg(cssColor(byTheme(0.9, kNearBlack)));
-    const QString html = QStringLiteral("<div class=\"taqriz-title\">%1</div><div>%2</div>")
-                             .arg(t(selected.uzTitle.value_or(QString())),
-                                  t(selected.content.value_or(QString())));
+    const QString html =
+        QStringLiteral("<div class=\"taqriz-title\">%1</div><div>%2</div>")
+            .arg(t(selected.uzTitle.value_or(QString())), t(selected.content.value_or(QString())));
     showEntries(titles, look, html, titleRule);
 }

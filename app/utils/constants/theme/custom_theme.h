@@ -34,4 +34,6 @@ private:
 };
 
 // The one theme manager.
-inline CustomTheme &myTheme() { return CustomTheme::instance(); }
+inline CustomTheme &myTheme() {
+    return CustomTheme::instance();
+}

@@ -20,8 +20,8 @@ struct TextStyle {
 };
 
 struct AppTextTheme {
-    TextStyle displayLarge, displaySmall, headlineLarge, headlineMedium, headlineSmall,
-        titleMedium, labelMedium;
+    TextStyle displayLarge, displaySmall, headlineLarge, headlineMedium, headlineSmall, titleMedium,
+        labelMedium;
 };
 
 enum class Brightness { light, dark };

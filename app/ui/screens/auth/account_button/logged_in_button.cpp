@@ -4,6 +4,7 @@
 
 #include "blocs/download/download_bloc.h"
 #include "core/bloc_registry.h"
+#include "core/logging.h"
 #include "data/repositories/main_repository.h"
 #include "data/repositories/singleton.h"
 #include "ui/screens/auth/account_menu_entry.h"
@@ -14,7 +15,6 @@
 #include "ui/widgets/dialog_route.h"
 #include "ui/widgets/svg_icon.h"
 #include "utils/constants/theme/custom_theme.h"
-#include "core/logging.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/navigation/navigator.h"
 #include "utils/scale/screen_util.h"

@@ -1,11 +1,11 @@
 #include "ui/screens/auth/delete_profile/delete_profile_widget.h"
 
+#include "core/logging.h"
 #include "ui/screens/auth/account_messages.h"
 #include "ui/screens/auth/delete_profile/delete_profile_bloc.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/snack_bar.h"
 #include "utils/interface_text.h"
-#include "core/logging.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/settings/shared_pref.h"
 

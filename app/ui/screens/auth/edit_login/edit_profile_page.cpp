@@ -1,5 +1,6 @@
 #include "ui/screens/auth/edit_login/edit_profile_page.h"
 
+#include "core/logging.h"
 #include "ui/screens/auth/account_messages.h"
 #include "ui/screens/auth/edit_login/edit_login_bloc.h"
 #include "ui/widgets/app_button.h"
@@ -11,7 +12,6 @@
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/extensions/validators.h"
 #include "utils/interface_text.h"
-#include "core/logging.h"
 #include "utils/navigation/my_navigator.h"
 #include "utils/settings/shared_pref.h"
 
