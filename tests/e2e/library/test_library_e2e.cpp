@@ -4,6 +4,7 @@
 #include "../../unit/library/library_test_support.h"
 #include "support/child_process.h"
 #include "support/real_window.h"
+#include "support/stub_sign_in.h"
 #include "support/test_env.h"
 
 #include "app_root.h"
@@ -72,12 +73,7 @@ private Q_SLOTS:
             std::make_unique<StubProcess>(QStringList{"--test-mode", "--volumes", _volumes.path()});
         QVERIFY(_stub->started());
         pointAt(_stub->siteUrl());
-        HttpClient client;
-        RequestOptions form;
-        form.contentType = DioOptions::kFormContentType;
-        dusar::waitFor(client.post(_stub->apiUrl() + "v2/auth",
-                                   {{"username", "demo@kalvora.example"}, {"password", "demo1234"}},
-                                   form));
+        QCOMPARE(signInDemoAt(_stub->apiUrl()), QStringLiteral("test-token-1"));
         // The token in the secret store, as a sign-in leaves it.
         dusar::waitFor(
             SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), "test-token-1"));

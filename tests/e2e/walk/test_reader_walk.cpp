@@ -7,6 +7,7 @@
 #include "../../unit/library/library_test_support.h"
 #include "support/child_process.h"
 #include "support/real_window.h"
+#include "support/stub_sign_in.h"
 #include "support/test_env.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
@@ -271,12 +272,7 @@ private Q_SLOTS:
             std::make_unique<StubProcess>(QStringList{"--test-mode", "--volumes", _volumes.path()});
         QVERIFY(_stub->started());
         pointAt(_stub->siteUrl());
-        HttpClient client;
-        RequestOptions form;
-        form.contentType = DioOptions::kFormContentType;
-        dusar::waitFor(client.post(_stub->apiUrl() + "v2/auth",
-                                   {{"username", "demo@kalvora.example"}, {"password", "demo1234"}},
-                                   form));
+        QCOMPARE(signInDemoAt(_stub->apiUrl()), QStringLiteral("test-token-1"));
         // The signed-in reader, as a sign-in leaves it.
         dusar::waitFor(
             SharedPref::save(QString::fromLatin1(SharedPref::kTokenKey), "test-token-1"));

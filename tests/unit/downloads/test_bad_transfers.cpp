@@ -3,6 +3,7 @@
 // token is in the real secret store (run inside scripts/session).
 #include "../network/stub_process.h"
 #include "download_test_support.h"
+#include "support/stub_sign_in.h"
 #include "support/test_env.h"
 
 #include "blocs/download/download_bloc.h"
@@ -54,21 +55,7 @@ private:
         qputenv("DUSAR_API_BASE_URL", stub->apiUrl().toUtf8());
         DioOptions::reconfigure();
         DioOptionsV1::reconfigure();
-        HttpClient client;
-        RequestOptions form;
-        form.contentType = DioOptions::kFormContentType;
-        HttpResponse reply;
-        try {
-            reply = dusar::waitFor(
-                client.post(stub->apiUrl() + QStringLiteral("v2/auth"),
-                            {{QStringLiteral("username"), QStringLiteral("demo@kalvora.example")},
-                             {QStringLiteral("password"), QStringLiteral("demo1234")}},
-                            form));
-        } catch (const std::exception &error) {
-            QFAIL(error.what());
-        }
-        QCOMPARE(reply.data.toObject().value("payload").toObject().value("token").toString(),
-                 QStringLiteral("test-token-1"));
+        QCOMPARE(signInDemoAt(stub->apiUrl()), QStringLiteral("test-token-1"));
     }
 
 private Q_SLOTS:

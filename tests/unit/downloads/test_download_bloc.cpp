@@ -2,6 +2,7 @@
 // token in the real secret store (run inside scripts/session).
 #include "../network/stub_process.h"
 #include "download_test_support.h"
+#include "support/stub_sign_in.h"
 #include "support/test_env.h"
 
 #include "blocs/download/download_bloc.h"
@@ -108,23 +109,7 @@ private:
         qputenv("DUSAR_API_BASE_URL", _stub->apiUrl().toUtf8());
         DioOptions::reconfigure();
         DioOptionsV1::reconfigure();
-        HttpClient client;
-        RequestOptions form;
-        form.contentType = DioOptions::kFormContentType;
-        // A failure must reach the test as a failure, never abort it: the stand-in would outlive
-        // it.
-        HttpResponse reply;
-        try {
-            reply = dusar::waitFor(
-                client.post(_stub->apiUrl() + QStringLiteral("v2/auth"),
-                            {{QStringLiteral("username"), QStringLiteral("demo@kalvora.example")},
-                             {QStringLiteral("password"), QStringLiteral("demo1234")}},
-                            form));
-        } catch (const std::exception &error) {
-            QFAIL(error.what());
-        }
-        QCOMPARE(reply.data.toObject().value("payload").toObject().value("token").toString(),
-                 QStringLiteral("test-token-1"));
+        QCOMPARE(signInDemoAt(_stub->apiUrl()), QStringLiteral("test-token-1"));
     }
 
     // Holds the stand-in's volume bodies until the returned guard goes or release() is called.

@@ -4,6 +4,7 @@
 #include "scripted_server.h"
 #include "stub_process.h"
 #include "support/child_process.h"
+#include "support/stub_sign_in.h"
 #include "support/test_env.h"
 
 #include "blocs/download/download_bloc.h"
@@ -145,20 +146,7 @@ private:
     // Signs the demo account in at the stand-in, past the repositories; in test mode its first
     // token is "test-token-1".
     void signInAtTheStub() {
-        HttpClient client;
-        RequestOptions form;
-        form.contentType = DioOptions::kFormContentType;
-        HttpResponse reply;
-        try {
-            reply = dusar::waitFor(
-                client.post(_stub->apiUrl() + QStringLiteral("v2/auth"),
-                            {{QStringLiteral("username"), QStringLiteral("demo@kalvora.example")},
-                             {QStringLiteral("password"), QStringLiteral("demo1234")}},
-                            form));
-        } catch (const std::exception &error) {
-            QFAIL(error.what());
-        }
-        _token = reply.data.toObject().value("payload").toObject().value("token").toString();
+        _token = signInDemoAt(_stub->apiUrl());
         QCOMPARE(_token, QStringLiteral("test-token-1"));
     }
 
