@@ -1,7 +1,6 @@
 // dusarkalvora-cli: the reader's core without a window.
 #include "cli_command.h"
 
-#include "core/shutdown.h"
 #include "data/repositories/bookmark_store.h"
 #include "utils/settings/preferences_store.h"
 
@@ -34,9 +33,5 @@ int main(int argc, char **argv) {
             err << "  " << command->words.join(' ') << ' ' << command->usage << '\n';
         return 2;
     }
-    const int code = best->run(arguments.mid(best->words.size()));
-    // The tool ends as the program does: work still in flight (a reply, a secret-store read) is
-    // told to end and finishes before the process goes, so nothing is left half-done at exit.
-    Shutdown::end();
-    return code;
+    return best->run(arguments.mid(best->words.size()));
 }
