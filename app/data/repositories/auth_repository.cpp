@@ -25,7 +25,10 @@ QCoro::Task<HttpResponse> send(QByteArray method, QString path, std::optional<Fo
         options.reply = ReplyKind::Account;
         if (method == "DELETE")
             co_return co_await DioOptions::client().deleteResource(path, std::move(body), options);
-        co_return co_await DioOptions::client().post(path, body.value_or(FormBody{}), options);
+        // Named, not a temporary of the awaited call: GCC 12 does not destroy such a temporary
+        // when the awaited call throws (a refused request), and the form's texts leaked.
+        FormBody form = body.value_or(FormBody{});
+        co_return co_await DioOptions::client().post(path, std::move(form), options);
     } catch (const HttpClientError &error) {
         throw MessageException(DioExceptions::shownMessage(error));
     }
