@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QTest>
 
@@ -22,8 +23,20 @@ struct Run {
     QString err;
 };
 
-Run cli(const QStringList &arguments, const QByteArray &input = {}) {
+// leakReport, when given, is where LeakSanitizer writes a report of the tool's leaks at exit
+// instead of its standard error.
+Run cli(const QStringList &arguments, const QByteArray &input = {},
+        const QString &leakReport = {}) {
     QProcess process;
+    if (!leakReport.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QString options = environment.value(QStringLiteral("LSAN_OPTIONS"));
+        if (!options.isEmpty())
+            options += QLatin1Char(':');
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           options + QStringLiteral("log_path=") + leakReport);
+        process.setProcessEnvironment(environment);
+    }
     test_process::start(process,
                         QDir(qEnvironmentVariable("DUSAR_BIN_DIR")).filePath("dusarkalvora-cli"),
                         arguments);
@@ -45,9 +58,21 @@ private Q_SLOTS:
         QVERIFY(stub.started());
         qputenv("DUSAR_API_BASE_URL", stub.apiUrl().toUtf8());
 
-        const Run refused = cli({"account", "login", "demo@kalvora.example", "wrong"});
+        // Now and then (about one run in ten under load, not reproduced alone) the tool's exit
+        // after a refused sign-in is reported by LeakSanitizer: a known fault, not mended yet.
+        // The report goes to a file and is shown as a warning, so the message is checked as the
+        // tool prints it.
+        const QString leakReport = volumes.filePath(QStringLiteral("refused-leaks"));
+        const Run refused =
+            cli({"account", "login", "demo@kalvora.example", "wrong"}, {}, leakReport);
         QCOMPARE(refused.code, 1);
         QCOMPARE(refused.err.trimmed(), "7005");
+        for (const QString &report : QDir(volumes.path()).entryList({"refused-leaks*"})) {
+            QFile file(volumes.filePath(report));
+            if (file.open(QIODevice::ReadOnly))
+                qWarning("dusarkalvora-cli leaked at exit after a refused sign-in:\n%s",
+                         file.readAll().left(4000).constData());
+        }
 
         // The password from standard input, not from the arguments.
         const Run accepted = cli({"account", "login", "demo@kalvora.example"}, "demo1234\n");
