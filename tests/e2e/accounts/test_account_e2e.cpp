@@ -8,6 +8,7 @@
 #include "support/child_process.h"
 #include "support/real_window.h"
 #include "support/test_env.h"
+#include "support/x_input.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
 #include "core/wait_for.h"
@@ -50,26 +51,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace x_input;
+
 namespace {
 constexpr int kWait = 60000;
 constexpr const char *kLogin = "nodira@kalvora.example";
 constexpr const char *kPassword = "kalvora1";
-
-bool xdotool(const QStringList &arguments) {
-    QProcess process;
-    test_process::start(process, "xdotool", arguments);
-    return process.waitForFinished(20000) && process.exitCode() == 0;
-}
-
-// A real click at the centre of rect (widget coordinates), through the X server.
-bool clickAt(QWidget *widget, QPoint local) {
-    const QPoint global = widget->mapToGlobal(local);
-    return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()),
-                    "click", "1"});
-}
-bool clickCentre(QWidget *widget) {
-    return clickAt(widget, widget->rect().center());
-}
 
 // Clicks into target and types text on the X keyboard.
 bool typeInto(QWidget *target, const QString &text) {

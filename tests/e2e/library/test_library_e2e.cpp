@@ -6,6 +6,7 @@
 #include "support/real_window.h"
 #include "support/stub_sign_in.h"
 #include "support/test_env.h"
+#include "support/x_input.h"
 
 #include "app_root.h"
 #include "blocs/books_and_chapters/volume_reading_state.h"
@@ -36,22 +37,10 @@
 
 using namespace library_test;
 
+using namespace x_input;
+
 namespace {
 constexpr int kWait = 60000;
-
-// A real click at a point of widget, through the X server.
-bool clickAt(QWidget *widget, QPoint local) {
-    const QPoint global = widget->mapToGlobal(local);
-    QProcess xdotool;
-    test_process::start(xdotool, "xdotool",
-                        {"mousemove", "--sync", QString::number(global.x()),
-                         QString::number(global.y()), "click", "1"});
-    return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
-}
-
-bool clickCentre(QWidget *widget) {
-    return clickAt(widget, widget->rect().center());
-}
 } // namespace
 
 class TestLibraryE2e : public QObject {

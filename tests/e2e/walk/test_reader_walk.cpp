@@ -9,6 +9,7 @@
 #include "support/real_window.h"
 #include "support/stub_sign_in.h"
 #include "support/test_env.h"
+#include "support/x_input.h"
 
 #include "blocs/books_and_chapters/volume_reading_state.h"
 #include "blocs/lang_cubit/language_cubit.h"
@@ -58,27 +59,10 @@
 
 using namespace library_test;
 
+using namespace x_input;
+
 namespace {
 constexpr int kWait = 60000;
-
-bool xdotool(const QStringList &arguments) {
-    QProcess process;
-    test_process::start(process, "xdotool", arguments);
-    return process.waitForFinished(20000) && process.exitCode() == 0;
-}
-
-// A real click at a point of widget, through the X server.
-bool clickAt(QWidget *widget, QPoint local) {
-    const QPoint global = widget->mapToGlobal(local);
-    return xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()),
-                    "click", "1"});
-}
-bool clickCentre(QWidget *widget) {
-    return clickAt(widget, widget->rect().center());
-}
-bool pressKey(const QString &key) {
-    return xdotool({"key", key});
-}
 
 void screenshot(QWidget *window, const QString &name) {
     const QString dir = qEnvironmentVariable("DUSAR_SCREENSHOT_DIR");
