@@ -99,7 +99,8 @@ QImage render(const Content &content, bool latin, bool dark) {
     const double height = 2 * kMargin + cardHeight + kGap + edition->size().height();
 
     QImage image(kWidth, int(std::ceil(height)), QImage::Format_ARGB32_Premultiplied);
-    image.fill(theme.background.isValid() ? theme.background : theme.surface);
+    // As the reading screens show a card: on the surface colour, in the page's.
+    image.fill(theme.surface);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -107,8 +107,8 @@ void TestHadithPicture::picture() {
     QCOMPARE(image.width(), HadithPicture::kWidth);
     QVERIFY(image.height() > 300);
     const AppTheme &theme = dark ? darkTheme() : themeData();
-    // The margin shows the look's background, the card its box colour.
-    QCOMPARE(QColor(image.pixel(4, 4)), theme.background);
+    // The margin shows the look's surface, the card its box colour.
+    QCOMPARE(QColor(image.pixel(4, 4)), theme.surface);
     QCOMPARE(QColor(image.pixel(HadithPicture::kWidth / 2, 60)), theme.scaffoldBackground);
 
     // Each text takes its rows: without it the picture is shorter and has fewer inked rows.
@@ -184,7 +184,7 @@ void TestHadithPicture::menuCopiesThePicture() {
     const QImage copied = QApplication::clipboard()->image();
     QCOMPARE(copied.width(), HadithPicture::kWidth);
     QCOMPARE(copied.convertToFormat(QImage::Format_ARGB32_Premultiplied), v->picture(1));
-    QCOMPARE(QColor(copied.pixel(4, 4)), darkTheme().background);
+    QCOMPARE(QColor(copied.pixel(4, 4)), darkTheme().surface);
 
     _fixture->setScript(Transliteration::cyrillic);
     std::unique_ptr<QMenu> cyrillic(v->keys()->cardMenu(0, nullptr));
