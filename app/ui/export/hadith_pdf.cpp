@@ -234,7 +234,12 @@ struct PdfExport::Impl {
         const QString arabic =
             StringExtensions::arabicCardText(BoundedHtml::shown(entry.arabicHtml));
         if (!QStringView(arabic).trimmed().isEmpty()) {
-            QTextDocument *document = newDocument(fonts::arabicFont(pt(16)));
+            // The Arabic face has no '-' or ':': the interface face draws them, so that only the
+            // program's own fonts go into the file.
+            QFont font = fonts::arabicFont(pt(16));
+            font.setFamilies(
+                {QLatin1String(fonts::arabicFamily), QLatin1String(fonts::interfaceFamily)});
+            QTextDocument *document = newDocument(font);
             // The digits in the Arabic face too: the interface face has no Arabic-Indic digits.
             document->setDefaultStyleSheet(
                 QStringLiteral(".numbers { font-size: %1px; font-weight: 600; }").arg(pt(12)));

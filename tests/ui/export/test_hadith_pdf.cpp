@@ -143,8 +143,14 @@ void TestHadithPdf::baab() {
         QVERIFY2(std::any_of(fonts.begin(), fonts.end(),
                              [&](const auto &font) { return font.first.contains(family); }),
                  qPrintable(family));
-    for (const auto &[name, embedded] : fonts)
+    // Only the program's own fonts, each embedded.
+    for (const auto &[name, embedded] : fonts) {
         QVERIFY2(embedded, qPrintable(name));
+        QVERIFY2(name.contains(QStringLiteral("Poppins")) ||
+                     name.contains(QStringLiteral("Montserrat")) ||
+                     name.contains(QStringLiteral("AmiriQuran")),
+                 qPrintable(name));
+    }
     if (latin == false)
         QVERIFY(std::any_of(fonts.begin(), fonts.end(), [](const auto &font) {
             return font.first.contains(QStringLiteral("Montserrat"));
