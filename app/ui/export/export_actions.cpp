@@ -91,6 +91,7 @@ PdfExport *exportPdf(QWidget *parent, HadithPdf::Document document, const QStrin
         progress->setObjectName(QStringLiteral("pdfProgress"));
         progress->setWindowTitle(QStringLiteral("PDF"));
         progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumWidth(du::wi(360));
         auto *column = new QVBoxLayout(progress);
         auto *label = new QLabel(t(QStringLiteral("PDF tayyorlanmoqda…")), progress);
         label->setFont(fonts::interfaceFont(du::sp(15)));

@@ -180,6 +180,7 @@ void TestHadithPicture::menuCopiesThePicture() {
     QAction *copy = menu->findChild<QAction *>(QStringLiteral("copyPicture"));
     QVERIFY(copy);
     QCOMPARE(copy->text(), QStringLiteral("Rasmni nusxalash"));
+    UiFixture::screenshot(menu.get(), QStringLiteral("hadith_card_menu_dark_latin"));
     copy->trigger();
     const QImage copied = QApplication::clipboard()->image();
     QCOMPARE(copied.width(), HadithPicture::kWidth);
@@ -192,6 +193,7 @@ void TestHadithPicture::menuCopiesThePicture() {
              QStringLiteral("Расмни нусхалаш"));
     QCOMPARE(cyrillic->findChild<QAction *>(QStringLiteral("savePicture"))->text(),
              QStringLiteral("Расм сифатида сақлаш"));
+    UiFixture::screenshot(cyrillic.get(), QStringLiteral("hadith_card_menu_dark_cyrillic"));
 }
 
 void TestHadithPicture::menuSavesThePicture() {
