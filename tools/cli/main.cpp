@@ -5,12 +5,31 @@
 #include "utils/settings/preferences_store.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The commands that lay out text (fonts) run in a GUI application, on the offscreen platform
+// unless another is asked for: they draw into files, never on a screen.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv) {
+    if (argc > 1 && std::strcmp(argv[1], "pdf") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setOrganizationName(QStringLiteral("VorunNashr"));
     QCoreApplication::setApplicationName(QStringLiteral("dusarkalvora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DUSAR_PRODUCT_VERSION));

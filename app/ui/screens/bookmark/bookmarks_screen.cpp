@@ -6,6 +6,7 @@
 #include "utils/extensions/string_extensions.h"
 
 #include "data/repositories/bookmark_store.h"
+#include "ui/export/export_actions.h"
 #include "ui/screens/books_and_chapters/book_selection.h"
 #include "ui/widgets/app_fonts.h"
 #include "ui/widgets/content_document.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
@@ -97,8 +99,14 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
     pageLayout->addWidget(_box);
     _boxLayout = new QVBoxLayout(_box);
     _boxLayout->setSpacing(0);
+    auto *titleRow = new QHBoxLayout;
     _title = new QLabel(_box);
-    _boxLayout->addWidget(_title);
+    titleRow->addWidget(_title);
+    titleRow->addStretch(1);
+    _pdfButton = new PdfButton(_box);
+    connect(_pdfButton, &QAbstractButton::clicked, this, [this] { exportPdf(); });
+    titleRow->addWidget(_pdfButton);
+    _boxLayout->addLayout(titleRow);
     _boxLayout->addSpacing(0);
     _selection = new BookSelection(
         [this](std::int64_t volumeId) {
@@ -159,6 +167,17 @@ void BookmarksScreen::remove(int position) {
     rebuild();
     // Only what the page could read goes back, in order.
     BookmarkStore::writeAll(_all);
+}
+
+HadithPdf::Document BookmarksScreen::pdfDocument() const {
+    return HadithPdf::bookmarksDocument(_volumeId, _all, ExportActions::latinScript(), _notes);
+}
+
+QFileDialog *BookmarksScreen::exportPdf() {
+    return ExportActions::askToExportPdf(
+        this, [this] { return pdfDocument(); },
+        ExportActions::fileName(QStringLiteral("xatchop-%1").arg(_volumeId),
+                                QStringLiteral("pdf")));
 }
 
 QString BookmarksScreen::arabicHtml(const QString &arContent) {

@@ -2,6 +2,7 @@
 
 #include "data/models/bookmark_model.h"
 #include "data/models/collections.h"
+#include "ui/export/hadith_pdf.h"
 #include "ui/widgets/lazy_item_list.h"
 
 #include <QList>
@@ -13,6 +14,8 @@
 #include <vector>
 
 class BookSelection;
+class PdfButton;
+class QFileDialog;
 class LottieView;
 class QLabel;
 class QStackedLayout;
@@ -47,6 +50,14 @@ public:
 
     // Removes the bookmark at position of bookmarks() and writes the remaining list.
     void remove(int position);
+
+    // Where the PDF of the bookmarks finds the reader's notes (none by default).
+    void setNotesProvider(HadithPdf::NotesProvider notes) { _notes = std::move(notes); }
+    // The selected collection's bookmarks as a PDF document, with their notes, in the interface
+    // script; saved where the reader chooses (the page's "PDF").
+    HadithPdf::Document pdfDocument() const;
+    QFileDialog *exportPdf();
+    PdfButton *pdfButton() const { return _pdfButton; }
 
     LottieView *animation() const { return _animation; }
     BookSelection *bookSelection() const { return _selection; }
@@ -106,6 +117,8 @@ private:
     RoundedBox *_box;
     QVBoxLayout *_boxLayout;
     QLabel *_title;
+    PdfButton *_pdfButton;
+    HadithPdf::NotesProvider _notes;
     BookSelection *_selection;
     QLabel *_empty;
     RoundedBox *_listBox;

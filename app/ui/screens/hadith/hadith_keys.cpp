@@ -51,6 +51,18 @@ QMenu *HadithViewKeys::cardMenu(int card, QWidget *parent) {
         if (view)
             view->copyCard(card);
     });
+    QAction *save = menu->addAction(t(QStringLiteral("Rasm sifatida saqlash")));
+    save->setObjectName(QStringLiteral("savePicture"));
+    connect(save, &QAction::triggered, menu, [view, card] {
+        if (view)
+            view->savePicture(card);
+    });
+    QAction *copyPicture = menu->addAction(t(QStringLiteral("Rasmni nusxalash")));
+    copyPicture->setObjectName(QStringLiteral("copyPicture"));
+    connect(copyPicture, &QAction::triggered, menu, [view, card] {
+        if (view)
+            view->copyPicture(card);
+    });
     return menu;
 }
 

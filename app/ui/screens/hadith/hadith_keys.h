@@ -22,7 +22,8 @@ public:
     HadithViewKeys(HadithView *view, HadithCardFocus *focus);
 
     void setBaabSteps(std::function<void()> previous, std::function<void()> next);
-    // The context menu of a card: "Nusxa olish". Owned by the caller.
+    // The context menu of a card: "Nusxa olish", "Rasm sifatida saqlash", "Rasmni nusxalash".
+    // Owned by the caller.
     QMenu *cardMenu(int card, QWidget *parent);
     // Whether the key was one of the reading keys (and was acted on).
     bool handleKey(const QKeyEvent *event);

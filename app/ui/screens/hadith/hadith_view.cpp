@@ -7,6 +7,8 @@
 #include "core/bloc_registry.h"
 #include "data/models/bookmark_model.h"
 #include "data/repositories/bookmark_store.h"
+#include "ui/export/export_actions.h"
+#include "ui/export/hadith_picture.h"
 #include "ui/screens/hadith/hadith_card_focus.h"
 #include "ui/screens/hadith/hadith_keys.h"
 #include "ui/screens/hadith/hadith_list_area.h"
@@ -59,6 +61,10 @@ protected:
     }
 };
 
+bool latinScript() {
+    return ExportActions::latinScript();
+}
+
 QString prefaceOf(const KalvoraBaabModel &baab) {
     if (QStringView(baab.content).trimmed().isEmpty())
         return {};
@@ -92,6 +98,10 @@ HadithView::HadithView(KalvoraBaabModel baab, KitaabModel kitaab, QList<HadithMo
     _backTitle->setTextFormat(Qt::PlainText);
     row->addWidget(_backTitle);
     row->addStretch(1);
+    _pdfButton = new PdfButton(bar);
+    connect(_pdfButton, &QAbstractButton::clicked, this, [this] { exportPdf(); });
+    row->addWidget(_pdfButton);
+    row->addSpacing(0); // 16 w
     _sizeButton = new SliderPopupMenuButton(bar);
     row->addWidget(_sizeButton);
     row->addSpacing(0); // 16 w
@@ -110,7 +120,8 @@ HadithView::HadithView(KalvoraBaabModel baab, KitaabModel kitaab, QList<HadithMo
         row->setContentsMargins(du::wi(24), 0, 0, 0);
         row->itemAt(1)->spacerItem()->changeSize(du::wi(8), 0);
         row->itemAt(5)->spacerItem()->changeSize(du::wi(16), 0);
-        row->itemAt(7)->spacerItem()->changeSize(du::wi(24), 0);
+        row->itemAt(7)->spacerItem()->changeSize(du::wi(16), 0);
+        row->itemAt(9)->spacerItem()->changeSize(du::wi(24), 0);
         row->invalidate();
         retranslate();
     };
@@ -151,9 +162,7 @@ void HadithView::setBaab(KalvoraBaabModel baab, QList<HadithModel> hadiths) {
 QString HadithView::copyText(int card) const {
     if (card < 0 || card >= _hadiths.size())
         return {};
-    BlocRegistry *registry = BlocRegistry::current();
-    const LanguageCubit *cubit = registry ? registry->get<LanguageCubit>() : nullptr;
-    const bool latin = !cubit || cubit->state() == Transliteration::latin;
+    const bool latin = latinScript();
     HadithCopyText::Source source;
     source.hadith = _hadiths.at(card);
     source.kitaab = _kitaab;
@@ -167,6 +176,50 @@ void HadithView::copyCard(int card) {
     const QString text = copyText(card);
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
+}
+
+QImage HadithView::picture(int card) const {
+    if (card < 0 || card >= _hadiths.size())
+        return {};
+    const bool latin = latinScript();
+    HadithCopyText::Source source;
+    source.hadith = _hadiths.at(card);
+    source.kitaab = _kitaab;
+    if (source.hadith.idBaab != 0)
+        source.baab = _baab;
+    source.volumeId = _volumeId;
+    return HadithPicture::render({source.hadith.arContent, source.hadith.uzContent,
+                                  HadithCopyText::reference(source, latin)},
+                                 latin, myTheme().isDark());
+}
+
+void HadithView::copyPicture(int card) {
+    ExportActions::copyPicture(picture(card));
+}
+
+QFileDialog *HadithView::savePicture(int card) {
+    const QImage image = picture(card);
+    if (image.isNull())
+        return nullptr;
+    const QString name = QStringLiteral("hadis-%1-%2")
+                             .arg(_volumeId)
+                             .arg(HadithCopyText::plainText(_hadiths.at(card).hadisNr));
+    return ExportActions::askToSavePicture(this, image,
+                                           ExportActions::fileName(name, QStringLiteral("png")));
+}
+
+HadithPdf::Document HadithView::pdfDocument() const {
+    return HadithPdf::baabDocument(_volumeId, _kitaab, _baab, _hadiths, latinScript());
+}
+
+QFileDialog *HadithView::exportPdf() {
+    const QString name = QStringLiteral("bob-%1-%2-%3")
+                             .arg(_volumeId)
+                             .arg(_kitaab.kitaabNumber)
+                             .arg(_baab.baabNumber.toString());
+    return ExportActions::askToExportPdf(
+        this, [this] { return pdfDocument(); },
+        ExportActions::fileName(name, QStringLiteral("pdf")));
 }
 
 bool HadithView::showHadith(std::int64_t hadithId, bool mark) {

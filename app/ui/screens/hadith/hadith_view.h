@@ -3,7 +3,9 @@
 #include "data/models/hadith_model.h"
 #include "data/models/kalvora_baab_model.h"
 #include "data/models/kitaab_model.h"
+#include "ui/export/hadith_pdf.h"
 
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -17,6 +19,8 @@ class QLabel;
 class HadithCardFocus;
 class HadithListArea;
 class HadithViewKeys;
+class PdfButton;
+class QFileDialog;
 class SliderPopupMenuButton;
 
 // The hadiths of one baab (or the direct hadiths of a kitaab) as a scrolling list of cards: the
@@ -51,6 +55,17 @@ public:
     QString copyText(int card) const;
     // Puts copyText(card) on the clipboard.
     void copyCard(int card);
+    // The card's hadith as a picture to share, in the current look and script (null for no such
+    // card); put on the clipboard, or saved where the reader chooses.
+    QImage picture(int card) const;
+    void copyPicture(int card);
+    QFileDialog *savePicture(int card);
+    // The shown baab's hadiths as a PDF document in the interface script; saved where the reader
+    // chooses (the top bar's "PDF").
+    HadithPdf::Document pdfDocument() const;
+    QFileDialog *exportPdf();
+    PdfButton *pdfButton() const { return _pdfButton; }
+
     // Scrolls to the card of the hadith with this id and gives it the keyboard focus, marking it
     // briefly when asked; waits until the view is shown when it is not yet. False when no card
     // of the view shows that hadith.
@@ -74,6 +89,7 @@ private:
 
     QLabel *_backTitle = nullptr;
     SliderPopupMenuButton *_sizeButton = nullptr;
+    PdfButton *_pdfButton = nullptr;
     HadithListArea *_list = nullptr;
     HadithCardFocus *_focus = nullptr;
     HadithViewKeys *_keys = nullptr;
