@@ -35,13 +35,14 @@ TextListStore *taggedList() {
     return &list;
 }
 
-// Thousands of long texts: they are decoded on several threads at once (each text on its own,
-// into its own place), then gathered in stored order; texts that do not decode are left out.
-QList<BookmarkModel> decodeAll(const QList<QByteArray> &texts) {
-    std::vector<std::optional<BookmarkModel>> decoded(size_t(texts.size()));
-    const auto decodeRange = [&texts, &decoded](qsizetype from, qsizetype to) {
+// Thousands of long texts: each is read on its own, into its own place, on several threads at
+// once, then gathered in stored order; texts that give nothing are left out.
+template <typename T, typename Read>
+QList<T> readEach(const QList<QByteArray> &texts, const Read &read) {
+    std::vector<std::optional<T>> decoded(size_t(texts.size()));
+    const auto decodeRange = [&texts, &decoded, &read](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
-            decoded[size_t(i)] = BookmarkModel::fromJsonUtf8(texts[i]);
+            decoded[size_t(i)] = read(texts[i]);
     };
     constexpr qsizetype kPerThread = 500;
     const qsizetype threads = std::clamp<qsizetype>(
@@ -57,12 +58,44 @@ QList<BookmarkModel> decodeAll(const QList<QByteArray> &texts) {
         for (std::thread &worker : workers)
             worker.join();
     }
-    QList<BookmarkModel> bookmarks;
-    bookmarks.reserve(texts.size());
-    for (std::optional<BookmarkModel> &bookmark : decoded)
-        if (bookmark)
-            bookmarks.append(std::move(*bookmark));
-    return bookmarks;
+    QList<T> out;
+    out.reserve(texts.size());
+    for (std::optional<T> &item : decoded)
+        if (item)
+            out.append(std::move(*item));
+    return out;
+}
+
+QList<BookmarkModel> decodeAll(const QList<QByteArray> &texts) {
+    return readEach<BookmarkModel>(texts, &BookmarkModel::fromJsonUtf8);
+}
+
+QList<BookmarkStore::Stored> summariesOf(const QList<QByteArray> &texts) {
+    return readEach<BookmarkStore::Stored>(
+        texts, [](const QByteArray &text) -> std::optional<BookmarkStore::Stored> {
+            auto summary = BookmarkModel::summaryFromJsonUtf8(text);
+            if (!summary)
+                return std::nullopt;
+            return BookmarkStore::Stored{std::move(*summary), text};
+        });
+}
+
+// Delivers a result made on another thread to done on the interface thread, unless the receiver
+// is gone by then. The answer goes through the application object, which outlives every
+// receiver, so that a receiver destroyed meanwhile is noticed on its own thread instead of being
+// posted to.
+template <typename T>
+std::function<void(T)> deliverTo(QObject *receiver, std::function<void(T)> done) {
+    QPointer<QObject> target(receiver);
+    return [target, done = std::move(done)](T result) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, done, result = std::move(result)]() mutable {
+                if (target)
+                    done(std::move(result));
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 void reportFailure(const char *what) {
@@ -142,18 +175,7 @@ QList<BookmarkModel> BookmarkStore::readAll() {
 void BookmarkStore::readAllInBackground(QObject *receiver,
                                         std::function<void(QList<BookmarkModel>)> done) {
     PreferencesStore &store = PreferencesStore::instance();
-    QPointer<QObject> target(receiver);
-    // The answer goes through the application object, which outlives every receiver, so that
-    // a receiver destroyed meanwhile is noticed on its own thread instead of being posted to.
-    const auto deliver = [target, done = std::move(done)](QList<BookmarkModel> bookmarks) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [target, done, bookmarks = std::move(bookmarks)]() mutable {
-                if (target)
-                    done(std::move(bookmarks));
-            },
-            Qt::QueuedConnection);
-    };
+    const auto deliver = deliverTo<QList<BookmarkModel>>(receiver, std::move(done));
     if (!store.isBookmarkListWritable()) {
         deliver(readAll());
         return;
@@ -173,6 +195,35 @@ void BookmarkStore::readAllInBackground(QObject *receiver,
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [deliver] { deliver(readAll()); }, Qt::QueuedConnection);
     });
+}
+
+void BookmarkStore::readSummariesInBackground(QObject *receiver,
+                                              std::function<void(QList<Stored>)> done) {
+    PreferencesStore &store = PreferencesStore::instance();
+    const auto deliver = deliverTo<QList<Stored>>(receiver, std::move(done));
+    const auto readHere = [deliver] {
+        QList<QByteArray> texts;
+        for (const QString &text : storedTexts())
+            texts.append(text.toUtf8());
+        deliver(summariesOf(texts));
+    };
+    if (!store.isBookmarkListWritable()) {
+        readHere();
+        return;
+    }
+    const QString path = store.bookmarkList().path();
+    QThreadPool::globalInstance()->start([path, deliver, readHere] {
+        TextListStore own(path);
+        if (std::optional<QList<QByteArray>> texts = own.utf8Texts()) {
+            deliver(summariesOf(*texts));
+            return;
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), readHere, Qt::QueuedConnection);
+    });
+}
+
+QList<BookmarkModel> BookmarkStore::decodeTexts(const QList<QByteArray> &texts) {
+    return decodeAll(texts);
 }
 
 std::optional<qsizetype> BookmarkStore::storedCount() {

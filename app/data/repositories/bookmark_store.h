@@ -56,6 +56,20 @@ public:
     // unless receiver is gone by then. done never runs before this returns.
     static void readAllInBackground(QObject *receiver,
                                     std::function<void(QList<BookmarkModel>)> done);
+    // A stored bookmark as a long list is first read: its summary (the record without its two
+    // long texts, BookmarkModel::summaryFromJsonUtf8) and its stored text, decoded whole only
+    // when its card is shown (decodeTexts).
+    struct Stored {
+        BookmarkModel::Summary summary;
+        QByteArray text;
+    };
+    // Every stored text that decodes, as Stored, in stored order, read on a worker thread as
+    // readAllInBackground reads; the texts that give a summary are exactly those readAll gives.
+    static void readSummariesInBackground(QObject *receiver,
+                                          std::function<void(QList<Stored>)> done);
+    // Decodes stored texts whole (several threads at once for many), in order, leaving out those
+    // that do not decode.
+    static QList<BookmarkModel> decodeTexts(const QList<QByteArray> &texts);
     // How many texts are stored (decodable or not), without reading them; none when that cannot
     // be told cheaply.
     static std::optional<qsizetype> storedCount();

@@ -72,8 +72,18 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
     const std::optional<qsizetype> stored = BookmarkStore::storedCount();
     _loading = stored && *stored > kReadAtOnce;
     if (_loading) {
-        BookmarkStore::readAllInBackground(this, [this](QList<BookmarkModel> all) {
-            _all = std::move(all);
+        // Only the summaries are read whole (collection, kitaab title, numbers); the texts of a
+        // card are decoded when it is laid out.
+        BookmarkStore::readSummariesInBackground(this, [this](QList<BookmarkStore::Stored> all) {
+            _all.clear();
+            _all.reserve(all.size());
+            _texts.reserve(size_t(all.size()));
+            _lengths.reserve(size_t(all.size()));
+            for (BookmarkStore::Stored &stored : all) {
+                _all.append(std::move(stored.summary.record));
+                _texts.push_back(std::move(stored.text));
+                _lengths.emplace_back(stored.summary.arabicLength, stored.summary.uzbekLength);
+            }
             _loading = false;
             rebuild();
             Q_EMIT loaded();
@@ -152,10 +162,46 @@ std::vector<std::pair<QString, std::vector<int>>> BookmarksScreen::groups() cons
     return out;
 }
 
+const QList<BookmarkModel> &BookmarksScreen::bookmarks() const {
+    decodeAll();
+    return _all;
+}
+
+void BookmarksScreen::decodeAll() const {
+    if (_texts.empty())
+        return;
+    QList<QByteArray> waiting;
+    std::vector<int> positions;
+    for (size_t i = 0; i < _texts.size(); ++i) {
+        if (_texts[i].isEmpty())
+            continue;
+        waiting.append(_texts[i]);
+        positions.push_back(int(i));
+    }
+    const QList<BookmarkModel> decoded = BookmarkStore::decodeTexts(waiting);
+    // Every summary's text decodes (that is how it became a summary).
+    for (qsizetype i = 0; i < decoded.size() && i < qsizetype(positions.size()); ++i)
+        _all[positions[size_t(i)]] = decoded[i];
+    _texts.clear();
+}
+
+const BookmarkModel &BookmarksScreen::record(int position) const {
+    if (size_t(position) < _texts.size() && !_texts[size_t(position)].isEmpty()) {
+        if (auto decoded = BookmarkModel::fromJsonUtf8(_texts[size_t(position)]))
+            _all[position] = std::move(*decoded);
+        _texts[size_t(position)] = QByteArray();
+    }
+    return _all[position];
+}
+
 void BookmarksScreen::remove(int position) {
     if (position < 0 || position >= _all.size())
         return;
+    // The whole remaining list goes back re-encoded: every record whole first.
+    decodeAll();
     _all.removeAt(position);
+    if (size_t(position) < _lengths.size())
+        _lengths.erase(_lengths.begin() + position);
     rebuild();
     // Only what the page could read goes back, in order.
     BookmarkStore::writeAll(_all);
@@ -207,7 +253,7 @@ LazyItemDelegate::AccessibleItem BookmarksScreen::accessibleItem(int index) {
     const Item &item = _items.at(size_t(index));
     if (item.title || item.bookmark < 0)
         return {a11y::plainText(item.text), {}, {}};
-    const BookmarkModel &bookmark = _all[item.bookmark];
+    const BookmarkModel &bookmark = record(item.bookmark);
     return {t(QStringLiteral("%1-hadis")).arg(bookmark.hadisNumber) + QStringLiteral(". ") +
                 a11y::plainText(BoundedHtml::shown(bookmark.uzContent,
                                                    [](const QString &text) { return t(text); })),
@@ -252,7 +298,7 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
     // Only what is on screen is kept; beyond that the cache starts again.
     if (_cards.size() > 64)
         _cards.clear();
-    const BookmarkModel &bookmark = _all[_items[size_t(item)].bookmark];
+    const BookmarkModel &bookmark = record(_items[size_t(item)].bookmark);
     const AppTheme &th = theme();
     Card card;
     // Line height 3: three times the font size, in design heights.
@@ -283,18 +329,22 @@ double BookmarksScreen::estimateHeight(int index, double width) const {
         return QFontMetricsF(titleFont()).height() + Metrics().titleGap;
     // Each text's characters spread over lines of the card's width, around the fixed rows.
     const BookmarkModel &bookmark = _all[item.bookmark];
+    const bool summary = size_t(item.bookmark) < _lengths.size();
+    const qsizetype arabicLength =
+        summary ? _lengths[size_t(item.bookmark)].first : bookmark.arContent.size();
+    const qsizetype uzbekLength =
+        summary ? _lengths[size_t(item.bookmark)].second : bookmark.uzContent.size();
     const Metrics m;
     const double textWidth = std::max(10.0, width);
     const QFontMetricsF arabic(fonts::arabicFont(du::sp(20)));
     const QFontMetricsF uzbek(fonts::interfaceFont(du::sp(18)));
-    const auto lines = [&](const QString &text, const QFontMetricsF &metrics) {
-        return std::max(1.0,
-                        std::ceil(double(text.size()) * metrics.averageCharWidth() / textWidth));
+    const auto lines = [&](qsizetype length, const QFontMetricsF &metrics) {
+        return std::max(1.0, std::ceil(double(length) * metrics.averageCharWidth() / textWidth));
     };
     const double removeHeight = std::max(m.icon, QFontMetricsF(removeFont()).height());
-    return lines(bookmark.arContent, arabic) * du::h(3 * 20) + m.arabicToBob +
+    return lines(arabicLength, arabic) * du::h(3 * 20) + m.arabicToBob +
            QFontMetricsF(bobFont()).height() + m.bobToUzbek +
-           lines(bookmark.uzContent, uzbek) * uzbek.lineSpacing() + m.uzbekToRemove + removeHeight +
+           lines(uzbekLength, uzbek) * uzbek.lineSpacing() + m.uzbekToRemove + removeHeight +
            m.cardGap;
 }
 

@@ -34,8 +34,10 @@ public:
     // Lists of up to this many stored texts are read before the page is first shown.
     static constexpr qsizetype kReadAtOnce = 1000;
 
-    // Every bookmark the page read, in stored order, less the ones removed here.
-    const QList<BookmarkModel> &bookmarks() const { return _all; }
+    // Every bookmark the page read, in stored order, less the ones removed here. (A long list
+    // is read as summaries and each card's texts decoded when it is shown; this decodes every
+    // one still waiting.)
+    const QList<BookmarkModel> &bookmarks() const;
     // While the stored list is still being read (nothing is shown in the list yet).
     bool isLoading() const { return _loading; }
     std::int64_t selectedVolumeId() const { return _volumeId; }
@@ -89,12 +91,20 @@ private:
     double focusRadius(int index) const override;
 
     Card &card(int item, int width);
+    // The bookmark at position of bookmarks(), its texts decoded.
+    const BookmarkModel &record(int position) const;
+    void decodeAll() const;
     // The remove action within a card of this size.
     QRectF removeRectInCard(QSizeF card) const;
     void rebuild();
     void restyle();
 
-    QList<BookmarkModel> _all;
+    // Stored order. While _texts is not empty, the records whose text there is not empty are
+    // summaries (no Arabic or Uzbek text yet): that text decodes to the whole record.
+    mutable QList<BookmarkModel> _all;
+    mutable std::vector<QByteArray> _texts;
+    // The lengths of the two texts of each record, for the estimates (with _texts).
+    std::vector<std::pair<qsizetype, qsizetype>> _lengths;
     bool _loading = false;
     std::int64_t _volumeId = kCollectionTable.front().id;
     std::vector<Item> _items;
