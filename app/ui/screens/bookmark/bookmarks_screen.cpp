@@ -5,6 +5,7 @@
 #include "utils/bounded_html.h"
 #include "utils/extensions/string_extensions.h"
 
+#include "blocs/hadith_notes/hadith_notes.h"
 #include "data/repositories/bookmark_store.h"
 #include "ui/screens/books_and_chapters/book_selection.h"
 #include "ui/widgets/app_fonts.h"
@@ -49,6 +50,7 @@ struct Metrics {
     double arabicToBob = du::h(12);
     double bobToUzbek = du::h(8);
     double uzbekToRemove = du::h(12);
+    double uzbekToNote = du::h(10);
     double icon = du::w(18);
     double iconGap = du::w(6);
 };
@@ -92,6 +94,8 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
         _all = BookmarkStore::readAll();
     }
 
+    _notes = new HadithNotes(_volumeId, {}, this);
+
     _stack = new QStackedLayout(this);
     auto *empty = new QWidget(this);
     auto *emptyLayout = new QVBoxLayout(empty);
@@ -113,6 +117,7 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
     _selection = new BookSelection(
         [this](std::int64_t volumeId) {
             _volumeId = volumeId;
+            _notes->setCollection(volumeId);
             rebuild();
         },
         _box);
@@ -315,11 +320,23 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
         BoundedHtml::shown(bookmark.uzContent, [](const QString &text) { return t(text); }));
     card.uzbek->setTextWidth(width);
 
+    // The reader's own words, as written: plain text, never markup.
+    const QString note = _notes->note(bookmark.hadithId);
+    if (!note.isEmpty()) {
+        card.note = std::make_unique<ContentDocument>();
+        card.note->setUndoRedoEnabled(false);
+        card.note->setDocumentMargin(0);
+        card.note->setDefaultFont(fonts::interfaceFont(du::sp(16)));
+        card.note->setPlainText(note);
+        card.note->setTextWidth(width);
+    }
+
     const Metrics m;
     const double removeHeight = std::max(m.icon, QFontMetricsF(removeFont()).height());
     card.height = card.arabic->size().height() + m.arabicToBob + QFontMetricsF(bobFont()).height() +
-                  m.bobToUzbek + card.uzbek->size().height() + m.uzbekToRemove + removeHeight +
-                  m.cardGap;
+                  m.bobToUzbek + card.uzbek->size().height() +
+                  (card.note ? m.uzbekToNote + card.note->size().height() : 0.0) + m.uzbekToRemove +
+                  removeHeight + m.cardGap;
     return _cards.emplace(item, std::move(card)).first->second;
 }
 
@@ -353,6 +370,16 @@ double BookmarksScreen::measure(int index, double width) {
     if (item.title)
         return QFontMetricsF(titleFont()).height() + Metrics().titleGap;
     return std::ceil(card(index, int(width)).height);
+}
+
+QTextDocument *BookmarksScreen::noteDocument(int position) {
+    for (int i = 0; i < int(_items.size()); ++i) {
+        if (_items[size_t(i)].title || _items[size_t(i)].bookmark != position)
+            continue;
+        const int width = int(_list->itemWidth());
+        return card(i, width).note.get();
+    }
+    return nullptr;
 }
 
 QRectF BookmarksScreen::removeRectInCard(QSizeF card) const {
@@ -412,6 +439,14 @@ void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect, co
     painter.translate(rect.left(), y);
     c.uzbek->documentLayout()->draw(&painter, context);
     painter.restore();
+    if (c.note) {
+        QAbstractTextDocumentLayout::PaintContext noteContext;
+        noteContext.palette.setColor(QPalette::Text, th.text.headlineSmall.color);
+        painter.save();
+        painter.translate(rect.left(), y + c.uzbek->size().height() + m.uzbekToNote);
+        c.note->documentLayout()->draw(&painter, noteContext);
+        painter.restore();
+    }
 
     const QRectF remove = removeRectInCard(rect.size()).translated(rect.topLeft());
     const QRectF icon(remove.left(), remove.center().y() - m.icon / 2, m.icon, m.icon);

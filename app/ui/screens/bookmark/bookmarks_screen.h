@@ -13,6 +13,7 @@
 #include <vector>
 
 class BookSelection;
+class HadithNotes;
 class LottieView;
 class QLabel;
 class QStackedLayout;
@@ -54,6 +55,11 @@ public:
     BookSelection *bookSelection() const { return _selection; }
     QLabel *emptyMessage() const { return _empty; }
     LazyItemList *list() const { return _list; }
+    // The reader's notes on the selected collection's hadiths, shown under each card's Uzbek
+    // text.
+    HadithNotes *notes() const { return _notes; }
+    // The note of the card of bookmarks() position as laid out (null: no note, or not shown).
+    QTextDocument *noteDocument(int position);
     // The Arabic HTML a card renders.
     static QString arabicHtml(const QString &arContent);
     // The rectangle of the remove action of the card of bookmarks() position, in list viewport
@@ -73,6 +79,7 @@ private:
     struct Card {
         std::unique_ptr<QTextDocument> arabic;
         std::unique_ptr<QTextDocument> uzbek;
+        std::unique_ptr<QTextDocument> note;
         double height = 0;
     };
 
@@ -107,6 +114,7 @@ private:
     std::vector<std::pair<qsizetype, qsizetype>> _lengths;
     bool _loading = false;
     std::int64_t _volumeId = kCollectionTable.front().id;
+    HadithNotes *_notes = nullptr;
     std::vector<Item> _items;
     std::unordered_map<int, Card> _cards;
     int _cardsWidth = -1;

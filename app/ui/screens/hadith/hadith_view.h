@@ -16,6 +16,7 @@
 class QLabel;
 class HadithCardFocus;
 class HadithListArea;
+class HadithNotes;
 class HadithViewKeys;
 class SliderPopupMenuButton;
 
@@ -43,6 +44,8 @@ public:
     void toggleBookmark(int index);
 
     HadithListArea *listArea() const { return _list; }
+    // The reader's notes on this volume's hadiths.
+    HadithNotes *notes() const { return _notes; }
     SliderPopupMenuButton *sizeButton() const { return _sizeButton; }
     HadithCardFocus *cardFocus() const { return _focus; }
     HadithViewKeys *keys() const { return _keys; }
@@ -71,6 +74,7 @@ private:
     std::optional<QString> _highlightText;
     std::int64_t _volumeId;
     QSet<QString> _bookmarkKeys;
+    HadithNotes *_notes = nullptr;
 
     QLabel *_backTitle = nullptr;
     SliderPopupMenuButton *_sizeButton = nullptr;
