@@ -37,8 +37,8 @@ TextListStore *taggedList() {
 
 // Thousands of long texts: each is read on its own, into its own place, on several threads at
 // once, then gathered in stored order; texts that give nothing are left out.
-template <typename T, typename Read>
-QList<T> readEach(const QList<QByteArray> &texts, const Read &read) {
+template <typename T, typename In, typename Read>
+QList<T> readEach(const QList<In> &texts, const Read &read) {
     std::vector<std::optional<T>> decoded(size_t(texts.size()));
     const auto decodeRange = [&texts, &decoded, &read](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
@@ -67,17 +67,33 @@ QList<T> readEach(const QList<QByteArray> &texts, const Read &read) {
 }
 
 QList<BookmarkModel> decodeAll(const QList<QByteArray> &texts) {
-    return readEach<BookmarkModel>(texts, &BookmarkModel::fromJsonUtf8);
+    return readEach<BookmarkModel>(
+        texts, [](const QByteArray &text) { return BookmarkModel::fromJsonUtf8(text); });
 }
 
-QList<BookmarkStore::Stored> summariesOf(const QList<QByteArray> &texts) {
-    return readEach<BookmarkStore::Stored>(
-        texts, [](const QByteArray &text) -> std::optional<BookmarkStore::Stored> {
-            auto summary = BookmarkModel::summaryFromJsonUtf8(text);
-            if (!summary)
-                return std::nullopt;
-            return BookmarkStore::Stored{std::move(*summary), text};
-        });
+// A digest: "S", the two texts' lengths and the record without them as JSON text; "X" for a
+// text that does not decode.
+std::optional<BookmarkStore::Stored> fromDigest(const QByteArray &digest, qint64 position) {
+    if (!digest.startsWith("S "))
+        return std::nullopt;
+    const qsizetype first = digest.indexOf(' ', 2);
+    const qsizetype second = first < 0 ? -1 : digest.indexOf(' ', first + 1);
+    if (second < 0)
+        return std::nullopt;
+    BookmarkStore::Stored stored;
+    bool ok = false;
+    stored.summary.arabicLength = digest.mid(2, first - 2).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    stored.summary.uzbekLength = digest.mid(first + 1, second - first - 1).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    std::optional<BookmarkModel> record = BookmarkModel::fromJsonUtf8(digest.mid(second + 1));
+    if (!record)
+        return std::nullopt;
+    stored.summary.record = std::move(*record);
+    stored.position = position;
+    return stored;
 }
 
 // Delivers a result made on another thread to done on the interface thread, unless the receiver
@@ -149,7 +165,8 @@ BookmarkStore::Outcome BookmarkStore::toggle(const BookmarkModel &bookmark, QSet
         keys.remove(identity);
         return Outcome::Removed;
     }
-    if (!list->append(QString::fromUtf8(bookmark.toJsonText()), identity)) {
+    const QByteArray text = bookmark.toJsonText();
+    if (!list->append(QString::fromUtf8(text), identity, digestOf(text))) {
         reportFailure("stored");
         return Outcome::Failed;
     }
@@ -201,11 +218,17 @@ void BookmarkStore::readSummariesInBackground(QObject *receiver,
                                               std::function<void(QList<Stored>)> done) {
     PreferencesStore &store = PreferencesStore::instance();
     const auto deliver = deliverTo<QList<Stored>>(receiver, std::move(done));
+    // Where the worker cannot read the file: whole records, read the ordinary way.
     const auto readHere = [deliver] {
-        QList<QByteArray> texts;
-        for (const QString &text : storedTexts())
-            texts.append(text.toUtf8());
-        deliver(summariesOf(texts));
+        QList<Stored> all;
+        for (BookmarkModel &record : readAll()) {
+            Stored stored;
+            stored.summary.arabicLength = record.arContent.size();
+            stored.summary.uzbekLength = record.uzContent.size();
+            stored.summary.record = std::move(record);
+            all.append(std::move(stored));
+        }
+        deliver(std::move(all));
     };
     if (!store.isBookmarkListWritable()) {
         readHere();
@@ -214,16 +237,30 @@ void BookmarkStore::readSummariesInBackground(QObject *receiver,
     const QString path = store.bookmarkList().path();
     QThreadPool::globalInstance()->start([path, deliver, readHere] {
         TextListStore own(path);
-        if (std::optional<QList<QByteArray>> texts = own.utf8Texts()) {
-            deliver(summariesOf(*texts));
+        if (const auto digests = own.digests(&BookmarkStore::digestOf)) {
+            deliver(readEach<Stored>(*digests, [](const TextListStore::Digested &entry) {
+                return fromDigest(entry.digest, entry.position);
+            }));
             return;
         }
         QMetaObject::invokeMethod(QCoreApplication::instance(), readHere, Qt::QueuedConnection);
     });
 }
 
-QList<BookmarkModel> BookmarkStore::decodeTexts(const QList<QByteArray> &texts) {
-    return decodeAll(texts);
+std::optional<BookmarkModel> BookmarkStore::recordAt(qint64 position) {
+    PreferencesStore &store = PreferencesStore::instance();
+    if (!store.isBookmarkListWritable())
+        return std::nullopt;
+    const std::optional<QByteArray> text = store.bookmarkList().utf8TextAt(position);
+    return text ? BookmarkModel::fromJsonUtf8(*text) : std::nullopt;
+}
+
+QByteArray BookmarkStore::digestOf(const QByteArray &text) {
+    const std::optional<BookmarkModel::Summary> summary = BookmarkModel::summaryFromJsonUtf8(text);
+    if (!summary)
+        return QByteArrayLiteral("X");
+    return "S " + QByteArray::number(summary->arabicLength) + ' ' +
+           QByteArray::number(summary->uzbekLength) + ' ' + summary->record.toJsonText();
 }
 
 std::optional<qsizetype> BookmarkStore::storedCount() {
@@ -236,10 +273,15 @@ std::optional<qsizetype> BookmarkStore::storedCount() {
 bool BookmarkStore::writeAll(const QList<BookmarkModel> &bookmarks) {
     PreferencesStore &store = PreferencesStore::instance();
     QList<std::pair<QString, std::optional<QString>>> entries;
+    QList<QByteArray> digests;
     entries.reserve(bookmarks.size());
-    for (const BookmarkModel &bookmark : bookmarks)
-        entries.append({QString::fromUtf8(bookmark.toJsonText()), bookmark.identity()});
-    if (!store.isBookmarkListWritable() || !store.bookmarkList().replaceTagged(entries)) {
+    digests.reserve(bookmarks.size());
+    for (const BookmarkModel &bookmark : bookmarks) {
+        const QByteArray text = bookmark.toJsonText();
+        entries.append({QString::fromUtf8(text), bookmark.identity()});
+        digests.append(digestOf(text));
+    }
+    if (!store.isBookmarkListWritable() || !store.bookmarkList().replaceTagged(entries, digests)) {
         reportFailure("stored");
         return false;
     }

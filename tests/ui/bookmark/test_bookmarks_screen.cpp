@@ -303,10 +303,16 @@ void TestBookmarksScreen::longListShowsTheFrameThenEveryBookmark_data() {
     QTest::addColumn<int>("look");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("onWorker");
+    // Written by the page itself: each text with its digest beside it (the other rows store texts
+    // that have none, as an earlier build left them).
+    QTest::addColumn<bool>("digested");
     for (int look = 0; look < 4; ++look)
         QTest::newRow(qPrintable(lookName(look)))
-            << look << int(BookmarksScreen::kReadAtOnce) + 300 << true;
-    QTest::newRow("short list, read at once") << 0 << int(BookmarksScreen::kReadAtOnce) << false;
+            << look << int(BookmarksScreen::kReadAtOnce) + 300 << true << false;
+    QTest::newRow("short list, read at once")
+        << 0 << int(BookmarksScreen::kReadAtOnce) << false << false;
+    QTest::newRow("long list with digests")
+        << 0 << int(BookmarksScreen::kReadAtOnce) + 300 << true << true;
 }
 
 // A long list is read on a worker: the page shows its frame at once (never the animation nor the
@@ -315,10 +321,15 @@ void TestBookmarksScreen::longListShowsTheFrameThenEveryBookmark() {
     QFETCH(int, look);
     QFETCH(int, count);
     QFETCH(bool, onWorker);
+    QFETCH(bool, digested);
     _ui->setTheme(kLooks[size_t(look)].first);
     _ui->setScript(kLooks[size_t(look)].second);
     QList<BookmarkModel> decoded;
     store(manyTexts(count, decoded));
+    if (digested) {
+        QVERIFY(BookmarkStore::writeAll(decoded));
+        decoded = BookmarkStore::readAll();
+    }
     BookmarksScreen page;
     QSignalSpy loaded(&page, &BookmarksScreen::loaded);
     page.resize(1100, 760);

@@ -79,11 +79,11 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
         BookmarkStore::readSummariesInBackground(this, [this](QList<BookmarkStore::Stored> all) {
             _all.clear();
             _all.reserve(all.size());
-            _texts.reserve(size_t(all.size()));
+            _positions.reserve(size_t(all.size()));
             _lengths.reserve(size_t(all.size()));
             for (BookmarkStore::Stored &stored : all) {
                 _all.append(std::move(stored.summary.record));
-                _texts.push_back(std::move(stored.text));
+                _positions.push_back(stored.position);
                 _lengths.emplace_back(stored.summary.arabicLength, stored.summary.uzbekLength);
             }
             _loading = false;
@@ -173,28 +173,19 @@ const QList<BookmarkModel> &BookmarksScreen::bookmarks() const {
 }
 
 void BookmarksScreen::decodeAll() const {
-    if (_texts.empty())
-        return;
-    QList<QByteArray> waiting;
-    std::vector<int> positions;
-    for (size_t i = 0; i < _texts.size(); ++i) {
-        if (_texts[i].isEmpty())
-            continue;
-        waiting.append(_texts[i]);
-        positions.push_back(int(i));
-    }
-    const QList<BookmarkModel> decoded = BookmarkStore::decodeTexts(waiting);
-    // Every summary's text decodes (that is how it became a summary).
-    for (qsizetype i = 0; i < decoded.size() && i < qsizetype(positions.size()); ++i)
-        _all[positions[size_t(i)]] = decoded[i];
-    _texts.clear();
+    for (size_t i = 0; i < _positions.size(); ++i)
+        record(int(i));
+    _positions.clear();
 }
 
 const BookmarkModel &BookmarksScreen::record(int position) const {
-    if (size_t(position) < _texts.size() && !_texts[size_t(position)].isEmpty()) {
-        if (auto decoded = BookmarkModel::fromJsonUtf8(_texts[size_t(position)]))
-            _all[position] = std::move(*decoded);
-        _texts[size_t(position)] = QByteArray();
+    if (size_t(position) < _positions.size() && _positions[size_t(position)] >= 0) {
+        // The list read as summaries is the one shown: a text that is not the same bookmark any
+        // more (the list was written meanwhile) leaves the summary as it is.
+        std::optional<BookmarkModel> whole = BookmarkStore::recordAt(_positions[size_t(position)]);
+        if (whole && whole->identity() == _all[position].identity())
+            _all[position] = std::move(*whole);
+        _positions[size_t(position)] = -1;
     }
     return _all[position];
 }

@@ -106,10 +106,10 @@ private:
     void rebuild();
     void restyle();
 
-    // Stored order. While _texts is not empty, the records whose text there is not empty are
-    // summaries (no Arabic or Uzbek text yet): that text decodes to the whole record.
+    // Stored order. While _positions is not empty, the records whose position there is not -1
+    // are summaries (no Arabic or Uzbek text yet): the text stored there is the whole record.
     mutable QList<BookmarkModel> _all;
-    mutable std::vector<QByteArray> _texts;
+    mutable std::vector<qint64> _positions;
     // The lengths of the two texts of each record, for the estimates (with _texts).
     std::vector<std::pair<qsizetype, qsizetype>> _lengths;
     bool _loading = false;
