@@ -4,6 +4,7 @@
 #include "core/wait_for.h"
 #include "data/models/collections.h"
 #include "data/repositories/auth_repository.h"
+#include "data/repositories/hadith_note_store.h"
 #include "data/repositories/main_repository.h"
 #include "data/repositories/network_setup.h"
 #include "data/repositories/singleton.h"
@@ -90,6 +91,7 @@ int logout(const QStringList &arguments) {
         dusar::waitFor(SharedPref::remove(QString::fromLatin1(SharedPref::kTokenKey)));
         dusar::waitFor(SharedPref::remove(QStringLiteral("username")));
         dusar::waitFor(SharedPref::remove(QStringLiteral("bookmarkedHadiths")));
+        HadithNoteStore(HadithNoteStore::programPath()).removeAll();
         PreferencesStore::instance().flush();
     } catch (const std::exception &error) {
         err << QString::fromUtf8(error.what()) << '\n';

@@ -37,6 +37,14 @@ struct BookmarkModel {
     static std::optional<BookmarkModel> fromJsonText(const QString &text);
     // The same from the text's UTF-8 bytes.
     static std::optional<BookmarkModel> fromJsonUtf8(const QByteArray &text);
+
+    // A stored text read without its two long texts: the record with arContent and uzContent
+    // left empty, and their lengths in characters (escapes counted as written). Only the texts'
+    // bytes are checked (UTF-8, JSON escapes), not converted, so a long list is read at a small
+    // part of the cost of decoding it; a text gives a summary exactly when fromJsonUtf8 gives a
+    // record, and then the same record but for the two texts.
+    struct Summary;
+    static std::optional<Summary> summaryFromJsonUtf8(const QByteArray &text);
     QJsonObject toJson() const;
     // Compact JSON text, keys in the order above, a missing mainBookId as null.
     QByteArray toJsonText() const;
@@ -47,4 +55,10 @@ struct BookmarkModel {
     static QString identity(std::optional<std::int64_t> mainBookId, std::int64_t hadithId);
 
     bool operator==(const BookmarkModel &) const = default;
+};
+
+struct BookmarkModel::Summary {
+    BookmarkModel record;
+    qsizetype arabicLength = 0;
+    qsizetype uzbekLength = 0;
 };

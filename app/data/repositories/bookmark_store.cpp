@@ -35,13 +35,14 @@ TextListStore *taggedList() {
     return &list;
 }
 
-// Thousands of long texts: they are decoded on several threads at once (each text on its own,
-// into its own place), then gathered in stored order; texts that do not decode are left out.
-QList<BookmarkModel> decodeAll(const QList<QByteArray> &texts) {
-    std::vector<std::optional<BookmarkModel>> decoded(size_t(texts.size()));
-    const auto decodeRange = [&texts, &decoded](qsizetype from, qsizetype to) {
+// Thousands of long texts: each is read on its own, into its own place, on several threads at
+// once, then gathered in stored order; texts that give nothing are left out.
+template <typename T, typename In, typename Read>
+QList<T> readEach(const QList<In> &texts, const Read &read) {
+    std::vector<std::optional<T>> decoded(size_t(texts.size()));
+    const auto decodeRange = [&texts, &decoded, &read](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
-            decoded[size_t(i)] = BookmarkModel::fromJsonUtf8(texts[i]);
+            decoded[size_t(i)] = read(texts[i]);
     };
     constexpr qsizetype kPerThread = 500;
     const qsizetype threads = std::clamp<qsizetype>(
@@ -57,12 +58,60 @@ QList<BookmarkModel> decodeAll(const QList<QByteArray> &texts) {
         for (std::thread &worker : workers)
             worker.join();
     }
-    QList<BookmarkModel> bookmarks;
-    bookmarks.reserve(texts.size());
-    for (std::optional<BookmarkModel> &bookmark : decoded)
-        if (bookmark)
-            bookmarks.append(std::move(*bookmark));
-    return bookmarks;
+    QList<T> out;
+    out.reserve(texts.size());
+    for (std::optional<T> &item : decoded)
+        if (item)
+            out.append(std::move(*item));
+    return out;
+}
+
+QList<BookmarkModel> decodeAll(const QList<QByteArray> &texts) {
+    return readEach<BookmarkModel>(
+        texts, [](const QByteArray &text) { return BookmarkModel::fromJsonUtf8(text); });
+}
+
+// A digest: "S", the two texts' lengths and the record without them as JSON text; "X" for a
+// text that does not decode.
+std::optional<BookmarkStore::Stored> fromDigest(const QByteArray &digest, qint64 position) {
+    if (!digest.startsWith("S "))
+        return std::nullopt;
+    const qsizetype first = digest.indexOf(' ', 2);
+    const qsizetype second = first < 0 ? -1 : digest.indexOf(' ', first + 1);
+    if (second < 0)
+        return std::nullopt;
+    BookmarkStore::Stored stored;
+    bool ok = false;
+    stored.summary.arabicLength = digest.mid(2, first - 2).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    stored.summary.uzbekLength = digest.mid(first + 1, second - first - 1).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    std::optional<BookmarkModel> record = BookmarkModel::fromJsonUtf8(digest.mid(second + 1));
+    if (!record)
+        return std::nullopt;
+    stored.summary.record = std::move(*record);
+    stored.position = position;
+    return stored;
+}
+
+// Delivers a result made on another thread to done on the interface thread, unless the receiver
+// is gone by then. The answer goes through the application object, which outlives every
+// receiver, so that a receiver destroyed meanwhile is noticed on its own thread instead of being
+// posted to.
+template <typename T>
+std::function<void(T)> deliverTo(QObject *receiver, std::function<void(T)> done) {
+    QPointer<QObject> target(receiver);
+    return [target, done = std::move(done)](T result) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, done, result = std::move(result)]() mutable {
+                if (target)
+                    done(std::move(result));
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 void reportFailure(const char *what) {
@@ -116,7 +165,8 @@ BookmarkStore::Outcome BookmarkStore::toggle(const BookmarkModel &bookmark, QSet
         keys.remove(identity);
         return Outcome::Removed;
     }
-    if (!list->append(QString::fromUtf8(bookmark.toJsonText()), identity)) {
+    const QByteArray text = bookmark.toJsonText();
+    if (!list->append(QString::fromUtf8(text), identity, digestOf(text))) {
         reportFailure("stored");
         return Outcome::Failed;
     }
@@ -142,18 +192,7 @@ QList<BookmarkModel> BookmarkStore::readAll() {
 void BookmarkStore::readAllInBackground(QObject *receiver,
                                         std::function<void(QList<BookmarkModel>)> done) {
     PreferencesStore &store = PreferencesStore::instance();
-    QPointer<QObject> target(receiver);
-    // The answer goes through the application object, which outlives every receiver, so that
-    // a receiver destroyed meanwhile is noticed on its own thread instead of being posted to.
-    const auto deliver = [target, done = std::move(done)](QList<BookmarkModel> bookmarks) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [target, done, bookmarks = std::move(bookmarks)]() mutable {
-                if (target)
-                    done(std::move(bookmarks));
-            },
-            Qt::QueuedConnection);
-    };
+    const auto deliver = deliverTo<QList<BookmarkModel>>(receiver, std::move(done));
     if (!store.isBookmarkListWritable()) {
         deliver(readAll());
         return;
@@ -175,6 +214,55 @@ void BookmarkStore::readAllInBackground(QObject *receiver,
     });
 }
 
+void BookmarkStore::readSummariesInBackground(QObject *receiver,
+                                              std::function<void(QList<Stored>)> done) {
+    PreferencesStore &store = PreferencesStore::instance();
+    const auto deliver = deliverTo<QList<Stored>>(receiver, std::move(done));
+    // Where the worker cannot read the file: whole records, read the ordinary way.
+    const auto readHere = [deliver] {
+        QList<Stored> all;
+        for (BookmarkModel &record : readAll()) {
+            Stored stored;
+            stored.summary.arabicLength = record.arContent.size();
+            stored.summary.uzbekLength = record.uzContent.size();
+            stored.summary.record = std::move(record);
+            all.append(std::move(stored));
+        }
+        deliver(std::move(all));
+    };
+    if (!store.isBookmarkListWritable()) {
+        readHere();
+        return;
+    }
+    const QString path = store.bookmarkList().path();
+    QThreadPool::globalInstance()->start([path, deliver, readHere] {
+        TextListStore own(path);
+        if (const auto digests = own.digests(&BookmarkStore::digestOf)) {
+            deliver(readEach<Stored>(*digests, [](const TextListStore::Digested &entry) {
+                return fromDigest(entry.digest, entry.position);
+            }));
+            return;
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), readHere, Qt::QueuedConnection);
+    });
+}
+
+std::optional<BookmarkModel> BookmarkStore::recordAt(qint64 position) {
+    PreferencesStore &store = PreferencesStore::instance();
+    if (!store.isBookmarkListWritable())
+        return std::nullopt;
+    const std::optional<QByteArray> text = store.bookmarkList().utf8TextAt(position);
+    return text ? BookmarkModel::fromJsonUtf8(*text) : std::nullopt;
+}
+
+QByteArray BookmarkStore::digestOf(const QByteArray &text) {
+    const std::optional<BookmarkModel::Summary> summary = BookmarkModel::summaryFromJsonUtf8(text);
+    if (!summary)
+        return QByteArrayLiteral("X");
+    return "S " + QByteArray::number(summary->arabicLength) + ' ' +
+           QByteArray::number(summary->uzbekLength) + ' ' + summary->record.toJsonText();
+}
+
 std::optional<qsizetype> BookmarkStore::storedCount() {
     PreferencesStore &store = PreferencesStore::instance();
     if (!store.isBookmarkListWritable())
@@ -185,10 +273,15 @@ std::optional<qsizetype> BookmarkStore::storedCount() {
 bool BookmarkStore::writeAll(const QList<BookmarkModel> &bookmarks) {
     PreferencesStore &store = PreferencesStore::instance();
     QList<std::pair<QString, std::optional<QString>>> entries;
+    QList<QByteArray> digests;
     entries.reserve(bookmarks.size());
-    for (const BookmarkModel &bookmark : bookmarks)
-        entries.append({QString::fromUtf8(bookmark.toJsonText()), bookmark.identity()});
-    if (!store.isBookmarkListWritable() || !store.bookmarkList().replaceTagged(entries)) {
+    digests.reserve(bookmarks.size());
+    for (const BookmarkModel &bookmark : bookmarks) {
+        const QByteArray text = bookmark.toJsonText();
+        entries.append({QString::fromUtf8(text), bookmark.identity()});
+        digests.append(digestOf(text));
+    }
+    if (!store.isBookmarkListWritable() || !store.bookmarkList().replaceTagged(entries, digests)) {
         reportFailure("stored");
         return false;
     }

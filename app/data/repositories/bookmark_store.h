@@ -56,6 +56,22 @@ public:
     // unless receiver is gone by then. done never runs before this returns.
     static void readAllInBackground(QObject *receiver,
                                     std::function<void(QList<BookmarkModel>)> done);
+    // A stored bookmark as a long list is first read: its summary (the record without its two
+    // long texts, BookmarkModel::summaryFromJsonUtf8, kept as a digest beside each text) and
+    // where its text is, read and decoded only when its card is shown (recordAt). position -1:
+    // the record is whole already.
+    struct Stored {
+        BookmarkModel::Summary summary;
+        qint64 position = -1;
+    };
+    // Every stored text that decodes, as Stored, in stored order, read on a worker thread as
+    // readAllInBackground reads; the texts that give a summary are exactly those readAll gives.
+    static void readSummariesInBackground(QObject *receiver,
+                                          std::function<void(QList<Stored>)> done);
+    // The whole record stored at a Stored position; none when that text is not there any more.
+    static std::optional<BookmarkModel> recordAt(qint64 position);
+    // The digest kept beside a stored text.
+    static QByteArray digestOf(const QByteArray &text);
     // How many texts are stored (decodable or not), without reading them; none when that cannot
     // be told cheaply.
     static std::optional<qsizetype> storedCount();

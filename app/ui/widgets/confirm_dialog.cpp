@@ -112,6 +112,12 @@ ConfirmDialog::ConfirmDialog(const QString &message, std::function<void()> onCon
     _messageLabel->setAlignment(Qt::AlignCenter);
     _messageLabel->setTextFormat(Qt::PlainText);
     column->addWidget(_messageLabel, 0, Qt::AlignHCenter);
+    _detailLabel = new QLabel(panel());
+    _detailLabel->setObjectName(QStringLiteral("confirmDetail"));
+    _detailLabel->setAlignment(Qt::AlignCenter);
+    _detailLabel->setTextFormat(Qt::PlainText);
+    _detailLabel->hide();
+    column->addWidget(_detailLabel, 0, Qt::AlignHCenter);
     _buttonGap = Spacer::height(32, panel());
     column->addWidget(_buttonGap, 0, Qt::AlignHCenter);
     auto *row = new QHBoxLayout;
@@ -129,6 +135,12 @@ ConfirmDialog::ConfirmDialog(const QString &message, std::function<void()> onCon
     onInterfaceTextChanged(this, [this] { retranslate(); });
     retranslate();
     restyle();
+}
+
+void ConfirmDialog::setDetail(const QString &detail) {
+    _detail = detail;
+    _detailLabel->setVisible(!detail.isEmpty());
+    retranslate();
 }
 
 QAbstractButton *ConfirmDialog::yesButton() const {
@@ -156,8 +168,10 @@ void ConfirmDialog::decline() {
 
 void ConfirmDialog::retranslate() {
     _messageLabel->setText(t(_message));
+    _detailLabel->setText(t(_detail));
     // Announced by its question.
     setAccessibleName(t(_message).simplified());
+    setAccessibleDescription(t(_detail));
     _yes->retranslate();
     _no->retranslate();
     relayoutPanel();
@@ -174,6 +188,12 @@ void ConfirmDialog::restyle() {
     QPalette palette = _messageLabel->palette();
     palette.setColor(QPalette::WindowText, style.color);
     _messageLabel->setPalette(palette);
+    TextStyle detail = theme.text.headlineSmall;
+    _detailLabel->setFont(detail.font());
+    _detailLabel->setContentsMargins(0, du::hi(12), 0, 0);
+    QPalette detailPalette = _detailLabel->palette();
+    detailPalette.setColor(QPalette::WindowText, detail.color);
+    _detailLabel->setPalette(detailPalette);
     if (_badge) {
         const int padding = du::ri(16);
         _badge->layout()->setContentsMargins(padding, padding, padding, padding);

@@ -20,6 +20,10 @@ public:
 
     QString message() const { return _message; }
     QString iconAsset() const { return _iconAsset; }
+    // A smaller line under the question saying what the answer "Ha" does (through t too).
+    void setDetail(const QString &detail);
+    QString detail() const { return _detail; }
+    QLabel *detailLabel() const { return _detailLabel; }
 
     // The answers, as taps on the two buttons give them.
     void confirm();
@@ -44,6 +48,8 @@ private:
     SvgIcon *_icon = nullptr;
     QWidget *_iconGap = nullptr;
     QLabel *_messageLabel;
+    QString _detail;
+    QLabel *_detailLabel = nullptr;
     QWidget *_buttonGap;
     class ConfirmChoiceButton *_yes;
     class ConfirmChoiceButton *_no;

@@ -79,6 +79,14 @@ SQLite::Database *TextListStore::_open() {
             db->exec("PRAGMA user_version = " + std::to_string(kLayoutVersion));
             transaction.commit();
         }
+        // The digest column came later: a file an earlier build made gains it (its entries have
+        // no digest), and such a build goes on writing the file, naming its columns.
+        bool digested = false;
+        SQLite::Statement columns(*db, "PRAGMA table_info(entry)");
+        while (columns.executeStep())
+            digested = digested || columns.getColumn(1).getString() == "digest";
+        if (!digested)
+            db->exec("ALTER TABLE entry ADD COLUMN digest BLOB");
         _db = std::move(db);
         return _db.get();
     } catch (const std::exception &error) {
@@ -115,6 +123,53 @@ std::optional<QList<QByteArray>> TextListStore::utf8Texts() {
                 QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes()));
         }
         return texts;
+    } catch (const std::exception &error) {
+        _fail("read", error);
+        return std::nullopt;
+    }
+}
+
+std::optional<QList<TextListStore::Digested>>
+TextListStore::digests(const std::function<QByteArray(const QByteArray &)> &digestOf) {
+    SQLite::Database *db = _open();
+    if (!db)
+        return std::nullopt;
+    try {
+        QList<Digested> out;
+        SQLite::Statement query(*db, "SELECT position, digest, CASE WHEN digest IS NULL THEN text "
+                                     "END FROM entry ORDER BY position");
+        while (query.executeStep()) {
+            Digested entry;
+            entry.position = query.getColumn(0).getInt64();
+            const SQLite::Column digest = query.getColumn(1);
+            if (digest.isNull()) {
+                const SQLite::Column text = query.getColumn(2);
+                entry.digest = digestOf(
+                    QByteArray(static_cast<const char *>(text.getBlob()), text.getBytes()));
+            } else {
+                entry.digest =
+                    QByteArray(static_cast<const char *>(digest.getBlob()), digest.getBytes());
+            }
+            out.append(std::move(entry));
+        }
+        return out;
+    } catch (const std::exception &error) {
+        _fail("read", error);
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> TextListStore::utf8TextAt(qint64 position) {
+    SQLite::Database *db = _open();
+    if (!db)
+        return std::nullopt;
+    try {
+        SQLite::Statement query(*db, "SELECT text FROM entry WHERE position = ?");
+        query.bind(1, static_cast<int64_t>(position));
+        if (!query.executeStep())
+            return std::nullopt;
+        const SQLite::Column column = query.getColumn(0);
+        return QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes());
     } catch (const std::exception &error) {
         _fail("read", error);
         return std::nullopt;
@@ -188,10 +243,16 @@ bool TextListStore::_setStored(SQLite::Database &db, bool stored) {
 
 bool TextListStore::_insertAll(SQLite::Database &db,
                                const QList<std::pair<QString, std::optional<QString>>> &entries,
-                               bool tagged) {
-    SQLite::Statement insert(db, "INSERT INTO entry (text, tag, tagged) VALUES (?, ?, ?)");
-    for (const auto &[text, tag] : entries) {
+                               bool tagged, const QList<QByteArray> &digests) {
+    SQLite::Statement insert(db,
+                             "INSERT INTO entry (text, tag, tagged, digest) VALUES (?, ?, ?, ?)");
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const auto &[text, tag] = entries[i];
         insert.bind(1, utf8(text));
+        if (i < digests.size() && !digests[i].isEmpty())
+            insert.bind(4, digests[i].constData(), int(digests[i].size()));
+        else
+            insert.bind(4);
         if (tag)
             insert.bind(2, utf8(*tag));
         else
@@ -203,13 +264,14 @@ bool TextListStore::_insertAll(SQLite::Database &db,
     return true;
 }
 
-bool TextListStore::append(const QString &text, const std::optional<QString> &tag) {
+bool TextListStore::append(const QString &text, const std::optional<QString> &tag,
+                           const QByteArray &digest) {
     SQLite::Database *db = _open();
     if (!db)
         return false;
     try {
         SQLite::Transaction transaction(*db);
-        _insertAll(*db, {{text, tag}}, true);
+        _insertAll(*db, {{text, tag}}, true, {digest});
         _setStored(*db, true);
         transaction.commit();
         return true;
@@ -252,15 +314,15 @@ bool TextListStore::replace(const QStringList &texts) {
     }
 }
 
-bool TextListStore::replaceTagged(
-    const QList<std::pair<QString, std::optional<QString>>> &entries) {
+bool TextListStore::replaceTagged(const QList<std::pair<QString, std::optional<QString>>> &entries,
+                                  const QList<QByteArray> &digests) {
     SQLite::Database *db = _open();
     if (!db)
         return false;
     try {
         SQLite::Transaction transaction(*db);
         db->exec("DELETE FROM entry");
-        _insertAll(*db, entries, true);
+        _insertAll(*db, entries, true, digests);
         _setStored(*db, true);
         transaction.commit();
         return true;

@@ -40,6 +40,18 @@ public:
     std::optional<QStringList> texts();
     // The same as the UTF-8 bytes they are stored as (for a reader that decodes them itself).
     std::optional<QList<QByteArray>> utf8Texts();
+    // Beside each text its owner may keep a short digest of it (what a long list's first reading
+    // needs, without the text); an entry written without one (by an earlier build, or through a
+    // write that gives none) has none. Every entry's position and digest, oldest first, digestOf
+    // making the missing ones from their texts (they are not stored back).
+    struct Digested {
+        qint64 position = 0;
+        QByteArray digest;
+    };
+    std::optional<QList<Digested>>
+    digests(const std::function<QByteArray(const QByteArray &)> &digestOf);
+    // The text at a position digests() gave; none when it is not there (any more).
+    std::optional<QByteArray> utf8TextAt(qint64 position);
     // How many texts are stored, without reading them.
     std::optional<qsizetype> count();
     // The tags of the tagged entries that have one, oldest first.
@@ -47,13 +59,16 @@ public:
     qsizetype untaggedCount();
 
     // Appends one entry with its tag (none: an entry that has no tag).
-    bool append(const QString &text, const std::optional<QString> &tag);
+    bool append(const QString &text, const std::optional<QString> &tag,
+                const QByteArray &digest = {});
     // Removes every entry with that tag.
     bool removeTagged(const QString &tag);
     // Replaces the whole list; the entries arrive untagged.
     bool replace(const QStringList &texts);
     // Replaces the whole list with tagged entries.
-    bool replaceTagged(const QList<std::pair<QString, std::optional<QString>>> &entries);
+    // digests: one per entry, or none at all.
+    bool replaceTagged(const QList<std::pair<QString, std::optional<QString>>> &entries,
+                       const QList<QByteArray> &digests = {});
     // No list stored any more.
     bool clear();
     // Gives every untagged entry the tag tagOf returns for its text (none: no tag), in one step.
@@ -78,7 +93,8 @@ private:
     bool _fail(const char *what, const std::exception &error);
     bool _setStored(SQLite::Database &db, bool stored);
     bool _insertAll(SQLite::Database &db,
-                    const QList<std::pair<QString, std::optional<QString>>> &entries, bool tagged);
+                    const QList<std::pair<QString, std::optional<QString>>> &entries, bool tagged,
+                    const QList<QByteArray> &digests = {});
 
     QString _path;
     std::unique_ptr<SQLite::Database> _db;

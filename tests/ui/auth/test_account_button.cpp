@@ -3,8 +3,10 @@
 #include "auth_fixture.h"
 #include "support/open_spy.h"
 #include "support/test_env.h"
+#include "support/ui_fixture.h"
 
 #include "blocs/download/download_bloc.h"
+#include "data/repositories/hadith_note_store.h"
 #include "db/hive/box_store.h"
 #include "db/hive/hive_service.h"
 #include "engine/platform_folders.h"
@@ -177,6 +179,12 @@ private Q_SLOTS:
         auto *question = host.top<ConfirmDialog>();
         QVERIFY(question);
         QCOMPARE(question->message(), "Tizimdan chiqish");
+        // The reader is told what signing out removes, the notes on hadiths among it.
+        QVERIFY(question->detail().contains(QStringLiteral("xatcho‘plar")));
+        QVERIFY(question->detail().contains(QStringLiteral("izohlar")));
+        QVERIFY(question->detailLabel()->isVisibleTo(question));
+        QCOMPARE(question->detailLabel()->text(), t(question->detail()));
+        UiFixture::screenshot(&host.window, QStringLiteral("sign_out_question"));
         question->decline();
         QTest::qWait(50);
         QCOMPARE(dusar::waitFor(SharedPref::readText("token")), "tok");
@@ -194,6 +202,8 @@ private Q_SLOTS:
         save("username", "ali@mail.uz");
         save("first_name", "Ali");
         PreferencesStore::instance().setStringList("bookmarkedHadiths", {"{\"id\":1}"});
+        QVERIFY(HadithNoteStore(HadithNoteStore::programPath()).setNote(236, 1, "izoh"));
+        QVERIFY(HadithNoteStore(HadithNoteStore::programPath()).setNote(366, 2, "yana"));
         dusar::waitFor(HiveService().addToBox(HiveService::sarvonaBox, hadiths(3), 236));
         QCOMPARE(HiveService().getHiveHadiths(HiveService::sarvonaBox).size(), 3);
 
@@ -211,6 +221,9 @@ private Q_SLOTS:
         QCOMPARE(dusar::waitFor(SharedPref::readText("token")), QString());
         QCOMPARE(dusar::waitFor(SharedPref::readText("username")), QString());
         QVERIFY(PreferencesStore::instance().getStringList("bookmarkedHadiths").isEmpty());
+        HadithNoteStore notes(HadithNoteStore::programPath());
+        QVERIFY(notes.notesOf(236).isEmpty());
+        QVERIFY(notes.notesOf(366).isEmpty());
         QCOMPARE(dusar::waitFor(SharedPref::readText("first_name")), "Ali");
         for (const QString &box :
              {HiveService::sarvonaBox, HiveService::tolmirBox, HiveService::kamrabodBox}) {

@@ -1,7 +1,9 @@
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
 
+#include "blocs/hadith_notes/hadith_notes.h"
 #include "data/repositories/bookmark_store.h"
+#include "data/repositories/hadith_note_store.h"
 #include "ui/screens/bookmark/bookmarks_screen.h"
 #include "ui/screens/books_and_chapters/book_selection.h"
 #include "ui/widgets/lottie_view.h"
@@ -13,6 +15,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QThreadPool>
 
 // The bookmarks page: what it shows for each collection, and removing bookmarks from it.
@@ -35,6 +39,8 @@ private Q_SLOTS:
     void longListShowsTheFrameThenEveryBookmark();
     void removalAfterALongRead();
     void pageClosedDuringTheRead();
+    void cardsShowTheirNotes_data();
+    void cardsShowTheirNotes();
 
 private:
     std::unique_ptr<UiFixture> _ui;
@@ -125,6 +131,7 @@ void TestBookmarksScreen::initTestCase() {
 
 void TestBookmarksScreen::cleanup() {
     store({});
+    HadithNoteStore(HadithNoteStore::programPath()).removeAll();
     _ui->setTheme(ThemeMode::light);
     _ui->setScript(Transliteration::latin);
 }
@@ -296,10 +303,16 @@ void TestBookmarksScreen::longListShowsTheFrameThenEveryBookmark_data() {
     QTest::addColumn<int>("look");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("onWorker");
+    // Written by the page itself: each text with its digest beside it (the other rows store texts
+    // that have none, as an earlier build left them).
+    QTest::addColumn<bool>("digested");
     for (int look = 0; look < 4; ++look)
         QTest::newRow(qPrintable(lookName(look)))
-            << look << int(BookmarksScreen::kReadAtOnce) + 300 << true;
-    QTest::newRow("short list, read at once") << 0 << int(BookmarksScreen::kReadAtOnce) << false;
+            << look << int(BookmarksScreen::kReadAtOnce) + 300 << true << false;
+    QTest::newRow("short list, read at once")
+        << 0 << int(BookmarksScreen::kReadAtOnce) << false << false;
+    QTest::newRow("long list with digests")
+        << 0 << int(BookmarksScreen::kReadAtOnce) + 300 << true << true;
 }
 
 // A long list is read on a worker: the page shows its frame at once (never the animation nor the
@@ -308,10 +321,15 @@ void TestBookmarksScreen::longListShowsTheFrameThenEveryBookmark() {
     QFETCH(int, look);
     QFETCH(int, count);
     QFETCH(bool, onWorker);
+    QFETCH(bool, digested);
     _ui->setTheme(kLooks[size_t(look)].first);
     _ui->setScript(kLooks[size_t(look)].second);
     QList<BookmarkModel> decoded;
     store(manyTexts(count, decoded));
+    if (digested) {
+        QVERIFY(BookmarkStore::writeAll(decoded));
+        decoded = BookmarkStore::readAll();
+    }
     BookmarksScreen page;
     QSignalSpy loaded(&page, &BookmarksScreen::loaded);
     page.resize(1100, 760);
@@ -381,6 +399,45 @@ void TestBookmarksScreen::pageClosedDuringTheRead() {
     QSignalSpy loaded(&next, &BookmarksScreen::loaded);
     QVERIFY(loaded.wait());
     QCOMPARE(next.bookmarks(), decoded);
+}
+
+void TestBookmarksScreen::cardsShowTheirNotes_data() {
+    addLooks();
+}
+
+// A bookmark whose hadith has a note shows it under its Uzbek text, as the reader wrote it (markup
+// as text); notes are told apart by collection, and a card without one shows none.
+void TestBookmarksScreen::cardsShowTheirNotes() {
+    QFETCH(int, look);
+    _ui->setTheme(kLooks[size_t(look)].first);
+    _ui->setScript(kLooks[size_t(look)].second);
+    store({json(bookmark(236, 1, "Иймон китоби")), json(bookmark(236, 2, "Иймон китоби")),
+           json(bookmark(365, 1, "Илм китоби"))});
+    const QString note =
+        QStringLiteral("Yodlab olish kerak. <b>Muhim</b> <img src='/etc/hostname'>");
+    HadithNoteStore notes(HadithNoteStore::programPath());
+    QVERIFY(notes.setNote(236, 1, note));
+    QVERIFY(notes.setNote(366, 2, "boshqa to‘plamniki"));
+
+    BookmarksScreen page;
+    page.resize(1105, 836);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTextDocument *shown = page.noteDocument(0);
+    QVERIFY(shown);
+    QCOMPARE(shown->toPlainText(), note);
+    for (QTextBlock block = shown->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QVERIFY(!it.fragment().charFormat().isImageFormat());
+            QVERIFY(it.fragment().charFormat().fontWeight() <= QFont::Normal);
+        }
+    QVERIFY(!page.noteDocument(1));
+    UiFixture::screenshot(&page, QStringLiteral("bookmarks_note_%1").arg(lookName(look)));
+
+    page.bookSelection()->select(1);
+    QCOMPARE(page.selectedVolumeId(), 365);
+    QVERIFY(!page.noteDocument(2));
+    QVERIFY(!page.notes()->hasNote(1));
 }
 
 DUSAR_TEST_MAIN(TestBookmarksScreen, QApplication)

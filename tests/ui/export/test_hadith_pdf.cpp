@@ -4,7 +4,9 @@
 #include "support/pdf_text.h"
 #include "support/test_env.h"
 
+#include "blocs/hadith_notes/hadith_notes.h"
 #include "data/repositories/bookmark_store.h"
+#include "data/repositories/hadith_note_store.h"
 #include "ui/export/export_actions.h"
 #include "ui/export/hadith_pdf.h"
 #include "ui/screens/bookmark/bookmarks_screen.h"
@@ -358,8 +360,8 @@ void TestHadithPdf::bookmarksWithNotes_data() {
     UiFixture::addLookRows();
 }
 
-// The bookmarks page's "PDF": the chosen collection's bookmarks with the notes the provider
-// gives, a note's markup shown as text.
+// The bookmarks page's "PDF": the chosen collection's bookmarks with their notes, a note's markup
+// shown as text.
 void TestHadithPdf::bookmarksWithNotes() {
     QFETCH(Transliteration, script);
     const QString look = _fixture->applyLook();
@@ -369,6 +371,7 @@ void TestHadithPdf::bookmarksWithNotes() {
         BookmarkModel::fromHadith(numbered(2), 365, sample::baab(10, 5), sample::kitaab()),
         BookmarkModel::fromHadith(numbered(3), 236, sample::baab(10, 6), sample::kitaab())};
     BookmarkStore::writeAll(stored);
+    QVERIFY(HadithNoteStore(HadithNoteStore::programPath()).removeAll());
     BookmarksScreen page;
     page.resize(1200, 800);
     page.show();
@@ -378,11 +381,9 @@ void TestHadithPdf::bookmarksWithNotes() {
     QVERIFY(button->isVisible());
     UiFixture::screenshot(&page, QStringLiteral("bookmarks_pdf_") + look);
 
-    // Without a provider there are no notes.
+    // Before a note is written there are none; then the page's own notes go with the bookmarks.
     QVERIFY(page.pdfDocument().entries.value(0).note.isEmpty());
-    page.setNotesProvider([](std::int64_t volume, std::int64_t hadith) {
-        return volume == 236 && hadith == 5001 ? QStringLiteral("Muhim <b>eslatma</b>") : QString();
-    });
+    QVERIFY(page.notes()->setNote(5001, QStringLiteral("Muhim <b>eslatma</b>")));
     const HadithPdf::Document document = page.pdfDocument();
     QCOMPARE(document.entries.size(), 2);
     QCOMPARE(document.latin, latin);

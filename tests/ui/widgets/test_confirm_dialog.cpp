@@ -1,4 +1,5 @@
 #include "support/test_env.h"
+#include "support/ui_fixture.h"
 #include "widget_fixture.h"
 
 #include "blocs/lang_cubit/language_cubit.h"
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void messageFollowsTheScript();
     void buttonsAndLabelsScaleWithTheWindow();
     void messageUsesTheHeadlineStyle();
+    void detailLineUnderTheQuestion_data();
+    void detailLineUnderTheQuestion();
 
 private:
     void setScript(Transliteration script);
@@ -248,4 +251,46 @@ void TestConfirmDialog::messageUsesTheHeadlineStyle() {
 }
 
 DUSAR_TEST_MAIN(TestConfirmDialog, QApplication)
+void TestConfirmDialog::detailLineUnderTheQuestion_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<Transliteration>("script");
+    QTest::addColumn<QString>("shown");
+    const QString detail = QStringLiteral("Xatcho‘plar va izohlar o‘chiriladi.");
+    QTest::newRow("light latin") << false << Transliteration::latin << detail;
+    QTest::newRow("dark latin") << true << Transliteration::latin << detail;
+    QTest::newRow("light cyrillic")
+        << false << Transliteration::cyrillic << QStringLiteral("Хатчўплар ва изоҳлар ўчирилади.");
+    QTest::newRow("dark cyrillic")
+        << true << Transliteration::cyrillic << QStringLiteral("Хатчўплар ва изоҳлар ўчирилади.");
+}
+
+// A question may say under it what "Ha" does, in a smaller line that follows the script; without
+// one the dialog shows none.
+void TestConfirmDialog::detailLineUnderTheQuestion() {
+    QFETCH(bool, dark);
+    QFETCH(Transliteration, script);
+    QFETCH(QString, shown);
+    dusar::waitFor(myTheme().toggleTheme(dark ? ThemeMode::dark : ThemeMode::light));
+    setScript(script);
+    NavigatorHost host;
+    host.show();
+    auto *plain = new ConfirmDialog(QStringLiteral("Tizimdan chiqish"), [] {});
+    showAppDialog(plain);
+    QVERIFY(!plain->detailLabel()->isVisibleTo(plain));
+    plain->decline();
+    auto *dialog = new ConfirmDialog(QStringLiteral("Tizimdan chiqish"), [] {});
+    dialog->setDetail(QStringLiteral("Xatcho‘plar va izohlar o‘chiriladi."));
+    showAppDialog(dialog);
+    QVERIFY(dialog->detailLabel()->isVisibleTo(dialog));
+    QCOMPARE(dialog->detailLabel()->text(), shown);
+    QTRY_VERIFY(dialog->detailLabel()->geometry().top() >=
+                dialog->messageLabel()->geometry().bottom());
+    QVERIFY(dialog->detailLabel()->geometry().bottom() < dialog->yesButton()->geometry().top());
+    QCOMPARE(dialog->accessibleDescription(), shown);
+    UiFixture::screenshot(
+        &host.window,
+        QStringLiteral("confirm_detail_%1_%2")
+            .arg(dark ? "dark" : "light", script == Transliteration::latin ? "latin" : "cyrillic"));
+}
+
 #include "test_confirm_dialog.moc"

@@ -6,6 +6,9 @@
 #include "utils/settings/preferences_store.h"
 #include "utils/settings/text_list_store.h"
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -72,6 +75,7 @@ private Q_SLOTS:
     void longListReadsInStoredOrderWithoutWhatDoesNotDecode();
     void damagedListFileIsNeverOverwritten();
     void backgroundReadGivesWhatTheOrdinaryReadGives();
+    void digestsBesideTheTextsAlsoInAnEarlierFile();
 };
 
 void TestBookmarkStorage::unreadableListIsKeptAndEveryWriteRefused() {
@@ -332,4 +336,62 @@ void TestBookmarkStorage::backgroundReadGivesWhatTheOrdinaryReadGives() {
 }
 
 DUSAR_TEST_MAIN(TestBookmarkStorage, QCoreApplication)
+// A file an earlier build made (no digest column) gains the column when opened; entries written
+// without a digest (there, and by such a build afterwards) get theirs made from their texts, and
+// entries written with one keep it.
+void TestBookmarkStorage::digestsBesideTheTextsAlsoInAnEarlierFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("earlier.db");
+    const QByteArray first =
+        BookmarkModel::fromJsonText(
+            QStringLiteral("{\"hadithId\":1,\"arContent\":\"a\",\"uzContent\":\"b\","
+                           "\"mainBookId\":236,\"hadisNumber\":\"1\","
+                           "\"bobNumber\":2,\"bookTitle\":\"t\"}"))
+            ->toJsonText();
+    {
+        SQLite::Database db(QFile::encodeName(path).toStdString(),
+                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE entry (position INTEGER PRIMARY KEY, text TEXT NOT NULL, tag TEXT, "
+                "tagged INTEGER NOT NULL)");
+        db.exec("CREATE TABLE state (name TEXT PRIMARY KEY, value BLOB NOT NULL)");
+        db.exec("PRAGMA user_version = 1");
+        SQLite::Statement insert(db, "INSERT INTO entry (text, tag, tagged) VALUES (?, NULL, 0)");
+        insert.bind(1, first.toStdString());
+        insert.exec();
+        insert.reset();
+        insert.bind(1, std::string("not a bookmark"));
+        insert.exec();
+    }
+    TextListStore list(path);
+    int made = 0;
+    const auto digestOf = [&made](const QByteArray &text) {
+        ++made;
+        return BookmarkStore::digestOf(text);
+    };
+    std::optional<QList<TextListStore::Digested>> digests = list.digests(digestOf);
+    QVERIFY(digests);
+    QCOMPARE(digests->size(), 2);
+    QCOMPARE(made, 2);
+    QCOMPARE(digests->at(0).digest, BookmarkStore::digestOf(first));
+    QVERIFY(digests->at(0).digest.startsWith("S "));
+    QCOMPARE(digests->at(1).digest, QByteArray("X"));
+    QCOMPARE(list.utf8TextAt(digests->at(0).position), std::optional<QByteArray>(first));
+    QCOMPARE(list.utf8TextAt(12345), std::nullopt);
+
+    QVERIFY(list.append(QString::fromUtf8(first), "236_1", "S 1 1 stored"));
+    {
+        // The earlier build goes on writing the file, naming its own columns.
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("INSERT INTO entry (text, tag, tagged) VALUES ('later', NULL, 0)");
+    }
+    made = 0;
+    digests = list.digests(digestOf);
+    QVERIFY(digests);
+    QCOMPARE(digests->size(), 4);
+    QCOMPARE(digests->at(2).digest, QByteArray("S 1 1 stored"));
+    QCOMPARE(digests->at(3).digest, QByteArray("X"));
+    QCOMPARE(made, 3);
+    QCOMPARE(list.texts()->size(), 4);
+}
+
 #include "test_bookmark_storage.moc"

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void jsonRoundTrip();
     void decoding_data();
     void decoding();
+    void summaryAgreesWithTheWholeDecoding_data();
+    void summaryAgreesWithTheWholeDecoding();
     void identity_data();
     void identity();
     void cardRecordFromAHadith();
@@ -99,6 +101,60 @@ void TestBookmarks::decoding() {
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
     if (document.isObject() && !decodes)
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, BookmarkModel::fromJson(document.object()));
+}
+
+// The bookmarks page reads a long list as summaries and decodes a card's texts when it shows:
+// a text must give a summary exactly when it decodes, with the same record but for its texts.
+void TestBookmarks::summaryAgreesWithTheWholeDecoding_data() {
+    QTest::addColumn<QByteArray>("json");
+    const QByteArray full = bookmark(365, 1021).toJsonText();
+    const auto replaced = [&full](const char *from, const QByteArray &to) {
+        return QByteArray(full).replace(from, to);
+    };
+    QTest::newRow("complete") << full;
+    QTest::newRow("spaces around the keys") << replaced("\"arContent\":", " \"arContent\" :\n ")
+                                                   .replace("\"uzContent\":", "\"uzContent\"\t: ");
+    QTest::newRow("keys in another order")
+        << QByteArray(R"({"uzContent":"<p>Матн</p>","hadithId":7,"bookTitle":"Китоб",)"
+                      R"("bobNumber":2,"hadisNumber":"7","mainBookId":236,"arContent":"نص"})");
+    QTest::newRow("escapes in the texts") << replaced("<p>", R"(\"\\\/\b\f\n\r\t\u0416)");
+    QTest::newRow("an escaped quote closing nothing") << replaced("<p>", R"(a\\\"b)");
+    QTest::newRow("a bad escape in the Arabic text")
+        << replaced("\"arContent\":\"", R"("arContent":"\q)");
+    QTest::newRow("an escaped Cyrillic letter") << replaced("<p>", "\\ж");
+    QTest::newRow("a backslash ending the text") << replaced("</p>\"", "\\\"");
+    QTest::newRow("a short unicode escape") << replaced("<p>", R"(\u12)");
+    QTest::newRow("a unicode escape of no hex") << replaced("<p>", R"(\uZZZZ)");
+    QTest::newRow("a control character in a text") << replaced("<p>", QByteArray("a\x01"
+                                                                                 "b"));
+    QTest::newRow("a line break in a text") << replaced("<p>", QByteArray("a\nb"));
+    QTest::newRow("bytes that are no UTF-8") << replaced("<p>", QByteArray("\xff\xfe"));
+    QTest::newRow("a cut UTF-8 character") << replaced("<p>", QByteArray("\xd0"));
+    QTest::newRow("the Uzbek text unterminated") << full.left(full.indexOf("\"uzContent\":") + 20);
+    QTest::newRow("a number for the Arabic text") << QByteArray(
+        R"({"hadithId":1,"arContent":5,"uzContent":"x","mainBookId":236,"hadisNumber":"1",)"
+        R"("bobNumber":1,"bookTitle":"t"})");
+    QTest::newRow("a text nested with the key's name")
+        << replaced("\"bookTitle\":", R"("extra":{"arContent":"\q"},"bookTitle":)");
+    QTest::newRow("a long kitaab title") << replaced("Иймон китоби", QByteArray(3000, 'k'));
+    QTest::newRow("trailing bytes") << full + "x";
+    QTest::newRow("not JSON") << QByteArray("{hadithId: 1");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestBookmarks::summaryAgreesWithTheWholeDecoding() {
+    QFETCH(QByteArray, json);
+    const std::optional<BookmarkModel> whole = BookmarkModel::fromJsonUtf8(json);
+    const std::optional<BookmarkModel::Summary> summary = BookmarkModel::summaryFromJsonUtf8(json);
+    QCOMPARE(summary.has_value(), whole.has_value());
+    if (!whole)
+        return;
+    BookmarkModel expected = *whole;
+    expected.arContent.clear();
+    expected.uzContent.clear();
+    QCOMPARE(summary->record, expected);
+    QCOMPARE(summary->arabicLength > 0, !whole->arContent.isEmpty());
+    QCOMPARE(summary->uzbekLength > 0, !whole->uzContent.isEmpty());
 }
 
 void TestBookmarks::identity_data() {

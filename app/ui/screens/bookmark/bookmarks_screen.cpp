@@ -5,6 +5,7 @@
 #include "utils/bounded_html.h"
 #include "utils/extensions/string_extensions.h"
 
+#include "blocs/hadith_notes/hadith_notes.h"
 #include "data/repositories/bookmark_store.h"
 #include "ui/export/export_actions.h"
 #include "ui/screens/books_and_chapters/book_selection.h"
@@ -51,6 +52,7 @@ struct Metrics {
     double arabicToBob = du::h(12);
     double bobToUzbek = du::h(8);
     double uzbekToRemove = du::h(12);
+    double uzbekToNote = du::h(10);
     double icon = du::w(18);
     double iconGap = du::w(6);
 };
@@ -74,8 +76,18 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
     const std::optional<qsizetype> stored = BookmarkStore::storedCount();
     _loading = stored && *stored > kReadAtOnce;
     if (_loading) {
-        BookmarkStore::readAllInBackground(this, [this](QList<BookmarkModel> all) {
-            _all = std::move(all);
+        // Only the summaries are read whole (collection, kitaab title, numbers); the texts of a
+        // card are decoded when it is laid out.
+        BookmarkStore::readSummariesInBackground(this, [this](QList<BookmarkStore::Stored> all) {
+            _all.clear();
+            _all.reserve(all.size());
+            _positions.reserve(size_t(all.size()));
+            _lengths.reserve(size_t(all.size()));
+            for (BookmarkStore::Stored &stored : all) {
+                _all.append(std::move(stored.summary.record));
+                _positions.push_back(stored.position);
+                _lengths.emplace_back(stored.summary.arabicLength, stored.summary.uzbekLength);
+            }
             _loading = false;
             rebuild();
             Q_EMIT loaded();
@@ -83,6 +95,8 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
     } else {
         _all = BookmarkStore::readAll();
     }
+
+    _notes = new HadithNotes(_volumeId, {}, this);
 
     _stack = new QStackedLayout(this);
     auto *empty = new QWidget(this);
@@ -111,6 +125,7 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
     _selection = new BookSelection(
         [this](std::int64_t volumeId) {
             _volumeId = volumeId;
+            _notes->setCollection(volumeId);
             rebuild();
         },
         _box);
@@ -160,17 +175,51 @@ std::vector<std::pair<QString, std::vector<int>>> BookmarksScreen::groups() cons
     return out;
 }
 
+const QList<BookmarkModel> &BookmarksScreen::bookmarks() const {
+    decodeAll();
+    return _all;
+}
+
+void BookmarksScreen::decodeAll() const {
+    for (size_t i = 0; i < _positions.size(); ++i)
+        record(int(i));
+    _positions.clear();
+}
+
+const BookmarkModel &BookmarksScreen::record(int position) const {
+    if (size_t(position) < _positions.size() && _positions[size_t(position)] >= 0) {
+        // The list read as summaries is the one shown: a text that is not the same bookmark any
+        // more (the list was written meanwhile) leaves the summary as it is.
+        std::optional<BookmarkModel> whole = BookmarkStore::recordAt(_positions[size_t(position)]);
+        if (whole && whole->identity() == _all[position].identity())
+            _all[position] = std::move(*whole);
+        _positions[size_t(position)] = -1;
+    }
+    return _all[position];
+}
+
 void BookmarksScreen::remove(int position) {
     if (position < 0 || position >= _all.size())
         return;
+    // The whole remaining list goes back re-encoded: every record whole first.
+    decodeAll();
     _all.removeAt(position);
+    if (size_t(position) < _lengths.size())
+        _lengths.erase(_lengths.begin() + position);
     rebuild();
     // Only what the page could read goes back, in order.
     BookmarkStore::writeAll(_all);
 }
 
 HadithPdf::Document BookmarksScreen::pdfDocument() const {
-    return HadithPdf::bookmarksDocument(_volumeId, _all, ExportActions::latinScript(), _notes);
+    // The notes read for the page are those of the collection it shows, the one exported.
+    const HadithNotes *notes = _notes;
+    return HadithPdf::bookmarksDocument(_volumeId, bookmarks(), ExportActions::latinScript(),
+                                        [notes](std::int64_t volumeId, std::int64_t hadithId) {
+                                            return notes && notes->collection() == volumeId
+                                                       ? notes->note(hadithId)
+                                                       : QString();
+                                        });
 }
 
 QFileDialog *BookmarksScreen::exportPdf() {
@@ -226,7 +275,7 @@ LazyItemDelegate::AccessibleItem BookmarksScreen::accessibleItem(int index) {
     const Item &item = _items.at(size_t(index));
     if (item.title || item.bookmark < 0)
         return {a11y::plainText(item.text), {}, {}};
-    const BookmarkModel &bookmark = _all[item.bookmark];
+    const BookmarkModel &bookmark = record(item.bookmark);
     return {t(QStringLiteral("%1-hadis")).arg(bookmark.hadisNumber) + QStringLiteral(". ") +
                 a11y::plainText(BoundedHtml::shown(bookmark.uzContent,
                                                    [](const QString &text) { return t(text); })),
@@ -271,7 +320,7 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
     // Only what is on screen is kept; beyond that the cache starts again.
     if (_cards.size() > 64)
         _cards.clear();
-    const BookmarkModel &bookmark = _all[_items[size_t(item)].bookmark];
+    const BookmarkModel &bookmark = record(_items[size_t(item)].bookmark);
     const AppTheme &th = theme();
     Card card;
     // Line height 3: three times the font size, in design heights.
@@ -288,11 +337,23 @@ BookmarksScreen::Card &BookmarksScreen::card(int item, int width) {
         BoundedHtml::shown(bookmark.uzContent, [](const QString &text) { return t(text); }));
     card.uzbek->setTextWidth(width);
 
+    // The reader's own words, as written: plain text, never markup.
+    const QString note = _notes->note(bookmark.hadithId);
+    if (!note.isEmpty()) {
+        card.note = std::make_unique<ContentDocument>();
+        card.note->setUndoRedoEnabled(false);
+        card.note->setDocumentMargin(0);
+        card.note->setDefaultFont(fonts::interfaceFont(du::sp(16)));
+        card.note->setPlainText(note);
+        card.note->setTextWidth(width);
+    }
+
     const Metrics m;
     const double removeHeight = std::max(m.icon, QFontMetricsF(removeFont()).height());
     card.height = card.arabic->size().height() + m.arabicToBob + QFontMetricsF(bobFont()).height() +
-                  m.bobToUzbek + card.uzbek->size().height() + m.uzbekToRemove + removeHeight +
-                  m.cardGap;
+                  m.bobToUzbek + card.uzbek->size().height() +
+                  (card.note ? m.uzbekToNote + card.note->size().height() : 0.0) + m.uzbekToRemove +
+                  removeHeight + m.cardGap;
     return _cards.emplace(item, std::move(card)).first->second;
 }
 
@@ -302,18 +363,22 @@ double BookmarksScreen::estimateHeight(int index, double width) const {
         return QFontMetricsF(titleFont()).height() + Metrics().titleGap;
     // Each text's characters spread over lines of the card's width, around the fixed rows.
     const BookmarkModel &bookmark = _all[item.bookmark];
+    const bool summary = size_t(item.bookmark) < _lengths.size();
+    const qsizetype arabicLength =
+        summary ? _lengths[size_t(item.bookmark)].first : bookmark.arContent.size();
+    const qsizetype uzbekLength =
+        summary ? _lengths[size_t(item.bookmark)].second : bookmark.uzContent.size();
     const Metrics m;
     const double textWidth = std::max(10.0, width);
     const QFontMetricsF arabic(fonts::arabicFont(du::sp(20)));
     const QFontMetricsF uzbek(fonts::interfaceFont(du::sp(18)));
-    const auto lines = [&](const QString &text, const QFontMetricsF &metrics) {
-        return std::max(1.0,
-                        std::ceil(double(text.size()) * metrics.averageCharWidth() / textWidth));
+    const auto lines = [&](qsizetype length, const QFontMetricsF &metrics) {
+        return std::max(1.0, std::ceil(double(length) * metrics.averageCharWidth() / textWidth));
     };
     const double removeHeight = std::max(m.icon, QFontMetricsF(removeFont()).height());
-    return lines(bookmark.arContent, arabic) * du::h(3 * 20) + m.arabicToBob +
+    return lines(arabicLength, arabic) * du::h(3 * 20) + m.arabicToBob +
            QFontMetricsF(bobFont()).height() + m.bobToUzbek +
-           lines(bookmark.uzContent, uzbek) * uzbek.lineSpacing() + m.uzbekToRemove + removeHeight +
+           lines(uzbekLength, uzbek) * uzbek.lineSpacing() + m.uzbekToRemove + removeHeight +
            m.cardGap;
 }
 
@@ -322,6 +387,16 @@ double BookmarksScreen::measure(int index, double width) {
     if (item.title)
         return QFontMetricsF(titleFont()).height() + Metrics().titleGap;
     return std::ceil(card(index, int(width)).height);
+}
+
+QTextDocument *BookmarksScreen::noteDocument(int position) {
+    for (int i = 0; i < int(_items.size()); ++i) {
+        if (_items[size_t(i)].title || _items[size_t(i)].bookmark != position)
+            continue;
+        const int width = int(_list->itemWidth());
+        return card(i, width).note.get();
+    }
+    return nullptr;
 }
 
 QRectF BookmarksScreen::removeRectInCard(QSizeF card) const {
@@ -381,6 +456,14 @@ void BookmarksScreen::paint(QPainter &painter, int index, const QRectF &rect, co
     painter.translate(rect.left(), y);
     c.uzbek->documentLayout()->draw(&painter, context);
     painter.restore();
+    if (c.note) {
+        QAbstractTextDocumentLayout::PaintContext noteContext;
+        noteContext.palette.setColor(QPalette::Text, th.text.headlineSmall.color);
+        painter.save();
+        painter.translate(rect.left(), y + c.uzbek->size().height() + m.uzbekToNote);
+        c.note->documentLayout()->draw(&painter, noteContext);
+        painter.restore();
+    }
 
     const QRectF remove = removeRectInCard(rect.size()).translated(rect.topLeft());
     const QRectF icon(remove.left(), remove.center().y() - m.icon / 2, m.icon, m.icon);

@@ -16,6 +16,7 @@
 class BookSelection;
 class PdfButton;
 class QFileDialog;
+class HadithNotes;
 class LottieView;
 class QLabel;
 class QStackedLayout;
@@ -37,8 +38,10 @@ public:
     // Lists of up to this many stored texts are read before the page is first shown.
     static constexpr qsizetype kReadAtOnce = 1000;
 
-    // Every bookmark the page read, in stored order, less the ones removed here.
-    const QList<BookmarkModel> &bookmarks() const { return _all; }
+    // Every bookmark the page read, in stored order, less the ones removed here. (A long list
+    // is read as summaries and each card's texts decoded when it is shown; this decodes every
+    // one still waiting.)
+    const QList<BookmarkModel> &bookmarks() const;
     // While the stored list is still being read (nothing is shown in the list yet).
     bool isLoading() const { return _loading; }
     std::int64_t selectedVolumeId() const { return _volumeId; }
@@ -52,7 +55,6 @@ public:
     void remove(int position);
 
     // Where the PDF of the bookmarks finds the reader's notes (none by default).
-    void setNotesProvider(HadithPdf::NotesProvider notes) { _notes = std::move(notes); }
     // The selected collection's bookmarks as a PDF document, with their notes, in the interface
     // script; saved where the reader chooses (the page's "PDF").
     HadithPdf::Document pdfDocument() const;
@@ -63,6 +65,11 @@ public:
     BookSelection *bookSelection() const { return _selection; }
     QLabel *emptyMessage() const { return _empty; }
     LazyItemList *list() const { return _list; }
+    // The reader's notes on the selected collection's hadiths, shown under each card's Uzbek
+    // text.
+    HadithNotes *notes() const { return _notes; }
+    // The note of the card of bookmarks() position as laid out (null: no note, or not shown).
+    QTextDocument *noteDocument(int position);
     // The Arabic HTML a card renders.
     static QString arabicHtml(const QString &arContent);
     // The rectangle of the remove action of the card of bookmarks() position, in list viewport
@@ -82,6 +89,7 @@ private:
     struct Card {
         std::unique_ptr<QTextDocument> arabic;
         std::unique_ptr<QTextDocument> uzbek;
+        std::unique_ptr<QTextDocument> note;
         double height = 0;
     };
 
@@ -100,14 +108,23 @@ private:
     double focusRadius(int index) const override;
 
     Card &card(int item, int width);
+    // The bookmark at position of bookmarks(), its texts decoded.
+    const BookmarkModel &record(int position) const;
+    void decodeAll() const;
     // The remove action within a card of this size.
     QRectF removeRectInCard(QSizeF card) const;
     void rebuild();
     void restyle();
 
-    QList<BookmarkModel> _all;
+    // Stored order. While _positions is not empty, the records whose position there is not -1
+    // are summaries (no Arabic or Uzbek text yet): the text stored there is the whole record.
+    mutable QList<BookmarkModel> _all;
+    mutable std::vector<qint64> _positions;
+    // The lengths of the two texts of each record, for the estimates (with _texts).
+    std::vector<std::pair<qsizetype, qsizetype>> _lengths;
     bool _loading = false;
     std::int64_t _volumeId = kCollectionTable.front().id;
+    HadithNotes *_notes = nullptr;
     std::vector<Item> _items;
     std::unordered_map<int, Card> _cards;
     int _cardsWidth = -1;
@@ -118,7 +135,6 @@ private:
     QVBoxLayout *_boxLayout;
     QLabel *_title;
     PdfButton *_pdfButton;
-    HadithPdf::NotesProvider _notes;
     BookSelection *_selection;
     QLabel *_empty;
     RoundedBox *_listBox;

@@ -31,6 +31,7 @@ namespace {
 
 const QColor kEmptyRed(0xDD, 0x4B, 0x4B);
 const QString kBookmarkAsset = QStringLiteral("assets/svg/icon_bookmark.svg");
+const QString kNoteAsset = QStringLiteral("assets/svg/edit.svg");
 
 SliderValue *sliderValue() {
     BlocRegistry *registry = BlocRegistry::current();
@@ -164,6 +165,9 @@ struct HadithCards::Card {
     std::optional<bool> uzbekLatin;
     Text arabic;
     Text uzbek;
+    // The note as plain text (never markup), laid out with the card.
+    std::unique_ptr<QTextDocument> note;
+    QString noteText;
     // What the card was last measured for: text width, sizes, script.
     double width = -1;
     double arabicSize = 0;
@@ -204,6 +208,44 @@ void HadithCards::setBookmarkedTest(std::function<bool(const HadithModel &)> isB
 
 void HadithCards::setOnBookmarkTapped(std::function<void(int)> onTapped) {
     _onBookmarkTapped = std::move(onTapped);
+}
+
+void HadithCards::setNoteSource(std::function<QString(const HadithModel &)> noteOf) {
+    _noteOf = std::move(noteOf);
+}
+
+void HadithCards::setOnNoteTapped(std::function<void(int)> onTapped) {
+    _onNoteTapped = std::move(onTapped);
+}
+
+void HadithCards::setEditorCard(int card, double editorHeight) {
+    _editorCard = card;
+    _editorHeight = editorHeight;
+}
+
+const HadithModel &HadithCards::hadith(int card) const {
+    return _cards.at(size_t(card))->hadith;
+}
+
+QTextDocument *HadithCards::noteDocument(int card) const {
+    return _cards.at(size_t(card))->note.get();
+}
+
+QString HadithCards::noteLabel() const {
+    return t(QStringLiteral("Izoh"));
+}
+
+QSizeF HadithCards::cardBoxSize(int card, QSizeF itemSize) const {
+    if (card != _editorCard)
+        return itemSize;
+    const Metrics m = Metrics::current();
+    return QSizeF(itemSize.width(), std::max(0.0, itemSize.height() - m.textGap - _editorHeight));
+}
+
+QRectF HadithCards::editorRect(int card, QSizeF itemSize) const {
+    if (card != _editorCard)
+        return {};
+    return QRectF(0, itemSize.height() - _editorHeight, itemSize.width(), _editorHeight);
 }
 
 void HadithCards::setCardDecoration(std::function<void(QPainter &, int, const QRectF &)> decorate) {
@@ -247,6 +289,9 @@ LazyItemDelegate::AccessibleItem HadithCards::accessibleItem(int index) {
     item.name = t(QStringLiteral("%1-hadis")).arg(hadith.hadisNr) + QStringLiteral(". ") +
                 a11y::plainText(uzbekHtml(card));
     item.description = a11y::plainText(_cards[size_t(card)]->source);
+    // The reader's note is heard after the texts, as written.
+    if (const QString note = _noteOf ? _noteOf(hadith) : QString(); !note.isEmpty())
+        item.description += QStringLiteral(". ") + noteLabel() + QStringLiteral(": ") + note;
     item.checked = _isBookmarked && _isBookmarked(hadith);
     return item;
 }
@@ -376,6 +421,22 @@ double HadithCards::measure(int item, double width) {
     c.latin = s.latin;
     const double arHeight = c.arabic.document->size().height();
     const double uzHeight = c.uzbek.document->size().height();
+    const QString note = _noteOf ? _noteOf(c.hadith) : QString();
+    if (note.isEmpty()) {
+        c.note.reset();
+    } else {
+        if (!c.note || c.noteText != note || fresh) {
+            c.note = std::make_unique<ContentDocument>();
+            c.note->setUndoRedoEnabled(false);
+            c.note->setDocumentMargin(0);
+            c.note->setDefaultFont(fonts::interfaceFont(SliderValue::bodyPixels(uz) * 0.8));
+            c.note->setPlainText(note);
+            c.noteText = note;
+        }
+        c.note->setTextWidth(textWidth);
+    }
+    const double noteHeight = c.note ? m.textGap + c.note->size().height() : 0.0;
+    const double editorHeight = card == _editorCard ? m.textGap + _editorHeight : 0.0;
 
     if (fresh) {
         // Learn how tall text runs per character, for the estimates of cards not laid out yet.
@@ -387,7 +448,8 @@ double HadithCards::measure(int item, double width) {
             uzHeight * textWidth /
             (double(std::max<qsizetype>(1, c.uzbekSource.html.size())) * uzPx * uzPx));
     }
-    return 2 * m.padding + arHeight + m.textGap + uzHeight + m.textGap + m.buttonHeight;
+    return 2 * m.padding + arHeight + m.textGap + uzHeight + noteHeight + m.textGap +
+           m.buttonHeight + editorHeight;
 }
 
 QRectF HadithCards::bookmarkButton(int card, QSizeF cardSize) const {
@@ -399,22 +461,42 @@ QRectF HadithCards::bookmarkButton(int card, QSizeF cardSize) const {
                   cardSize.height() - m.padding - m.buttonHeight, width, m.buttonHeight);
 }
 
-bool HadithCards::isTapTarget(int item, QPointF pos, QSizeF size) const {
-    const int card = cardOfItem(item);
-    return card >= 0 && bookmarkButton(card, size).contains(pos);
+QRectF HadithCards::noteButton(int card, QSizeF cardSize) const {
+    const Metrics m = Metrics::current();
+    const QRectF bookmark = bookmarkButton(card, cardSize);
+    const double width =
+        m.iconSide + m.iconGap + QFontMetricsF(labelFont()).horizontalAdvance(noteLabel());
+    return QRectF(bookmark.left() - 2 * m.sideMargin - width, bookmark.top(), width,
+                  bookmark.height());
 }
 
-void HadithCards::tapped(int item, QPointF, QSizeF) {
+bool HadithCards::isTapTarget(int item, QPointF pos, QSizeF size) const {
     const int card = cardOfItem(item);
-    if (card >= 0 && _onBookmarkTapped)
+    if (card < 0)
+        return false;
+    const QSizeF box = cardBoxSize(card, size);
+    return bookmarkButton(card, box).contains(pos) ||
+           (_onNoteTapped && noteButton(card, box).contains(pos));
+}
+
+void HadithCards::tapped(int item, QPointF pos, QSizeF size) {
+    const int card = cardOfItem(item);
+    if (card < 0)
+        return;
+    const QSizeF box = cardBoxSize(card, size);
+    if (_onNoteTapped && noteButton(card, box).contains(pos))
+        _onNoteTapped(card);
+    else if (bookmarkButton(card, box).contains(pos) && _onBookmarkTapped)
         _onBookmarkTapped(card);
 }
 
-void HadithCards::paint(QPainter &painter, int item, const QRectF &box, const QRectF &clip) {
+void HadithCards::paint(QPainter &painter, int item, const QRectF &itemRect, const QRectF &clip) {
     const AppTheme &theme = myTheme().theme();
     const Metrics m = Metrics::current();
     const QColor textColor = theme.text.titleMedium.color;
     const int card = cardOfItem(item);
+    const QRectF box(itemRect.topLeft(),
+                     card >= 0 ? cardBoxSize(card, itemRect.size()) : itemRect.size());
     if (card < 0 && !(_preface && item == 0)) {
         painter.setFont(labelFont());
         painter.setPen(kEmptyRed);
@@ -433,6 +515,11 @@ void HadithCards::paint(QPainter &painter, int item, const QRectF &box, const QR
     drawDocument(painter, c.arabic.document.get(), textAt, textColor, clip);
     const double uzTop = textAt.y() + c.arabic.document->size().height() + m.textGap;
     drawDocument(painter, c.uzbek.document.get(), QPointF(textAt.x(), uzTop), textColor, clip);
+    if (c.note) {
+        const double noteTop = uzTop + c.uzbek.document->size().height() + m.textGap;
+        drawDocument(painter, c.note.get(), QPointF(textAt.x(), noteTop),
+                     theme.text.headlineSmall.color, clip);
+    }
 
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int iconSide = int(std::lround(m.iconSide));
@@ -440,6 +527,7 @@ void HadithCards::paint(QPainter &painter, int item, const QRectF &box, const QR
         const QSize size(iconSide, iconSide);
         _bookmarkIcon = SvgIcon::render(kBookmarkAsset, size, std::nullopt, dpr);
         _bookmarkedIcon = SvgIcon::render(kBookmarkAsset, size, kAccentOrange, dpr);
+        _noteIcon = SvgIcon::render(kNoteAsset, size, std::nullopt, dpr);
         _iconSide = iconSide;
         _iconRatio = dpr;
     }
@@ -452,6 +540,16 @@ void HadithCards::paint(QPainter &painter, int item, const QRectF &box, const QR
     painter.drawText(QRectF(icon.right() + m.iconGap, button.top(),
                             button.right() - icon.right() - m.iconGap, button.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, bookmarkLabel(card));
+    if (_onNoteTapped) {
+        const QRectF note = noteButton(card, box.size()).translated(box.topLeft());
+        const QRectF noteIcon(note.left(), note.center().y() - m.iconSide / 2, m.iconSide,
+                              m.iconSide);
+        painter.drawPixmap(noteIcon.topLeft(), _noteIcon);
+        painter.setPen(c.note ? kAccentOrange : theme.text.headlineSmall.color);
+        painter.drawText(QRectF(noteIcon.right() + m.iconGap, note.top(),
+                                note.right() - noteIcon.right() - m.iconGap, note.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, noteLabel());
+    }
     if (_decorate)
         _decorate(painter, card, box);
 }

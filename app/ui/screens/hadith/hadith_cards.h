@@ -37,6 +37,15 @@ public:
                     std::optional<QString> highlight);
     void setBookmarkedTest(std::function<bool(const HadithModel &)> isBookmarked);
     void setOnBookmarkTapped(std::function<void(int card)> onTapped);
+    // The reader's note of a hadith (empty: none), shown as plain text under the Uzbek text;
+    // asked when a card is laid out (invalidate the card when its note changes).
+    void setNoteSource(std::function<QString(const HadithModel &)> noteOf);
+    void setOnNoteTapped(std::function<void(int card)> onTapped);
+    // The card whose note editor is open under it (-1: none), and the editor's height: that
+    // card's item grows by the gap and the editor.
+    void setEditorCard(int card, double editorHeight);
+    int editorCard() const { return _editorCard; }
+    const HadithModel &hadith(int card) const;
     // Painted over each card after its content (the keyboard focus, a brief mark).
     void setCardDecoration(std::function<void(QPainter &, int card, const QRectF &box)> decorate);
 
@@ -52,8 +61,17 @@ public:
     QTextDocument *arabicDocument(int card) const;
     QTextDocument *uzbekDocument(int card) const;
     QTextDocument *prefaceDocument() const;
+    // The note as laid out (null for a card without a note or not measured yet).
+    QTextDocument *noteDocument(int card) const;
+    QString noteLabel() const;
     // The bookmark button inside a card of this size, relative to the card.
     QRectF bookmarkButton(int card, QSizeF cardSize) const;
+    // The note button ("Izoh"), left of the bookmark button.
+    QRectF noteButton(int card, QSizeF cardSize) const;
+    // The card's own box within its item (the item less the editor under it), and the editor's
+    // place in the item; both relative to the item.
+    QSizeF cardBoxSize(int card, QSizeF itemSize) const;
+    QRectF editorRect(int card, QSizeF itemSize) const;
 
     int count() const override;
     double estimateHeight(int index, double width) const override;
@@ -92,6 +110,11 @@ private:
     std::optional<QString> _highlight;
     std::function<bool(const HadithModel &)> _isBookmarked;
     std::function<void(int)> _onBookmarkTapped;
+    std::function<QString(const HadithModel &)> _noteOf;
+    std::function<void(int)> _onNoteTapped;
+    int _editorCard = -1;
+    double _editorHeight = 0;
+    QPixmap _noteIcon;
     std::function<void(QPainter &, int, const QRectF &)> _decorate;
     // Learnt text height per character and squared font pixel, per unit of width.
     Density _arabicDensity;

@@ -11,6 +11,8 @@
 #include <optional>
 
 class HadithCards;
+class HadithNoteEditor;
+class HadithNotes;
 class QTextDocument;
 
 // The scrolling column of the hadith view: the baab's preface, then one card per hadith, or the
@@ -27,6 +29,19 @@ public:
                     std::optional<QString> highlight);
     // Decides the look of each bookmark button; asked at every paint.
     void setBookmarkedTest(std::function<bool(const HadithModel &)> isBookmarked);
+
+    // The notes the cards show and the editor changes (not owned; null: no notes, no button).
+    void setNotes(HadithNotes *notes);
+    HadithNotes *notes() const { return _notes; }
+    // Opens the note editor under the card (closing one open elsewhere) with the card's note.
+    void openNoteEditor(int card);
+    void closeNoteEditor();
+    // The card whose editor is open, -1 for none; the editor (hidden when none is open).
+    int noteEditorCard() const;
+    HadithNoteEditor *noteEditor() const { return _editor; }
+    QTextDocument *noteDocument(int index);
+    QRect noteButtonRect(int index);
+    QRect noteEditorRect();
 
     int cardCount() const;
     bool hasPreface() const;
@@ -55,9 +70,15 @@ public:
 Q_SIGNALS:
     void bookmarkClicked(int index);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    void placeEditor();
     void applyDesignSize();
     void settingsChanged();
 
     std::unique_ptr<HadithCards> _cards;
+    HadithNotes *_notes = nullptr;
+    HadithNoteEditor *_editor = nullptr;
 };

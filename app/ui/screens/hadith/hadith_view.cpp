@@ -3,6 +3,7 @@
 #include "ui/widgets/accessibility.h"
 
 #include "blocs/books_and_chapters/hadith_copy_text.h"
+#include "blocs/hadith_notes/hadith_notes.h"
 #include "blocs/lang_cubit/language_cubit.h"
 #include "core/bloc_registry.h"
 #include "data/models/bookmark_model.h"
@@ -113,6 +114,8 @@ HadithView::HadithView(KalvoraBaabModel baab, KitaabModel kitaab, QList<HadithMo
     _list = new HadithListArea(this);
     _list->setBookmarkedTest([this](const HadithModel &hadith) { return isBookmarked(hadith); });
     connect(_list, &HadithListArea::bookmarkClicked, this, &HadithView::toggleBookmark);
+    _notes = new HadithNotes(_volumeId, {}, this);
+    _list->setNotes(_notes);
     column->addWidget(_list, 1);
 
     const auto relayout = [this, bar, row] {

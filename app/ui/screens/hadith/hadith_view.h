@@ -18,6 +18,7 @@
 class QLabel;
 class HadithCardFocus;
 class HadithListArea;
+class HadithNotes;
 class HadithViewKeys;
 class PdfButton;
 class QFileDialog;
@@ -47,6 +48,8 @@ public:
     void toggleBookmark(int index);
 
     HadithListArea *listArea() const { return _list; }
+    // The reader's notes on this volume's hadiths.
+    HadithNotes *notes() const { return _notes; }
     SliderPopupMenuButton *sizeButton() const { return _sizeButton; }
     HadithCardFocus *cardFocus() const { return _focus; }
     HadithViewKeys *keys() const { return _keys; }
@@ -86,6 +89,7 @@ private:
     std::optional<QString> _highlightText;
     std::int64_t _volumeId;
     QSet<QString> _bookmarkKeys;
+    HadithNotes *_notes = nullptr;
 
     QLabel *_backTitle = nullptr;
     SliderPopupMenuButton *_sizeButton = nullptr;

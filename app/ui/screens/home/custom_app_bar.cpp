@@ -5,6 +5,7 @@
 #include "core/bloc_registry.h"
 #include "core/logging.h"
 #include "data/repositories/bookmark_store.h"
+#include "data/repositories/hadith_note_store.h"
 #include "db/hive/hive_service.h"
 #include "ui/screens/auth/account_button/logged_in_button.h"
 #include "ui/screens/auth/account_button/login_button.h"
@@ -131,6 +132,8 @@ QCoro::Task<> CustomAppBar::removeLoginData() {
     co_await SharedPref::remove(QString::fromLatin1(SharedPref::kTokenKey));
     co_await SharedPref::remove(QStringLiteral("username"));
     co_await SharedPref::remove(QString::fromLatin1(BookmarkStore::kKey));
+    // The notes go with the bookmarks.
+    HadithNoteStore(HadithNoteStore::programPath()).removeAll();
     co_await HiveService().deleteAllBoxes();
     // The boxes open again, empty, so that a download after the next sign-in is indexed.
     co_await HiveService().reopenBoxes();

@@ -30,6 +30,9 @@
 
 namespace {
 const QColor kButtonOrange{0xFF, 0x87, 0x01};
+// What signing out takes away, said before the reader answers.
+const QString kSignOutDetail =
+    QStringLiteral("Yuklangan kitoblar, xatcho‘plar\nva hadislarga yozilgan izohlar o‘chiriladi.");
 const QColor kLineColour{0xFA, 0xA7, 0x4A};
 } // namespace
 
@@ -188,10 +191,12 @@ void LoggedInButton::mousePressEvent(QMouseEvent *event) {
 void LoggedInButton::askSignOut() {
     _menu->hide();
     QPointer<LoggedInButton> self(this);
-    showAppDialog(new ConfirmDialog(QStringLiteral("Tizimdan chiqish"), [self] {
+    auto *question = new ConfirmDialog(QStringLiteral("Tizimdan chiqish"), [self] {
         if (self)
             self->signOut();
-    }));
+    });
+    question->setDetail(kSignOutDetail);
+    showAppDialog(question);
 }
 
 QCoro::Task<> LoggedInButton::signOut() {
