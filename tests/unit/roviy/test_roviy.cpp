@@ -30,6 +30,9 @@ Q_DECLARE_METATYPE(SqlValue)
 
 namespace {
 
+// The narrators of the shipped asset (assets/src/roviy.sql).
+constexpr int kShippedNarrators = 20;
+
 QString workingCopy() {
     return QDir(dusar::engine::PlatformFolders::applicationSupport())
         .filePath(DatabaseService::kFileName);
@@ -199,13 +202,14 @@ void TestRoviy::firstUseCopiesTheAssetByteForByte() {
     QVERIFY(!QFileInfo::exists(workingCopy()));
     DatabaseService service;
     const QList<Roviy> roviys = dusar::waitFor(service.getAllRoviys());
-    QCOMPARE(roviys.size(), 12);
+    QCOMPARE(roviys.size(), kShippedNarrators);
     QCOMPARE(roviys.first().id, 1);
     QCOMPARE(roviys.first().name, std::optional<QString>(QString("Абу Сафо Ноҳирий")));
     // Rows come in stored order; a null about stays null.
     QCOMPARE(roviys.at(5).id, 6);
     QVERIFY(!roviys.at(5).about);
-    QVERIFY(!roviys.last().name);
+    QCOMPARE(roviys.at(11).id, 12);
+    QVERIFY(!roviys.at(11).name);
 
     QCOMPARE(readAll(workingCopy()), shippedAsset());
     QCOMPARE(strayFiles(), QStringList());
@@ -223,7 +227,7 @@ void TestRoviy::secondUseKeepsTheConnectionAndLeavesTheFileAlone() {
     DatabaseService second;
     QCOMPARE(dusar::waitFor(second.database()).get(), connection.get());
     QCOMPARE(dusar::waitFor(first.database()).get(), connection.get());
-    QCOMPARE(dusar::waitFor(second.getAllRoviys()).size(), 12);
+    QCOMPARE(dusar::waitFor(second.getAllRoviys()).size(), kShippedNarrators);
     QVERIFY(!QFileInfo::exists(workingCopy()));
 }
 
@@ -234,7 +238,7 @@ void TestRoviy::deletedCopyIsMadeAgainAtTheNextStart() {
 
     DatabaseService::releaseConnection();
     DatabaseService restarted;
-    QCOMPARE(dusar::waitFor(restarted.getAllRoviys()).size(), 12);
+    QCOMPARE(dusar::waitFor(restarted.getAllRoviys()).size(), kShippedNarrators);
     QCOMPARE(readAll(workingCopy()), shippedAsset());
 }
 
@@ -264,7 +268,7 @@ void TestRoviy::interruptedCopyIsNotUsed() {
     // The next start copies the whole asset.
     DatabaseService::releaseConnection();
     DatabaseService restarted;
-    QCOMPARE(dusar::waitFor(restarted.getAllRoviys()).size(), 12);
+    QCOMPARE(dusar::waitFor(restarted.getAllRoviys()).size(), kShippedNarrators);
     QCOMPARE(readAll(workingCopy()), asset);
 }
 
@@ -277,7 +281,7 @@ void TestRoviy::leftoverTemporaryFileIsIgnored() {
         file.write(shippedAsset().left(1000));
     }
     DatabaseService service;
-    QCOMPARE(dusar::waitFor(service.getAllRoviys()).size(), 12);
+    QCOMPARE(dusar::waitFor(service.getAllRoviys()).size(), kShippedNarrators);
     QCOMPARE(readAll(workingCopy()), shippedAsset());
 }
 
@@ -290,7 +294,7 @@ void TestRoviy::missingAssetMakesNoCopy() {
     qputenv("DUSAR_ASSETS_ROOT", previous);
     // No empty database stands in for the narrators for ever after.
     QVERIFY(!QFileInfo::exists(workingCopy()));
-    QCOMPARE(dusar::waitFor(service.getAllRoviys()).size(), 12);
+    QCOMPARE(dusar::waitFor(service.getAllRoviys()).size(), kShippedNarrators);
 }
 
 void TestRoviy::roviyBlocLoadsTheList() {
@@ -305,7 +309,7 @@ void TestRoviy::roviyBlocLoadsTheList() {
     QVERIFY(loaded);
     DatabaseService service;
     QCOMPARE(loaded->roviys, dusar::waitFor(service.getAllRoviys()));
-    QCOMPARE(loaded->roviys.size(), 12);
+    QCOMPARE(loaded->roviys.size(), kShippedNarrators);
 }
 
 void TestRoviy::roviyBlocFails_data() {
@@ -341,12 +345,13 @@ void TestRoviy::hadithRoviyBlocEndsInItsErrorState() {
     QVERIFY(std::holds_alternative<HadithRoviyInitial>(bloc.state()));
     QList<HadithRoviyState> seen;
     connect(&bloc, &BlocBase::stateChanged, this, [&] { seen.append(bloc.state()); });
-    bloc.add(GetRoviyHadithsByIdEvents{1});
+    // Narrators the database does not hold (the loaded state is test_hadith_roviy's).
+    bloc.add(GetRoviyHadithsByIdEvents{901});
     QTRY_COMPARE(seen.size(), 2);
     QVERIFY(std::holds_alternative<HadithRoviyLoading>(seen.at(0)));
     QVERIFY(std::holds_alternative<HadithRoviyError>(seen.at(1)));
     // Another narrator: loading again (a new state), then the error again.
-    bloc.add(GetRoviyHadithsByIdEvents{2});
+    bloc.add(GetRoviyHadithsByIdEvents{902});
     QTRY_COMPARE(seen.size(), 4);
     QVERIFY(std::holds_alternative<HadithRoviyLoading>(seen.at(2)));
     QVERIFY(std::holds_alternative<HadithRoviyError>(bloc.state()));
