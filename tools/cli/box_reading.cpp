@@ -12,7 +12,7 @@
 #include <memory>
 
 std::optional<QList<HiveHadith>> readHadithBox(const QString &folder, const QString &boxName,
-                                         QString *error) {
+                                               QString *error) {
     const QString path = QDir(folder).filePath(boxName.toLower() + QStringLiteral(".hive"));
     if (dusar::files::entryKind(path) == dusar::files::EntryKind::Missing)
         return QList<HiveHadith>();
@@ -44,4 +44,3 @@ std::optional<QList<HiveHadith>> readHadithBox(const QString &folder, const QStr
     }
     return hadiths;
 }
-

@@ -51,7 +51,8 @@ int runRoviy(const QStringList &arguments) {
     try {
         roviys = dusar::waitFor(DatabaseService().getAllRoviys());
     } catch (const std::exception &error) {
-        return fail(QStringLiteral("cannot read the narrators: ") + QString::fromUtf8(error.what()));
+        return fail(QStringLiteral("cannot read the narrators: ") +
+                    QString::fromUtf8(error.what()));
     }
     QTextStream out(stdout);
     if (!wanted) {
@@ -61,8 +62,8 @@ int runRoviy(const QStringList &arguments) {
         return out.status() == QTextStream::Ok ? 0 : 1;
     }
 
-    const auto roviy = std::find_if(roviys.begin(), roviys.end(),
-                                    [&](const Roviy &r) { return r.id == *wanted; });
+    const auto roviy =
+        std::find_if(roviys.begin(), roviys.end(), [&](const Roviy &r) { return r.id == *wanted; });
     if (roviy == roviys.end())
         return fail(QStringLiteral("no narrator with the id %1").arg(*wanted));
     const QString folder =

@@ -38,8 +38,8 @@ INSERT INTO roviy VALUES
 )";
 
 HiveHadith record(std::int64_t id, const QString &uz) {
-    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حديث"),
-                      QStringLiteral("حديث"), uz, 236);
+    return HiveHadith(id, 1, 1, QString::number(id), QStringLiteral("حديث"), QStringLiteral("حديث"),
+                      uz, 236);
 }
 
 // The first collection, in ascending id as the box lists it.
@@ -198,8 +198,8 @@ void TestHadithRoviy::blocLoads_data() {
     QTest::addColumn<bool>("indexed");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QList<qint64>>("ids");
-    QTest::newRow("Cyrillic name") << qint64(1) << true << u"Абу Сафо Ноҳирий"_qs
-                                   << QList<qint64>{3, 12};
+    QTest::newRow("Cyrillic name")
+        << qint64(1) << true << u"Абу Сафо Ноҳирий"_qs << QList<qint64>{3, 12};
     QTest::newRow("Latin name") << qint64(2) << true << u"Halima bint Yunus"_qs
                                 << QList<qint64>{8, 15};
     QTest::newRow("named in no hadith")
@@ -214,8 +214,7 @@ void TestHadithRoviy::blocLoads() {
     QFETCH(bool, indexed);
     QFETCH(QString, name);
     QFETCH(QList<qint64>, ids);
-    HadithRoviyBloc bloc(
-        [indexed] { return indexed ? firstCollection() : QList<HiveHadith>(); });
+    HadithRoviyBloc bloc([indexed] { return indexed ? firstCollection() : QList<HiveHadith>(); });
     QList<HadithRoviyState> seen;
     connect(&bloc, &BlocBase::stateChanged, this, [&] { seen.append(bloc.state()); });
     bloc.add(GetRoviyHadithsByIdEvents{roviy});
