@@ -9,8 +9,8 @@
 #include <exception>
 
 HadithRoviyBloc::HadithRoviyBloc(QObject *parent)
-    : HadithRoviyBloc(
-          [] { return HiveService().getHiveHadiths(HiveService::sarvonaBox); }, parent) {}
+    : HadithRoviyBloc([] { return HiveService().getHiveHadiths(HiveService::sarvonaBox); },
+                      parent) {}
 
 HadithRoviyBloc::HadithRoviyBloc(FirstCollection firstCollection, QObject *parent)
     : Bloc(HadithRoviyInitial{}, parent), _firstCollection(std::move(firstCollection)) {}
@@ -38,8 +38,8 @@ QCoro::Task<> HadithRoviyBloc::onEvent(HadithRoviyEvent event) {
         const QList<Roviy> roviys = co_await _databaseService.getAllRoviys();
         if (!alive)
             co_return;
-        const auto roviy = std::find_if(roviys.begin(), roviys.end(),
-                                        [id](const Roviy &r) { return r.id == id; });
+        const auto roviy =
+            std::find_if(roviys.begin(), roviys.end(), [id](const Roviy &r) { return r.id == id; });
         if (roviy == roviys.end()) {
             qCDebug(dusarLog).noquote() << "No narrator with the id" << id;
             emitState(HadithRoviyError{});
