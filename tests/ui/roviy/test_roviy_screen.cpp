@@ -16,6 +16,7 @@
 #include "ui/screens/home/menu_bar_widget.h"
 #include "ui/screens/home/menu_buttons.h"
 #include "ui/screens/roviy/roviy_screen.h"
+#include "ui/widgets/app_keyboard.h"
 #include "utils/interface_text.h"
 #include "utils/navigation/navigator.h"
 
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void chosenNarratorShowsDescriptionAndHadiths_data();
     void chosenNarratorShowsDescriptionAndHadiths();
     void tapOpensTheHadithInItsBaab();
+    void ctrlFReachesTheSearchAndEscClearsIt();
     void homeMenuOpensThePage();
     void screenshots_data();
     void screenshots();
@@ -254,6 +256,21 @@ void TestRoviyScreen::tapOpensTheHadithInItsBaab() {
                           view->hadiths().begin());
     QVERIFY(index < view->hadiths().size());
     QTRY_COMPARE(view->cardFocus()->markedCard(), index);
+}
+
+void TestRoviyScreen::ctrlFReachesTheSearchAndEscClearsIt() {
+    AppKeyboard keyboard(_host->navigator);
+    RoviyScreen *screen = open(true);
+    waitLoaded(screen);
+    screen->roviyList()->setFocus();
+    QTest::keyClick(screen->roviyList(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(screen->searchField()->hasFocus());
+    QCOMPARE(keyboard.currentSearchField(), screen->searchField());
+    typeText(screen->searchField(), u"ҳаммод"_qs);
+    QCOMPARE(idsOf(screen->shown()), (QList<qint64>{5}));
+    QTest::keyClick(screen->searchField(), Qt::Key_Escape);
+    QCOMPARE(screen->searchField()->text(), QString());
+    QCOMPARE(screen->shown().size(), 5);
 }
 
 void TestRoviyScreen::homeMenuOpensThePage() {
