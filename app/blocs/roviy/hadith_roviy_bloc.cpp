@@ -2,6 +2,7 @@
 
 #include "blocs/search/collection_search_index.h"
 #include "blocs/search/search_fold.h"
+#include "blocs/search/search_index_cache.h"
 #include "core/logging.h"
 #include "db/hive/hive_service.h"
 
@@ -9,22 +10,32 @@
 #include <exception>
 
 HadithRoviyBloc::HadithRoviyBloc(QObject *parent)
-    : HadithRoviyBloc([] { return HiveService().getHiveHadiths(HiveService::sarvonaBox); },
-                      parent) {}
+    : HadithRoviyBloc(
+          [] {
+              return FirstCollection{HiveService().getHiveHadiths(HiveService::sarvonaBox), false};
+          },
+          parent) {}
 
-HadithRoviyBloc::HadithRoviyBloc(FirstCollection firstCollection, QObject *parent)
+HadithRoviyBloc::HadithRoviyBloc(FirstCollectionSource firstCollection, QObject *parent)
     : Bloc(HadithRoviyInitial{}, parent), _firstCollection(std::move(firstCollection)) {}
 
 QList<HiveHadith> HadithRoviyBloc::hadithsNaming(const QList<HiveHadith> &collection,
                                                  const QString &name) {
+    if (SearchFold::globalNeedle(name.trimmed()).isEmpty() || collection.isEmpty())
+        return {};
+    return hadithsNaming(collection, *CollectionSearchIndex::build(collection), name);
+}
+
+QList<HiveHadith> HadithRoviyBloc::hadithsNaming(const QList<HiveHadith> &collection,
+                                                 const CollectionSearchIndex &index,
+                                                 const QString &name) {
+    // The global search's own index of the texts: the same folding, and the same answer the
+    // search page gives for the name typed as a query.
     const QString needle = SearchFold::globalNeedle(name.trimmed());
     if (needle.isEmpty() || collection.isEmpty())
         return {};
-    // The global search's own index of the texts: the same folding, and the same answer the
-    // search page gives for the name typed as a query.
-    const auto index = CollectionSearchIndex::build(collection);
     QList<HiveHadith> found;
-    for (const int position : index->find(needle))
+    for (const int position : index.find(needle))
         found.append(collection.at(position));
     return found;
 }
@@ -45,9 +56,14 @@ QCoro::Task<> HadithRoviyBloc::onEvent(HadithRoviyEvent event) {
             emitState(HadithRoviyError{});
             co_return;
         }
-        const QList<HiveHadith> collection = _firstCollection();
-        HadithRoviyLoaded loaded{id, roviy->name.value_or(QString()), !collection.isEmpty(), {}};
-        loaded.hadiths = hadithsNaming(collection, loaded.name);
+        const FirstCollection collection = _firstCollection();
+        HadithRoviyLoaded loaded{
+            id, roviy->name.value_or(QString()), !collection.records.isEmpty(), {}};
+        loaded.hadiths =
+            collection.shared
+                ? hadithsNaming(collection.records, *SearchIndexCache::indexFor(collection.records),
+                                loaded.name)
+                : hadithsNaming(collection.records, loaded.name);
         emitState(std::move(loaded));
         co_return;
     } catch (const std::exception &error) {

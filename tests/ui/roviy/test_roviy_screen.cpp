@@ -152,8 +152,10 @@ void TestRoviyScreen::cleanup() {
 
 RoviyScreen *TestRoviyScreen::open(bool indexed) {
     _roviys = std::make_unique<RoviyBloc>();
-    _hadiths = std::make_unique<HadithRoviyBloc>(
-        [indexed] { return indexed ? firstCollection() : QList<HiveHadith>(); });
+    _hadiths = std::make_unique<HadithRoviyBloc>([indexed] {
+        return HadithRoviyBloc::FirstCollection{indexed ? firstCollection() : QList<HiveHadith>(),
+                                                false};
+    });
     auto *layout = new QVBoxLayout(_host->page);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *screen = new RoviyScreen(_roviys.get(), _hadiths.get(), _host->page);

@@ -5,6 +5,7 @@
 
 #include "blocs/roviy/hadith_roviy_bloc.h"
 #include "blocs/roviy/roviy_filter.h"
+#include "blocs/search/search_index_cache.h"
 #include "core/wait_for.h"
 #include "db/database_service.h"
 #include "db/hive/box_store.h"
@@ -196,25 +197,36 @@ void TestHadithRoviy::filterByName() {
 void TestHadithRoviy::blocLoads_data() {
     QTest::addColumn<qint64>("roviy");
     QTest::addColumn<bool>("indexed");
+    QTest::addColumn<bool>("shared");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QList<qint64>>("ids");
-    QTest::newRow("Cyrillic name")
-        << qint64(1) << true << u"Абу Сафо Ноҳирий"_qs << QList<qint64>{3, 12};
-    QTest::newRow("Latin name") << qint64(2) << true << u"Halima bint Yunus"_qs
-                                << QList<qint64>{8, 15};
-    QTest::newRow("named in no hadith")
-        << qint64(3) << true << u"Зубайда бинт Асад"_qs << QList<qint64>{};
-    QTest::newRow("without a name") << qint64(4) << true << QString() << QList<qint64>{};
-    QTest::newRow("first collection missing")
-        << qint64(1) << false << u"Абу Сафо Ноҳирий"_qs << QList<qint64>{};
+    for (const bool shared : {false, true}) {
+        const char *how = shared ? ", the register's prepared index" : "";
+        QTest::addRow("Cyrillic name%s", how)
+            << qint64(1) << true << shared << u"Абу Сафо Ноҳирий"_qs << QList<qint64>{3, 12};
+        QTest::addRow("Latin name%s", how)
+            << qint64(2) << true << shared << u"Halima bint Yunus"_qs << QList<qint64>{8, 15};
+        QTest::addRow("named in no hadith%s", how)
+            << qint64(3) << true << shared << u"Зубайда бинт Асад"_qs << QList<qint64>{};
+        QTest::addRow("without a name%s", how)
+            << qint64(4) << true << shared << QString() << QList<qint64>{};
+        QTest::addRow("first collection missing%s", how)
+            << qint64(1) << false << shared << u"Абу Сафо Ноҳирий"_qs << QList<qint64>{};
+    }
 }
 
 void TestHadithRoviy::blocLoads() {
     QFETCH(qint64, roviy);
     QFETCH(bool, indexed);
+    QFETCH(bool, shared);
     QFETCH(QString, name);
     QFETCH(QList<qint64>, ids);
-    HadithRoviyBloc bloc([indexed] { return indexed ? firstCollection() : QList<HiveHadith>(); });
+    // The register hands out copies of one list, which the cache recognises.
+    const QList<HiveHadith> registers = indexed ? firstCollection() : QList<HiveHadith>();
+    if (shared)
+        SearchIndexCache::prepare(registers);
+    const int indexedBefore = SearchIndexCache::listsIndexed();
+    HadithRoviyBloc bloc([&] { return HadithRoviyBloc::FirstCollection{registers, shared}; });
     QList<HadithRoviyState> seen;
     connect(&bloc, &BlocBase::stateChanged, this, [&] { seen.append(bloc.state()); });
     bloc.add(GetRoviyHadithsByIdEvents{roviy});
@@ -228,10 +240,12 @@ void TestHadithRoviy::blocLoads() {
     QCOMPARE(idsOf(loaded->hadiths), ids);
     for (const HiveHadith &hadith : loaded->hadiths)
         QCOMPARE(hadith, firstCollection().at(firstCollection().indexOf(hadith)));
+    // Neither way adds a list of its own to the global search's cache.
+    QCOMPARE(SearchIndexCache::listsIndexed(), indexedBefore);
 }
 
 void TestHadithRoviy::blocKeepsItsInitialState() {
-    HadithRoviyBloc bloc([] { return firstCollection(); });
+    HadithRoviyBloc bloc([] { return HadithRoviyBloc::FirstCollection{firstCollection(), false}; });
     QVERIFY(std::holds_alternative<HadithRoviyInitial>(bloc.state()));
     // Loaded states of two narrators differ, so the second is announced.
     QVERIFY(!(HadithRoviyState(HadithRoviyLoaded{1, u"a"_qs, true, {}}) ==
@@ -239,7 +253,7 @@ void TestHadithRoviy::blocKeepsItsInitialState() {
 }
 
 void TestHadithRoviy::unknownNarratorEndsInError() {
-    HadithRoviyBloc bloc([] { return firstCollection(); });
+    HadithRoviyBloc bloc([] { return HadithRoviyBloc::FirstCollection{firstCollection(), false}; });
     QList<HadithRoviyState> seen;
     connect(&bloc, &BlocBase::stateChanged, this, [&] { seen.append(bloc.state()); });
     bloc.add(GetRoviyHadithsByIdEvents{77});
