@@ -1,14 +1,18 @@
 #include "support/test_env.h"
 
 #include "app_root.h"
+#include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
 #include "blocs/roviy/hadith_roviy_bloc.h"
 #include "blocs/roviy/roviy_bloc.h"
+#include "blocs/search/search_index_cache.h"
 #include "core/bloc_registry.h"
 #include "core/wait_for.h"
 #include "data/models/roviy.h"
 #include "data/models/select_all.h"
 #include "data/models/sql_row.h"
 #include "db/database_service.h"
+#include "db/hive/box_store.h"
+#include "db/hive/hive_service.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
 
@@ -122,6 +126,7 @@ private Q_SLOTS:
     void roviyBlocFails();
     void hadithRoviyBlocEndsInItsErrorState();
     void machinesAreLongLivedOnesOfTheRoot();
+    void rootsHadithMachineLooksThroughTheIndexedFirstCollection();
 };
 
 void TestRoviy::roviyEquality_data() {
@@ -374,6 +379,47 @@ void TestRoviy::machinesAreLongLivedOnesOfTheRoot() {
     QCOMPARE(registry.get<HadithRoviyBloc>(), hadiths);
     // Nothing is read until an event asks for it.
     QVERIFY(!QFileInfo::exists(workingCopy()));
+}
+
+void TestRoviy::rootsHadithMachineLooksThroughTheIndexedFirstCollection() {
+    // The first collection in the search index, naming the shipped asset's first narrator in two
+    // hadiths; the second collection names him too, and is not looked through.
+    dusar::waitFor(HiveService::init());
+    auto hadith = [](std::int64_t id, const char *uz) {
+        return HadithModel{
+            id, 1, 1, QString::number(id), u"حديث"_qs, u"حديث"_qs, QString::fromUtf8(uz)};
+    };
+    HiveService hive;
+    dusar::waitFor(
+        hive.addToBox(HiveService::sarvonaBox,
+                      {hadith(40, "Абу Сафо Ноҳирий айтади."), hadith(41, "Бошқа ровий."),
+                       hadith(7, "АБУ САФО НОҲИРИЙДАН эшитилган.")},
+                      236));
+    dusar::waitFor(hive.addToBox(HiveService::tolmirBox, {hadith(9, "Абу Сафо Ноҳирий.")}, 365));
+
+    BlocRegistry registry;
+    provideLongLivedBlocs(registry);
+    auto *books = registry.get<DownloadedBooksBloc>();
+    QTRY_VERIFY(std::holds_alternative<DownloadedBooksLoaded>(books->state()));
+    HadithRoviyBloc *hadiths = registry.get<HadithRoviyBloc>();
+    QList<HadithRoviyState> seen;
+    connect(hadiths, &BlocBase::stateChanged, this, [&] { seen.append(hadiths->state()); });
+    hadiths->add(GetRoviyHadithsByIdEvents{1});
+    QTRY_COMPARE(seen.size(), 2);
+    const auto *loaded = std::get_if<HadithRoviyLoaded>(&seen.at(1));
+    QVERIFY(loaded);
+    QVERIFY(loaded->indexed);
+    QList<qint64> ids;
+    for (const HiveHadith &found : loaded->hadiths) {
+        ids.append(found.id);
+        QCOMPARE(found.bookId, 236);
+    }
+    QCOMPARE(ids, (QList<qint64>{7, 40}));
+
+    for (const QString &box : {HiveService::sarvonaBox, HiveService::tolmirBox})
+        dusar::waitFor(hive.deleteBox(box));
+    dusar::waitFor(BoxStore::instance().closeAll());
+    SearchIndexCache::clear();
 }
 
 DUSAR_TEST_MAIN(TestRoviy, QApplication)
