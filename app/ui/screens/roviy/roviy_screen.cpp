@@ -48,7 +48,7 @@ QString firstLine(const Roviy &roviy) {
 }
 
 QString shownName(const Roviy &roviy) {
-    return roviy.name ? t(*roviy.name) : t(QStringLiteral("Ismi noma’lum roviy"));
+    return roviy.name ? t(*roviy.name) : t(QStringLiteral("Ismi noma'lum roviy"));
 }
 
 // A list lying on the page's box, in the box's colour.
@@ -222,6 +222,7 @@ RoviyScreen::RoviyScreen(RoviyBloc *roviys, HadithRoviyBloc *hadiths, QWidget *p
     _search->setObjectName(QStringLiteral("roviySearch"));
     _search->setClearButtonEnabled(true);
     AppKeyboard::setSearchField(_search);
+    a11y::setName(_search, QStringLiteral("Roviy ismi"));
     left->addWidget(_search);
     _roviyList = new BoxList([] { return theme().surface; }, _listBox);
     _roviyList->setObjectName(QStringLiteral("roviyList"));
