@@ -18,6 +18,7 @@
 #include "data/di/locator.h"
 #include "data/repositories/main_repository.h"
 #include "data/repositories/singleton.h"
+#include "db/hive/hive_service.h"
 #include "engine/window_service.h"
 #include "startup.h"
 #include "utils/settings/slider_value.h"
@@ -56,7 +57,17 @@ void provideLongLivedBlocs(BlocRegistry &registry) {
     registry.provide<HadithBloc>([] { return new HadithBloc; });
     // The narrators: no screen reads them yet.
     registry.provide<RoviyBloc>([] { return new RoviyBloc; });
-    registry.provide<HadithRoviyBloc>([] { return new HadithRoviyBloc; });
+    registry.provide<HadithRoviyBloc>([&registry] {
+        // The register's list of the first collection, whose index the global search prepares
+        // as soon as the register has read it; the box itself until the register has.
+        return new HadithRoviyBloc([&registry]() -> HadithRoviyBloc::FirstCollection {
+            const auto *loaded =
+                std::get_if<DownloadedBooksLoaded>(&registry.get<DownloadedBooksBloc>()->state());
+            if (loaded)
+                return {loaded->sarvona, true};
+            return {HiveService().getHiveHadiths(HiveService::sarvonaBox), false};
+        });
+    });
     registry.provide<LanguageCubit>([] {
         auto *cubit = new LanguageCubit;
         cubit->loadTransliteration();

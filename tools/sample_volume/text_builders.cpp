@@ -2,6 +2,8 @@
 
 #include "word_tables.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace sample_volume {
@@ -140,6 +142,14 @@ void buildHadith(Rng &rng, int number, HadithText &text) {
     uz += "<b>";
     append(uz, number);
     uz += ".</b> ";
+    // About one hadith in three names its narrator. The choice is made from the number, not
+    // drawn, so that every other text of the volume stays as the seed gives it.
+    const auto mixed = static_cast<std::uint32_t>(number) * 2654435761u;
+    if ((mixed >> 16) % 3 == 0) {
+        uz += "Ровий ";
+        uz += kRoviyNames[(mixed >> 20) % std::size(kRoviyNames)];
+        uz += " айтади: ";
+    }
 
     // A repeated chain: the text is that of the hadith before it.
     if (number > 1 && rng.percent(5)) {

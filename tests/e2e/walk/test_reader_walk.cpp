@@ -123,7 +123,7 @@ private:
 
     void walkTheMenu(const QString &look) {
         MenuButtons *entries = home()->menuBar()->buttons();
-        for (int page = 1; page < 3; ++page) {
+        for (int page = 1; page < 4; ++page) {
             MenuEntry *entry = entries->entry(page);
             QVERIFY(clickCentre(entry));
             QTRY_COMPARE_WITH_TIMEOUT(home()->currentIndex(), page, kWait);

@@ -226,7 +226,8 @@ void TestAccessibility::homeTellsItsEntriesAndSwitches() {
     QWidget *home = build("home");
     const QList<Node> nodes = tree(home);
     const QStringList tabs = namesOf(nodes, QAccessible::PageTab);
-    QCOMPARE(tabs, (QStringList{"Kitoblar", "Dusar kalvora o‘quvchilariga", "Xatcho‘p"}));
+    QCOMPARE(tabs,
+             (QStringList{"Kitoblar", "Dusar kalvora o‘quvchilariga", "Xatcho‘p", "Roviylar"}));
     for (const Node &node : nodes)
         if (node.role == QAccessible::PageTab) {
             QVERIFY(node.state.checkable);

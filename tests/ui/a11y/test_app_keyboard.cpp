@@ -278,12 +278,13 @@ void TestAppKeyboard::tabWalksTheHomeScreenInReadingOrder() {
     start->setFocus(Qt::TabFocusReason);
     // The app bar's search button shows once the register of downloads has been read; it sits
     // between About and the theme switch then.
-    QStringList walk = tabWalk(8);
+    QStringList walk = tabWalk(9);
     if (walk.contains("Qidirish"))
         QCOMPARE(walk.indexOf("Qidirish"), walk.indexOf("Dastur haqida") + 1);
     walk.removeAll("Qidirish");
     const QStringList expected{"Dusar kalvora o‘quvchilariga",
                                "Xatcho‘p",
+                               "Roviylar",
                                "Dastur haqida",
                                "Mavzu: Kun",
                                "Yozuv: Lotin",

@@ -110,7 +110,7 @@ void TestHomeFrame::unselectedEntriesFollowTheTheme() {
     QFETCH(QColor, colour);
     _ui->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
     HomeScreen home;
-    for (int i : {1, 2}) {
+    for (int i : {1, 2, 3}) {
         QCOMPARE(home.menuBar()->buttons()->entry(i)->foreground(), colour);
         QCOMPARE(home.menuBar()->buttons()->entry(i)->background(), QColor(Qt::transparent));
     }

@@ -35,6 +35,7 @@ const QStringList kSvgAssets{
     "assets/svg/icon_book_closed.svg",
     "assets/svg/icon_book_open.svg",
     "assets/svg/icon_bookmark.svg",
+    "assets/svg/icon_roviy.svg",
     "assets/svg/info-circle.svg",
     "assets/svg/close-circle.svg",
     "assets/svg/search.svg",

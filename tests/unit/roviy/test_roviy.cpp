@@ -1,14 +1,18 @@
 #include "support/test_env.h"
 
 #include "app_root.h"
+#include "blocs/downloaded_books_bloc/downloaded_books_bloc.h"
 #include "blocs/roviy/hadith_roviy_bloc.h"
 #include "blocs/roviy/roviy_bloc.h"
+#include "blocs/search/search_index_cache.h"
 #include "core/bloc_registry.h"
 #include "core/wait_for.h"
 #include "data/models/roviy.h"
 #include "data/models/select_all.h"
 #include "data/models/sql_row.h"
 #include "db/database_service.h"
+#include "db/hive/box_store.h"
+#include "db/hive/hive_service.h"
 #include "engine/asset_loader.h"
 #include "engine/platform_folders.h"
 
@@ -29,6 +33,9 @@ Q_DECLARE_METATYPE(Roviy)
 Q_DECLARE_METATYPE(SqlValue)
 
 namespace {
+
+// The narrators of the shipped asset (assets/src/roviy.sql).
+constexpr int kShippedNarrators = 20;
 
 QString workingCopy() {
     return QDir(dusar::engine::PlatformFolders::applicationSupport())
@@ -119,6 +126,7 @@ private Q_SLOTS:
     void roviyBlocFails();
     void hadithRoviyBlocEndsInItsErrorState();
     void machinesAreLongLivedOnesOfTheRoot();
+    void rootsHadithMachineLooksThroughTheIndexedFirstCollection();
 };
 
 void TestRoviy::roviyEquality_data() {
@@ -199,13 +207,14 @@ void TestRoviy::firstUseCopiesTheAssetByteForByte() {
     QVERIFY(!QFileInfo::exists(workingCopy()));
     DatabaseService service;
     const QList<Roviy> roviys = dusar::waitFor(service.getAllRoviys());
-    QCOMPARE(roviys.size(), 12);
+    QCOMPARE(roviys.size(), kShippedNarrators);
     QCOMPARE(roviys.first().id, 1);
     QCOMPARE(roviys.first().name, std::optional<QString>(QString("Абу Сафо Ноҳирий")));
     // Rows come in stored order; a null about stays null.
     QCOMPARE(roviys.at(5).id, 6);
     QVERIFY(!roviys.at(5).about);
-    QVERIFY(!roviys.last().name);
+    QCOMPARE(roviys.at(11).id, 12);
+    QVERIFY(!roviys.at(11).name);
 
     QCOMPARE(readAll(workingCopy()), shippedAsset());
     QCOMPARE(strayFiles(), QStringList());
@@ -223,7 +232,7 @@ void TestRoviy::secondUseKeepsTheConnectionAndLeavesTheFileAlone() {
     DatabaseService second;
     QCOMPARE(dusar::waitFor(second.database()).get(), connection.get());
     QCOMPARE(dusar::waitFor(first.database()).get(), connection.get());
-    QCOMPARE(dusar::waitFor(second.getAllRoviys()).size(), 12);
+    QCOMPARE(dusar::waitFor(second.getAllRoviys()).size(), kShippedNarrators);
     QVERIFY(!QFileInfo::exists(workingCopy()));
 }
 
@@ -234,7 +243,7 @@ void TestRoviy::deletedCopyIsMadeAgainAtTheNextStart() {
 
     DatabaseService::releaseConnection();
     DatabaseService restarted;
-    QCOMPARE(dusar::waitFor(restarted.getAllRoviys()).size(), 12);
+    QCOMPARE(dusar::waitFor(restarted.getAllRoviys()).size(), kShippedNarrators);
     QCOMPARE(readAll(workingCopy()), shippedAsset());
 }
 
@@ -264,7 +273,7 @@ void TestRoviy::interruptedCopyIsNotUsed() {
     // The next start copies the whole asset.
     DatabaseService::releaseConnection();
     DatabaseService restarted;
-    QCOMPARE(dusar::waitFor(restarted.getAllRoviys()).size(), 12);
+    QCOMPARE(dusar::waitFor(restarted.getAllRoviys()).size(), kShippedNarrators);
     QCOMPARE(readAll(workingCopy()), asset);
 }
 
@@ -277,7 +286,7 @@ void TestRoviy::leftoverTemporaryFileIsIgnored() {
         file.write(shippedAsset().left(1000));
     }
     DatabaseService service;
-    QCOMPARE(dusar::waitFor(service.getAllRoviys()).size(), 12);
+    QCOMPARE(dusar::waitFor(service.getAllRoviys()).size(), kShippedNarrators);
     QCOMPARE(readAll(workingCopy()), shippedAsset());
 }
 
@@ -290,7 +299,7 @@ void TestRoviy::missingAssetMakesNoCopy() {
     qputenv("DUSAR_ASSETS_ROOT", previous);
     // No empty database stands in for the narrators for ever after.
     QVERIFY(!QFileInfo::exists(workingCopy()));
-    QCOMPARE(dusar::waitFor(service.getAllRoviys()).size(), 12);
+    QCOMPARE(dusar::waitFor(service.getAllRoviys()).size(), kShippedNarrators);
 }
 
 void TestRoviy::roviyBlocLoadsTheList() {
@@ -305,7 +314,7 @@ void TestRoviy::roviyBlocLoadsTheList() {
     QVERIFY(loaded);
     DatabaseService service;
     QCOMPARE(loaded->roviys, dusar::waitFor(service.getAllRoviys()));
-    QCOMPARE(loaded->roviys.size(), 12);
+    QCOMPARE(loaded->roviys.size(), kShippedNarrators);
 }
 
 void TestRoviy::roviyBlocFails_data() {
@@ -341,12 +350,13 @@ void TestRoviy::hadithRoviyBlocEndsInItsErrorState() {
     QVERIFY(std::holds_alternative<HadithRoviyInitial>(bloc.state()));
     QList<HadithRoviyState> seen;
     connect(&bloc, &BlocBase::stateChanged, this, [&] { seen.append(bloc.state()); });
-    bloc.add(GetRoviyHadithsByIdEvents{1});
+    // Narrators the database does not hold (the loaded state is test_hadith_roviy's).
+    bloc.add(GetRoviyHadithsByIdEvents{901});
     QTRY_COMPARE(seen.size(), 2);
     QVERIFY(std::holds_alternative<HadithRoviyLoading>(seen.at(0)));
     QVERIFY(std::holds_alternative<HadithRoviyError>(seen.at(1)));
     // Another narrator: loading again (a new state), then the error again.
-    bloc.add(GetRoviyHadithsByIdEvents{2});
+    bloc.add(GetRoviyHadithsByIdEvents{902});
     QTRY_COMPARE(seen.size(), 4);
     QVERIFY(std::holds_alternative<HadithRoviyLoading>(seen.at(2)));
     QVERIFY(std::holds_alternative<HadithRoviyError>(bloc.state()));
@@ -369,6 +379,47 @@ void TestRoviy::machinesAreLongLivedOnesOfTheRoot() {
     QCOMPARE(registry.get<HadithRoviyBloc>(), hadiths);
     // Nothing is read until an event asks for it.
     QVERIFY(!QFileInfo::exists(workingCopy()));
+}
+
+void TestRoviy::rootsHadithMachineLooksThroughTheIndexedFirstCollection() {
+    // The first collection in the search index, naming the shipped asset's first narrator in two
+    // hadiths; the second collection names him too, and is not looked through.
+    dusar::waitFor(HiveService::init());
+    auto hadith = [](std::int64_t id, const char *uz) {
+        return HadithModel{
+            id, 1, 1, QString::number(id), u"حديث"_qs, u"حديث"_qs, QString::fromUtf8(uz)};
+    };
+    HiveService hive;
+    dusar::waitFor(
+        hive.addToBox(HiveService::sarvonaBox,
+                      {hadith(40, "Абу Сафо Ноҳирий айтади."), hadith(41, "Бошқа ровий."),
+                       hadith(7, "АБУ САФО НОҲИРИЙДАН эшитилган.")},
+                      236));
+    dusar::waitFor(hive.addToBox(HiveService::tolmirBox, {hadith(9, "Абу Сафо Ноҳирий.")}, 365));
+
+    BlocRegistry registry;
+    provideLongLivedBlocs(registry);
+    auto *books = registry.get<DownloadedBooksBloc>();
+    QTRY_VERIFY(std::holds_alternative<DownloadedBooksLoaded>(books->state()));
+    HadithRoviyBloc *hadiths = registry.get<HadithRoviyBloc>();
+    QList<HadithRoviyState> seen;
+    connect(hadiths, &BlocBase::stateChanged, this, [&] { seen.append(hadiths->state()); });
+    hadiths->add(GetRoviyHadithsByIdEvents{1});
+    QTRY_COMPARE(seen.size(), 2);
+    const auto *loaded = std::get_if<HadithRoviyLoaded>(&seen.at(1));
+    QVERIFY(loaded);
+    QVERIFY(loaded->indexed);
+    QList<qint64> ids;
+    for (const HiveHadith &found : loaded->hadiths) {
+        ids.append(found.id);
+        QCOMPARE(found.bookId, 236);
+    }
+    QCOMPARE(ids, (QList<qint64>{7, 40}));
+
+    for (const QString &box : {HiveService::sarvonaBox, HiveService::tolmirBox})
+        dusar::waitFor(hive.deleteBox(box));
+    dusar::waitFor(BoxStore::instance().closeAll());
+    SearchIndexCache::clear();
 }
 
 DUSAR_TEST_MAIN(TestRoviy, QApplication)

@@ -55,9 +55,11 @@ QByteArray fileBytes(const QString &path) {
 }
 
 // SHA-256 of the rows of the volume of seed 42 with 2 kitaabs and 30 hadiths, as the generator
-// wrote them before it became a library (raw sqlite writer).
+// wrote them once the translations began to name the narrators (before that, the rows were those
+// of the raw sqlite writer the generator started as; naming the narrators changes only the texts
+// that name one, as the choice is not drawn).
 constexpr const char *kSeed42Rows =
-    "151c85ba1ae9de62b8137fd32f66b089d3cc79d8831c3eca6e6d3afae95b85be";
+    "82d37d93711f6256b7f29df4920d9fb08144f125eb871d8a367c986312359b1d";
 
 QStringList dumpVolume(const QString &path) {
     QStringList all;
@@ -328,6 +330,41 @@ private Q_SLOTS:
             // The printed number leads the Arabic text, in ASCII digits.
             QVERIFY(hadith.arContent.startsWith(hadith.hadisNr + QStringLiteral(" - ")));
         }
+    }
+
+    // The translations name the narrators of the shipped narrator database, so that the narrators
+    // page of a demo finds their hadiths; one narrator is left out, as named in no hadith.
+    void translationsNameTheShippedNarrators() {
+        const QString asset = QStringLiteral(DUSAR_ASSET_DIR "/sarvona_with_roviys.db");
+        QStringList names;
+        for (const QString &row : dumpTable(asset, "roviy")) {
+            const QStringList values = row.split(QChar(0x1F));
+            // Storage class 3 is text; a narrator without a name has none.
+            if (values.value(1).startsWith(QStringLiteral("3:")))
+                names << values.value(1).mid(2);
+        }
+        QVERIFY(names.size() >= 10);
+        QVERIFY(names.contains(QStringLiteral("Зубайда бинт Асад")));
+        QHash<QString, int> named;
+        int naming = 0;
+        for (const auto &hadith : _fullVolume.hadiths) {
+            bool any = false;
+            for (const QString &name : names) {
+                if (hadith.uzContent.contains(name)) {
+                    ++named[name];
+                    any = true;
+                }
+            }
+            naming += any;
+        }
+        for (const QString &name : names) {
+            if (name == QStringLiteral("Зубайда бинт Асад"))
+                QCOMPARE(named.value(name), 0);
+            else
+                QVERIFY2(named.value(name) > 0, qPrintable(name));
+        }
+        const int n = int(_fullVolume.hadiths.size());
+        QVERIFY2(naming > n / 5 && naming < n / 2, qPrintable(QString::number(naming)));
     }
 
     void uzbekTextIsCyrillicHtml() {

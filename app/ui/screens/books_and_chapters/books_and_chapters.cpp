@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -179,6 +180,8 @@ BooksAndChapters::BooksAndChapters(BookPayload payload, QWidget *parent)
         redraw();
         if (_pendingPlace && !_state->allKitaabs().isEmpty())
             applyPlace(*std::exchange(_pendingPlace, std::nullopt));
+        if (_pendingHadith && !_state->allKitaabs().isEmpty())
+            applyHadith(*std::exchange(_pendingHadith, std::nullopt));
     });
     onInterfaceTextChanged(this, [this] {
         retranslate();
@@ -305,33 +308,46 @@ bool BooksAndChapters::goToHadith(const QString &typed) {
     }
     const QList<HadithModel> &hadiths = _state->allHadiths();
     const int index = HadithNumber::indexOf(hadiths, *number);
-    bool opened = false;
-    if (index >= 0) {
-        const HadithModel &hadith = hadiths.at(index);
-        const QList<KitaabModel> &kitaabs = _state->allKitaabs();
-        std::optional<KalvoraBaabModel> baab;
-        std::optional<KitaabModel> kitaab;
-        if (hadith.idBaab != 0) {
-            for (const KalvoraBaabModel &candidate : _state->allBaabs())
-                if (candidate.id == hadith.idBaab)
-                    baab = candidate;
-            for (const KitaabModel &candidate : kitaabs)
-                if (baab && candidate.id == baab->idKitaab)
-                    kitaab = candidate;
-        } else {
-            for (const KitaabModel &candidate : kitaabs)
-                if (hadith.idKitaab == candidate.kitaabNumber && !kitaab)
-                    kitaab = candidate;
-        }
-        if (kitaab && (hadith.idBaab == 0 || baab))
-            opened = openAt(*kitaab, baab, hadith.id, true);
-    }
-    if (!opened) {
+    if (index < 0 || !openHadithModel(hadiths.at(index))) {
         _goTo->showMessage(t(QString::number(*number) + QStringLiteral("-hadis topilmadi")));
         return false;
     }
     _goTo->showMessage(QString());
     return true;
+}
+
+bool BooksAndChapters::openHadith(std::int64_t hadithId) {
+    if (_state->allKitaabs().isEmpty()) {
+        _pendingHadith = hadithId;
+        return true;
+    }
+    return applyHadith(hadithId);
+}
+
+bool BooksAndChapters::applyHadith(std::int64_t hadithId) {
+    const QList<HadithModel> &hadiths = _state->allHadiths();
+    const auto hadith = std::find_if(hadiths.begin(), hadiths.end(),
+                                     [hadithId](const HadithModel &h) { return h.id == hadithId; });
+    return hadith != hadiths.end() && openHadithModel(*hadith);
+}
+
+bool BooksAndChapters::openHadithModel(const HadithModel &hadith) {
+    const QList<KitaabModel> &kitaabs = _state->allKitaabs();
+    std::optional<KalvoraBaabModel> baab;
+    std::optional<KitaabModel> kitaab;
+    if (hadith.idBaab != 0) {
+        for (const KalvoraBaabModel &candidate : _state->allBaabs())
+            if (candidate.id == hadith.idBaab)
+                baab = candidate;
+        for (const KitaabModel &candidate : kitaabs)
+            if (baab && candidate.id == baab->idKitaab)
+                kitaab = candidate;
+    } else {
+        for (const KitaabModel &candidate : kitaabs)
+            if (hadith.idKitaab == candidate.kitaabNumber && !kitaab)
+                kitaab = candidate;
+    }
+    return kitaab && (hadith.idBaab == 0 || baab) && openAt(*kitaab, baab, hadith.id, true);
 }
 
 void BooksAndChapters::retranslate() {

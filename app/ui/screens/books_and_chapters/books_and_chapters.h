@@ -54,6 +54,10 @@ public:
     // scrolled to its card. A place the volume no longer holds is forgotten and the volume opens
     // as usual. Returns false only for such a place found at once.
     bool continueAt(const ReadingPlace &place);
+    // Once the volume is loaded, opens the baab holding the hadith with this id scrolled to its
+    // card, which is marked briefly (as going to it by number does). Returns false only when the
+    // volume, loaded already, holds no such hadith.
+    bool openHadith(std::int64_t hadithId);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -62,6 +66,9 @@ private:
     void redraw();
     void retranslate();
     bool applyPlace(const ReadingPlace &place);
+    bool applyHadith(std::int64_t hadithId);
+    // Opens the view that shows hadith, marked; false when the volume's tree does not place it.
+    bool openHadithModel(const HadithModel &hadith);
     // Selects kitaab and opens the view of baab (none: the kitaab's hadiths of no baab) at the
     // hadith. False when there is nothing to open, or when the view would not show the hadith
     // and mark (going to it by number) asks for it.
@@ -82,4 +89,5 @@ private:
     SliderPopupMenuButton *_sizeButton = nullptr;
     GoToHadithField *_goTo = nullptr;
     std::optional<ReadingPlace> _pendingPlace;
+    std::optional<std::int64_t> _pendingHadith;
 };

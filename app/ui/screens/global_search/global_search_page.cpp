@@ -615,6 +615,29 @@ void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect, c
     const AppTheme &th = theme();
     const HiveHadith &hadith = _search->currentAt(index);
     const QRectF card = rect;
+    double top = paintCardFrame(painter, card, hadith);
+
+    const CardTexts &texts = cardTexts(index, int(rect.width()), true);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, th.text.titleMedium.color);
+    if (QTextDocument *arabic = texts.arabic.get()) {
+        painter.save();
+        painter.translate(card.left() + m.padding, top);
+        arabic->documentLayout()->draw(&painter, context);
+        painter.restore();
+        top += arabic->size().height() + m.arabicGap;
+    }
+    painter.save();
+    painter.translate(card.left() + m.padding, top);
+    texts.uzbek->documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+double GlobalSearchPage::paintCardFrame(QPainter &painter, const QRectF &card,
+                                        const HiveHadith &hadith) {
+    const CardGeometry m = CardGeometry::current();
+    const AppTheme &th = theme();
     painter.setPen(Qt::NoPen);
     painter.setBrush(th.surface);
     painter.drawRoundedRect(card, du::r(16), du::r(16));
@@ -631,21 +654,5 @@ void GlobalSearchPage::paint(QPainter &painter, int index, const QRectF &rect, c
     const QRectF number(badge.right() + m.rowGap, badge.top(), card.width(), m.badge);
     painter.drawText(number, Qt::AlignVCenter | Qt::AlignLeft,
                      t(hadith.hadisNr.text() + QStringLiteral("-hadis")));
-
-    const CardTexts &texts = cardTexts(index, int(rect.width()), true);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, th.text.titleMedium.color);
-    double top = badge.bottom() + m.textTop;
-    if (QTextDocument *arabic = texts.arabic.get()) {
-        painter.save();
-        painter.translate(card.left() + m.padding, top);
-        arabic->documentLayout()->draw(&painter, context);
-        painter.restore();
-        top += arabic->size().height() + m.arabicGap;
-    }
-    painter.save();
-    painter.translate(card.left() + m.padding, top);
-    texts.uzbek->documentLayout()->draw(&painter, context);
-    painter.restore();
+    return badge.bottom() + m.textTop;
 }

@@ -61,6 +61,37 @@ public:
     static QChar badgeLetter(std::int64_t bookId);
     static QColor badgeColour(std::int64_t bookId);
 
+    // Where a result card's parts lie at the current design size: measuring a card, guessing its
+    // height and painting it all read this one; so do the other pages that show hadiths as
+    // search results (the narrators page).
+    struct CardGeometry {
+        double padding = 0;
+        double gapBelow = 0;
+        double badge = 0;
+        double rowGap = 0;
+        double textTop = 0;
+        // The Arabic text (shown for a query in Arabic letters): its size and the gap below it.
+        double arabicSize = 0;
+        double arabicGap = 0;
+
+        static CardGeometry current();
+        // The width a card this wide lays its texts out to.
+        double textWidth(double width) const { return std::max(10.0, width - 2 * padding); }
+        // From the card's top to its first text (below the badge row).
+        double textsTop() const { return padding + badge + textTop; }
+        // The card's height without its texts.
+        double frame() const { return textsTop() + padding; }
+        // The height of a card with this Arabic block (its text and the gap below; 0 when not
+        // shown) and Uzbek text.
+        double height(double arabicBlock, double uzbek) const {
+            return textsTop() + arabicBlock + uzbek + padding;
+        }
+        QRectF badgeRect(const QRectF &card) const;
+    };
+    // Paints a result card's frame: its rounded box, the collection's badge and the hadith's
+    // number. Returns where the card's texts begin.
+    static double paintCardFrame(QPainter &painter, const QRectF &card, const HiveHadith &hadith);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -97,32 +128,6 @@ private:
         std::unique_ptr<QTextDocument> uzbek;
         // Null when the query has no Arabic letters.
         std::unique_ptr<QTextDocument> arabic;
-    };
-    // Where a result card's parts lie at the current design size: measuring a card, guessing its
-    // height and painting it all read this one.
-    struct CardGeometry {
-        double padding = 0;
-        double gapBelow = 0;
-        double badge = 0;
-        double rowGap = 0;
-        double textTop = 0;
-        // The Arabic text (shown for a query in Arabic letters): its size and the gap below it.
-        double arabicSize = 0;
-        double arabicGap = 0;
-
-        static CardGeometry current();
-        // The width a card this wide lays its texts out to.
-        double textWidth(double width) const { return std::max(10.0, width - 2 * padding); }
-        // From the card's top to its first text (below the badge row).
-        double textsTop() const { return padding + badge + textTop; }
-        // The card's height without its texts.
-        double frame() const { return textsTop() + padding; }
-        // The height of a card with this Arabic block (its text and the gap below; 0 when not
-        // shown) and Uzbek text.
-        double height(double arabicBlock, double uzbek) const {
-            return textsTop() + arabicBlock + uzbek + padding;
-        }
-        QRectF badgeRect(const QRectF &card) const;
     };
     // Metrics of the card fonts and the card's fixed parts, for guessing heights without laying
     // anything out; made when the look changes, as a guess is asked for every result on every

@@ -5,6 +5,7 @@
 #include "ui/screens/home/custom_app_bar.h"
 #include "ui/screens/home/menu_bar_widget.h"
 #include "ui/screens/muqaddima/muqaddima_screen.h"
+#include "ui/screens/roviy/roviy_screen.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/startup_probe.h"
 
@@ -46,6 +47,11 @@ QWidget *HomeScreen::makePage(int index) {
         bookmarks->setObjectName(QStringLiteral("page2"));
         return bookmarks;
     }
+    if (index == 3) {
+        auto *narrators = new RoviyScreen(this);
+        narrators->setObjectName(QStringLiteral("page3"));
+        return narrators;
+    }
     // The library takes its place as it is built; until then the page shows nothing.
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("page%1").arg(index));
@@ -53,7 +59,7 @@ QWidget *HomeScreen::makePage(int index) {
 }
 
 void HomeScreen::changePage(int index) {
-    if (index < 0 || index > 2)
+    if (index < 0 || index > 3)
         return;
     // The current page keeps its state (selection, scroll position): a tap on its own entry
     // only redraws.

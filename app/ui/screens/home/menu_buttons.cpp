@@ -101,8 +101,9 @@ MenuButtons::MenuButtons(std::function<void(int)> changePage, QWidget *parent)
         const char *label;
     } pages[] = {{"assets/svg/icon_book_closed.svg", "Kitoblar"},
                  {"assets/svg/icon_book_open.svg", "Dusar kalvora o‘quvchilariga"},
-                 {"assets/svg/icon_bookmark.svg", "Xatcho‘p"}};
-    for (int i = 0; i < 3; ++i) {
+                 {"assets/svg/icon_bookmark.svg", "Xatcho‘p"},
+                 {"assets/svg/icon_roviy.svg", "Roviylar"}};
+    for (int i = 0; i < int(std::size(pages)); ++i) {
         auto *entry = new MenuEntry(QString::fromUtf8(pages[i].icon),
                                     QString::fromUtf8(pages[i].label), 8, this);
         connect(entry, &MenuEntry::tapped, this, [this, i] { tap(i); });

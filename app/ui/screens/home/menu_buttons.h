@@ -6,7 +6,7 @@
 
 class MenuEntry;
 
-// The three page entries of the menu bar. Tapping entry i asks the home screen for page i and
+// The page entries of the menu bar. Tapping entry i asks the home screen for page i and
 // then highlights entry i.
 class MenuButtons : public QWidget {
     Q_OBJECT
