@@ -93,7 +93,8 @@ PdfExport *exportPdf(QWidget *parent, HadithPdf::Document document, const QStrin
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumWidth(du::wi(360));
         auto *column = new QVBoxLayout(progress);
-        auto *label = new QLabel(t(QStringLiteral("PDF tayyorlanmoqda…")), progress);
+        auto *label = new QLabel(t(QStringLiteral("%1 tayyorlanmoqda…")).arg(QStringLiteral("PDF")),
+                                 progress);
         label->setFont(fonts::interfaceFont(du::sp(15)));
         column->addWidget(label);
         auto *bar = new QProgressBar(progress);
@@ -126,9 +127,10 @@ PdfExport *exportPdf(QWidget *parent, HadithPdf::Document document, const QStrin
 QFileDialog *askToExportPdf(QWidget *parent, std::function<HadithPdf::Document()> makeDocument,
                             const QString &suggestedName) {
     QFileDialog *dialog = saveDialog(
-        parent, t(QStringLiteral("PDF sifatida saqlash")),
+        parent, t(QStringLiteral("%1 sifatida saqlash")).arg(QStringLiteral("PDF")),
         QDir(folder(QStandardPaths::DocumentsLocation)).filePath(suggestedName),
-        t(QStringLiteral("PDF hujjat")) + QStringLiteral(" (*.pdf)"), QStringLiteral("pdf"));
+        t(QStringLiteral("%1 hujjat")).arg(QStringLiteral("PDF")) + QStringLiteral(" (*.pdf)"),
+        QStringLiteral("pdf"));
     QPointer<QWidget> owner(parent);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [owner, makeDocument = std::move(makeDocument)](const QString &path) {

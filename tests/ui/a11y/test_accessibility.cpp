@@ -406,11 +406,14 @@ void TestAccessibility::aboutDialogListsEveryShortcut() {
         keys << shortcut.keys;
         // The keys read the same in both scripts; what they do follows the script.
         QVERIFY2(shown.contains(shortcut.keys), qPrintable(shortcut.keys));
-        QVERIFY2(shown.contains(t(shortcut.action)), qPrintable(t(shortcut.action)));
+        const QString action = AboutAppDialog::shownAction(shortcut);
+        QVERIFY2(shown.contains(action), qPrintable(action));
+        // A name kept in both scripts is shown as it stands.
+        QVERIFY2(shortcut.name.isEmpty() || action.contains(shortcut.name), qPrintable(action));
     }
     for (const char *key :
          {"Ctrl+F", "Esc", "Alt+", "Ctrl+G", "Ctrl+←", "Ctrl+→", "PageUp", "PageDown", "Home",
-          "End", "Ctrl+C", "Ctrl+D", "Ctrl+Plus", "Ctrl+Minus"})
+          "End", "Ctrl+C", "Ctrl+Shift+C", "Ctrl+D", "Ctrl+E", "Ctrl+P", "Ctrl+Plus", "Ctrl+Minus"})
         QVERIFY2(keys.join(' ').contains(QString::fromUtf8(key)), key);
     if (script == Transliteration::cyrillic) {
         QVERIFY(shown.contains(QStringLiteral("Орқага қайтиш")));

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -387,6 +388,21 @@ void TestHadithPdf::bookmarksWithNotes() {
     const HadithPdf::Document document = page.pdfDocument();
     QCOMPARE(document.entries.size(), 2);
     QCOMPARE(document.latin, latin);
+
+    // Ctrl+P on the page does what the button does.
+    page.activateWindow();
+    page.setFocus();
+    QTRY_VERIFY(page.hasFocus());
+    QTest::keyClick(&page, Qt::Key_P, Qt::ControlModifier);
+    QPointer<QFileDialog> asked = page.findChild<QFileDialog *>(QStringLiteral("exportFileDialog"));
+    QVERIFY(asked);
+    QTRY_VERIFY(asked->isVisible());
+    // "PDF" reads the same in both scripts.
+    QCOMPARE(asked->windowTitle(), latin ? QStringLiteral("PDF sifatida saqlash")
+                                         : QStringLiteral("PDF сифатида сақлаш"));
+    asked->reject();
+    // The dialog deletes itself once closed.
+    QTRY_VERIFY(!asked);
 
     button->click();
     QFileDialog *dialog = page.findChild<QFileDialog *>(QStringLiteral("exportFileDialog"));

@@ -8,6 +8,7 @@
 #include "ui/screens/hadith/hadith_card_focus.h"
 #include "ui/screens/hadith/hadith_keys.h"
 #include "ui/screens/hadith/hadith_list_area.h"
+#include "ui/screens/hadith/hadith_note_editor.h"
 #include "ui/screens/hadith/hadith_view.h"
 #include "ui/screens/hadith/hadith_view_overlay.h"
 #include "ui/widgets/slider_popup_menu_button.h"
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QImage>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -74,6 +77,7 @@ private Q_SLOTS:
     void pageKeysScrollTheCards_data();
     void pageKeysScrollTheCards();
     void ctrlDTogglesTheFocusedBookmark();
+    void noteAndExportKeysActOnTheFocusedCard();
     void ctrlPlusMinusChangeTheUzbekSizeWithinItsRange();
     void ctrlCCopiesTheFocusedCard_data();
     void ctrlCCopiesTheFocusedCard();
@@ -244,6 +248,39 @@ void TestHadithReadingKeys::ctrlDTogglesTheFocusedBookmark() {
     press(Qt::Key_D, Qt::ControlModifier);
     QVERIFY(!view->isBookmarked(third));
     QVERIFY(BookmarkStore::loadKeys().isEmpty());
+}
+
+// Ctrl+E opens the focused card's note editor, Ctrl+Shift+C puts its picture on the clipboard
+// (Ctrl+C stays the plain text), Ctrl+P asks where to write the baab as PDF.
+void TestHadithReadingKeys::noteAndExportKeysActOnTheFocusedCard() {
+    QTRY_VERIFY(list()->hasFocus());
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(focus()->focusedCard(), 2);
+    QCOMPARE(list()->noteEditorCard(), -1);
+    press(Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(list()->noteEditorCard(), 2);
+    QTRY_VERIFY(list()->noteEditor()->isVisible());
+    list()->closeNoteEditor();
+    list()->setFocus();
+    QTRY_VERIFY(list()->hasFocus());
+
+    QApplication::clipboard()->clear();
+    press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QImage picture = QApplication::clipboard()->image();
+    QCOMPARE(picture.width(), 1080);
+    QVERIFY(QApplication::clipboard()->text().isEmpty());
+    press(Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QApplication::clipboard()->image().isNull());
+    QVERIFY(!QApplication::clipboard()->text().isEmpty());
+
+    HadithView *view = _overlay->view();
+    QVERIFY(!view->findChild<QFileDialog *>(QStringLiteral("exportFileDialog")));
+    press(Qt::Key_P, Qt::ControlModifier);
+    QFileDialog *dialog = view->findChild<QFileDialog *>(QStringLiteral("exportFileDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    dialog->reject();
 }
 
 void TestHadithReadingKeys::ctrlPlusMinusChangeTheUzbekSizeWithinItsRange() {

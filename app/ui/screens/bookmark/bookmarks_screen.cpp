@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -120,6 +121,13 @@ BookmarksScreen::BookmarksScreen(QWidget *parent) : QWidget(parent) {
     _pdfButton = new PdfButton(_box);
     connect(_pdfButton, &QAbstractButton::clicked, this, [this] { exportPdf(); });
     titleRow->addWidget(_pdfButton);
+    // Ctrl+P does what the button does, while the list (and so the button) is shown.
+    auto *pdfKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    pdfKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(pdfKey, &QShortcut::activated, this, [this] {
+        if (_pdfButton->isVisible())
+            exportPdf();
+    });
     _boxLayout->addLayout(titleRow);
     _boxLayout->addSpacing(0);
     _selection = new BookSelection(

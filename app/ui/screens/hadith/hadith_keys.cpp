@@ -78,10 +78,14 @@ bool HadithViewKeys::isReadingKey(const QKeyEvent *event) const {
             break;
         }
     }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_C)
+        return true;
     if (mods == Qt::ControlModifier) {
         switch (key) {
         case Qt::Key_C:
         case Qt::Key_D:
+        case Qt::Key_E:
+        case Qt::Key_P:
         case Qt::Key_Minus:
         case Qt::Key_Underscore:
             return true;
@@ -106,12 +110,23 @@ bool HadithViewKeys::handleKey(const QKeyEvent *event) {
     if (isReadingKey(event)) {
         switch (key) {
         case Qt::Key_C:
-            if (focused >= 0)
-                _view->copyCard(focused);
+            if (focused >= 0) {
+                if (mods & Qt::ShiftModifier)
+                    _view->copyPicture(focused);
+                else
+                    _view->copyCard(focused);
+            }
             return true;
         case Qt::Key_D:
             if (focused >= 0)
                 _view->toggleBookmark(focused);
+            return true;
+        case Qt::Key_E:
+            if (focused >= 0 && list->notes())
+                list->openNoteEditor(focused);
+            return true;
+        case Qt::Key_P:
+            _view->exportPdf();
             return true;
         case Qt::Key_Plus:
         case Qt::Key_Equal:

@@ -13,8 +13,9 @@ class QMenu;
 //
 // Up/Down (and Tab/Shift+Tab, which leave the list past its first or last card) move the focused
 // card; PageUp/PageDown scroll a page (the card then at the top takes the focus); Home/End go to
-// the first/last card; Ctrl+C copies the focused card as plain text; Ctrl+D toggles its bookmark;
-// Ctrl+Plus/Ctrl+Minus change the Uzbek text size by one slider step within its range;
+// the first/last card; Ctrl+C copies the focused card as plain text and Ctrl+Shift+C as a
+// picture; Ctrl+D toggles its bookmark; Ctrl+E opens its note editor; Ctrl+P writes the baab as
+// PDF; Ctrl+Plus/Ctrl+Minus change the Uzbek text size by one slider step within its range;
 // Ctrl+Left/Right step to the previous/next baab where the view has steps (the overlay).
 class HadithViewKeys : public QObject {
     Q_OBJECT

@@ -109,11 +109,21 @@ QList<AboutAppDialog::Shortcut> AboutAppDialog::shortcuts() {
         {QStringLiteral("Ctrl+← / Ctrl+→"), QStringLiteral("Oldingi / keyingi bob")},
         {QStringLiteral("PageUp / PageDown / Home / End"), QStringLiteral("Hadislarni varaqlash")},
         {QStringLiteral("Ctrl+C"), QStringLiteral("Tanlangan hadisdan nusxa olish")},
+        {QStringLiteral("Ctrl+Shift+C"),
+         QStringLiteral("Tanlangan hadisni rasm sifatida nusxalash")},
         {QStringLiteral("Ctrl+D"),
          QStringLiteral("Tanlangan hadisni xatcho‘pga qo‘shish yoki olib tashlash")},
+        {QStringLiteral("Ctrl+E"), QStringLiteral("Tanlangan hadisga izoh yozish")},
+        {QStringLiteral("Ctrl+P"), QStringLiteral("Bob yoki xatcho‘plarni %1 sifatida saqlash"),
+         QStringLiteral("PDF")},
         {QStringLiteral("Ctrl+Plus / Ctrl+Minus"),
          QStringLiteral("Matnni kattalashtirish / kichraytirish")},
     };
+}
+
+QString AboutAppDialog::shownAction(const Shortcut &shortcut) {
+    const QString action = t(shortcut.action);
+    return shortcut.name.isEmpty() ? action : action.arg(shortcut.name);
 }
 
 QStringList AboutAppDialog::shownTexts() const {
@@ -179,12 +189,11 @@ void AboutAppDialog::relayout() {
     const QString cell = QStringLiteral("<span style=\"font-family: 'Poppins'; font-size: %1px; "
                                         "color: %2;\">%3</span>");
     for (const Shortcut &shortcut : shortcuts())
-        list +=
-            QStringLiteral("<tr><td width=\"30%\">%1</td><td>%2</td></tr>")
-                .arg(
-                    cell.arg(qRound(du::sp(13)))
-                        .arg(kAccentOrange.name(), shortcut.keys.toHtmlEscaped()),
-                    cell.arg(qRound(du::sp(13))).arg(small.color.name(), html(t(shortcut.action))));
+        list += QStringLiteral("<tr><td width=\"30%\">%1</td><td>%2</td></tr>")
+                    .arg(cell.arg(qRound(du::sp(13)))
+                             .arg(kAccentOrange.name(), shortcut.keys.toHtmlEscaped()),
+                         cell.arg(qRound(du::sp(13)))
+                             .arg(small.color.name(), html(shownAction(shortcut))));
     list += QStringLiteral("</table>");
     _rows[10].first->setText(list);
 

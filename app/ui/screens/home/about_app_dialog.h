@@ -20,12 +20,16 @@ public:
     QScrollArea *scrollArea() const { return _scroll; }
     QString version() const { return _version; }
     // The program's keyboard shortcuts in the order the dialog lists them: the keys (the same in
-    // both scripts) and what they do (Latin source text, shown through t).
+    // both scripts) and what they do (Latin source text, shown through t; its "%1" is a name
+    // that reads the same in both scripts, such as "PDF").
     struct Shortcut {
         QString keys;
         QString action;
+        QString name = {};
     };
     static QList<Shortcut> shortcuts();
+    // What the shortcut does, as the dialog shows it in the interface's script.
+    static QString shownAction(const Shortcut &shortcut);
 
     // The texts of the rows, as shown.
     QStringList shownTexts() const;
