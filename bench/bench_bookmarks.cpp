@@ -10,6 +10,7 @@
 // file of their own (the whole list inside the settings file, written whole by QSettings), for
 // comparison.
 #include "bench_clock.h"
+#include "bench_fixtures.h"
 
 #include "blocs/lang_cubit/language_cubit.h"
 #include "core/wait_for.h"
@@ -41,22 +42,8 @@ using namespace bench_clock;
 const QString kKey = QStringLiteral("bookmarkedHadiths");
 
 BookmarkModel bookmark(qint64 id) {
-    BookmarkModel model;
-    model.hadithId = id;
-    model.mainBookId = 236 + (id % 3) * 64;
-    model.hadisNumber = QString::number(id);
-    model.bobNumber = id % 97;
-    model.bookTitle = QStringLiteral("Иймон китоби %1").arg(id % 40);
-    QString arabic;
-    QString uzbek;
-    while (arabic.size() < 1800)
-        arabic += QStringLiteral("حَدَّثَنَا عَبْدُ اللَّهِ بْنُ يُوسُفَ قَالَ أَخْبَرَنَا مَالِكٌ ");
-    while (uzbek.size() < 2400)
-        uzbek += QStringLiteral("<p>Абдуллоҳ ибн Юсуф бизга ҳадис айтиб берди, деди: Молик хабар "
-                                "берди.</p> ");
-    model.arContent = arabic + QString::number(id);
-    model.uzContent = uzbek + QString::number(id);
-    return model;
+    return bench_fixtures::longBookmark(id, 236 + (id % 3) * 64, id,
+                                        QStringLiteral("Иймон китоби %1").arg(id % 40));
 }
 
 QStringList texts(int count) {

@@ -7,6 +7,7 @@
 // Reported: the interface thread's time in all (wall clock and processor) and its longest single
 // event; the goal for each is at most 1 s of interface time.
 #include "bench_clock.h"
+#include "bench_fixtures.h"
 
 #include "app_root.h"
 #include "blocs/books_and_chapters/volume_reading_state.h"
@@ -208,13 +209,7 @@ int main(int argc, char **argv) {
         return 1;
     fonts::registerAssetFonts();
     BlocRegistry registry;
-    provideLongLivedBlocs(registry);
-    try {
-        registry.get<SliderValue>();
-    } catch (const std::logic_error &) {
-        registry.provide<SliderValue>([] { return new SliderValue; });
-    }
-    registry.makeCurrent();
+    bench_fixtures::provideReadingBlocs(registry);
     ScreenUtil::instance().setSize(QSizeF(1440, 900));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

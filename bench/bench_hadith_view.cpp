@@ -6,6 +6,7 @@
 //     are timed too;
 //   - one step of a size slider with the view open, repainted (goal: 16 ms).
 #include "bench_clock.h"
+#include "bench_fixtures.h"
 #include "bench_volume.h"
 
 #include "app_root.h"
@@ -352,13 +353,7 @@ int main(int argc, char **argv) {
                 QFont::insertSubstitution("MeQuran", family);
     }
     BlocRegistry registry;
-    provideLongLivedBlocs(registry);
-    try {
-        registry.get<SliderValue>();
-    } catch (const std::logic_error &) {
-        registry.provide<SliderValue>([] { return new SliderValue; });
-    }
-    registry.makeCurrent();
+    bench_fixtures::provideReadingBlocs(registry);
     registry.get<SliderValue>()->increment(5.0);
     registry.get<SliderValue>()->uzIncrement(3.0);
     ScreenUtil::instance().setSize(QSizeF(1440, 900));

@@ -11,6 +11,7 @@
 //     thread meanwhile. Goals: first paint and each stall within 100 ms; the program's memory
 //     (resident set) at most 300 MB after the first paint and after the refresh.
 #include "bench_clock.h"
+#include "bench_fixtures.h"
 #include "support/test_env.h"
 #include "unit/network/scripted_server.h"
 
@@ -77,22 +78,8 @@ double residentMb(const char *field) {
 
 BookmarkModel bookmark(int i) {
     static const std::int64_t volumes[] = {236, 365, 366};
-    BookmarkModel model;
-    model.hadithId = 100000 + i;
-    model.mainBookId = volumes[i % 3];
-    model.hadisNumber = QString::number(i);
-    model.bobNumber = i % 97;
-    model.bookTitle = QStringLiteral("Иймон китоби %1").arg((i / 3) % 40);
-    QString arabic;
-    QString uzbek;
-    while (arabic.size() < 1800)
-        arabic += QStringLiteral("حَدَّثَنَا عَبْدُ اللَّهِ بْنُ يُوسُفَ قَالَ أَخْبَرَنَا مَالِكٌ ");
-    while (uzbek.size() < 2400)
-        uzbek += QStringLiteral("<p>Абдуллоҳ ибн Юсуф бизга ҳадис айтиб берди, деди: Молик хабар "
-                                "берди.</p> ");
-    model.arContent = arabic + QString::number(i);
-    model.uzContent = uzbek + QString::number(i);
-    return model;
+    return bench_fixtures::longBookmark(100000 + i, volumes[i % 3], i,
+                                        QStringLiteral("Иймон китоби %1").arg((i / 3) % 40));
 }
 
 void storeBookmarks() {
@@ -200,19 +187,6 @@ void BM_BookmarksSwitch(benchmark::State &state) {
 }
 BENCHMARK(BM_BookmarksSwitch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
 
-QByteArray coverPng(int id) {
-    QImage image(300, 430, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((id * 47) % 360, 160, 140));
-    QPainter painter(&image);
-    painter.fillRect(0, 140, 300, 50, QColor(240, 230, 220));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QList<BookPayload> catalogue() {
     QList<BookPayload> books;
     books.reserve(kVolumes);
@@ -238,10 +212,7 @@ void setUpCatalogue() {
     const QList<BookPayload> books = catalogue();
     QDir().mkpath(CoverCache::instance().folder());
     for (const BookPayload &book : books) {
-        QSaveFile file(CoverCache::instance().fileOf(book.image));
-        file.open(QIODevice::WriteOnly);
-        file.write(coverPng(int(book.id)));
-        file.commit();
+        bench_fixtures::keepCover(book);
     }
     dusar::waitFor(g_cache->bookDao().replaceAllBooks(books));
 }

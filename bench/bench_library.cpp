@@ -10,6 +10,7 @@
 // stall over 50 ms; total time at most 1.5 x a bare loop that reads the same rows and writes the
 // same boxes one after the other.
 #include "bench_clock.h"
+#include "bench_fixtures.h"
 #include "bench_volume.h"
 #include "support/test_env.h"
 
@@ -64,19 +65,6 @@ struct IndexRound {
 };
 std::vector<IndexRound> g_index;
 
-QByteArray coverPng(int id) {
-    QImage image(300, 430, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((id * 47) % 360, 160, 140));
-    QPainter painter(&image);
-    painter.fillRect(0, 140, 300, 50, QColor(240, 230, 220));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 void setUpCatalogue() {
     g_cache = dusar::waitFor(AppDatabase::openAt(
         dusar::engine::PlatformFolders::applicationSupport() + "/bench_cache.db"));
@@ -89,10 +77,7 @@ void setUpCatalogue() {
         book.description = QStringLiteral("Тўпламнинг намуна жилди. Иккинчи жумла.");
         book.image = QStringLiteral("http://127.0.0.1:9/covers/%1.png").arg(id);
         books << book;
-        QSaveFile file(CoverCache::instance().fileOf(book.image));
-        file.open(QIODevice::WriteOnly);
-        file.write(coverPng(id));
-        file.commit();
+        bench_fixtures::keepCover(book);
     }
     dusar::waitFor(g_cache->bookDao().replaceAllBooks(books));
 }

@@ -235,37 +235,34 @@ public:
     }
 
 private:
+    // A one-shot timer of the reply (it goes with the reply) that ends the transfer as kind.
+    QTimer *abortTimer(QNetworkReply *reply, std::chrono::milliseconds interval, Kind kind,
+                       const QString &detail) {
+        auto *timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        timer->setInterval(interval);
+        QObject::connect(timer, &QTimer::timeout, reply, [self = shared_from_this(), kind, detail] {
+            self->abortWith(kind, detail);
+        });
+        return timer;
+    }
+
     void startTimers(QNetworkReply *reply) {
         if (_settings.connectTimeout > 0ms) {
-            _connectTimer = new QTimer(reply);
-            _connectTimer->setSingleShot(true);
-            _connectTimer->setInterval(_settings.connectTimeout);
-            QObject::connect(_connectTimer, &QTimer::timeout, reply, [self = shared_from_this()] {
-                self->abortWith(Kind::ConnectionTimeout, QStringLiteral("no connection in time"));
-            });
+            _connectTimer = abortTimer(reply, _settings.connectTimeout, Kind::ConnectionTimeout,
+                                       QStringLiteral("no connection in time"));
             _connectTimer->start();
         }
-        if (_settings.receiveTimeout > 0ms) {
-            _receiveTimer = new QTimer(reply);
-            _receiveTimer->setSingleShot(true);
-            _receiveTimer->setInterval(_settings.receiveTimeout);
-            QObject::connect(_receiveTimer, &QTimer::timeout, reply, [self = shared_from_this()] {
-                self->abortWith(Kind::ReceiveTimeout, QStringLiteral("no reply in time"));
-            });
-        }
+        if (_settings.receiveTimeout > 0ms)
+            _receiveTimer = abortTimer(reply, _settings.receiveTimeout, Kind::ReceiveTimeout,
+                                       QStringLiteral("no reply in time"));
         const ReplyLimit limit = _settings.limit;
         if (limit.whole > 0ms) {
             // Bytes that keep coming, however slowly, do not extend it.
-            _wholeTimer = new QTimer(reply);
-            _wholeTimer->setSingleShot(true);
-            _wholeTimer->setInterval(limit.whole);
-            QObject::connect(_wholeTimer, &QTimer::timeout, reply,
-                             [self = shared_from_this(), limit] {
-                                 self->abortWith(Kind::ReceiveTimeout,
-                                                 QStringLiteral("the %1 took longer than %2 ms")
-                                                     .arg(QLatin1String(self->_settings.kindName))
-                                                     .arg(qint64(limit.whole.count())));
-                             });
+            _wholeTimer = abortTimer(reply, limit.whole, Kind::ReceiveTimeout,
+                                     QStringLiteral("the %1 took longer than %2 ms")
+                                         .arg(QLatin1String(_settings.kindName))
+                                         .arg(qint64(limit.whole.count())));
             _wholeTimer->start();
         }
     }

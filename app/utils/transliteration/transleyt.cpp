@@ -196,34 +196,29 @@ qsizetype firstChange(const char16_t *text, qsizetype length, const Table &table
         if (attention == Quiet)
             continue;
         const char16_t next = i + 1 < length ? text[i + 1] : 0;
-        switch (attention) {
-        case Quiet:
-            break;
-        case Changes:
+        // Tested in turn, the commonest first: a jump table here costs the scan of a text that
+        // needs no change (a Cyrillic one) about a fifth of its time.
+        if (attention == Changes)
             return i;
-        case AtTagOpen:
+        if (attention == AtShortI) {
+            if (next == u'о' || next == u'е')
+                return i;
+        } else if (attention == AtCapitalShortI) {
+            if (next == u'о' || next == u'О' || next == u'е' || next == u'Е')
+                return i;
+        } else if (attention == AtTagOpen) {
             if (tagsPossible) {
                 if (const char16_t *tagEnd = findTagEnd(text + i + 1, text + length)) {
                     i = tagEnd - text;
-                    break;
+                    continue;
                 }
                 // With no ">" left, no later "<" opens a tag either.
                 tagsPossible = false;
             }
-            break;
-        case AtAmpersand:
+        } else if (attention == AtAmpersand) {
             // A character reference is copied whole, like a tag.
             if (const qsizetype reference = Markup::referenceLength(QStringView(text, length), i))
                 i += reference - 1;
-            break;
-        case AtShortI:
-            if (next == u'о' || next == u'е')
-                return i;
-            break;
-        case AtCapitalShortI:
-            if (next == u'о' || next == u'О' || next == u'е' || next == u'Е')
-                return i;
-            break;
         }
     }
     return -1;

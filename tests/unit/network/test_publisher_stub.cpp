@@ -83,6 +83,13 @@ private:
         return reply.data.toObject().value("payload").toObject().value("token").toString();
     }
 
+    // The address of volume 236's file, as the stand-in gives it to the holder of token.
+    static QString volumeAddress(HttpClient &client, const QString &token) {
+        const HttpResponse reply =
+            dusar::waitFor(client.get(QStringLiteral("v1/download/236"), bearer(token)));
+        return reply.data.toArray().at(0).toObject().value("aws_url").toString();
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(QFile::exists(StubProcess::program()));
@@ -336,9 +343,7 @@ private Q_SLOTS:
         QFETCH(qint64, delivered);
         StubProcess stub(volumeArgs(arguments));
         HttpClient client(BaseOptions{QUrl(stub.apiUrl()), 5000ms, 5000ms});
-        const HttpResponse reply =
-            dusar::waitFor(client.get(QStringLiteral("v1/download/236"), bearer(signIn(client))));
-        const QString address = reply.data.toArray().at(0).toObject().value("aws_url").toString();
+        const QString address = volumeAddress(client, signIn(client));
 
         HttpClient files;
         QBuffer sink;
@@ -378,10 +383,7 @@ private Q_SLOTS:
         HttpClient client(BaseOptions{QUrl(stub.apiUrl()), 5000ms, 5000ms});
         const QString token = signIn(client);
         for (int round = 0; round < 2; ++round) {
-            const HttpResponse reply =
-                dusar::waitFor(client.get(QStringLiteral("v1/download/236"), bearer(token)));
-            const QString address =
-                reply.data.toArray().at(0).toObject().value("aws_url").toString();
+            const QString address = volumeAddress(client, token);
             HttpClient files;
             QBuffer sink;
             sink.open(QIODevice::WriteOnly);
@@ -498,9 +500,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         StubProcess stub(volumeArgs(arguments));
         HttpClient client(BaseOptions{QUrl(stub.apiUrl()), 5000ms, 5000ms});
-        const HttpResponse reply =
-            dusar::waitFor(client.get(QStringLiteral("v1/download/236"), bearer(signIn(client))));
-        const QString address = reply.data.toArray().at(0).toObject().value("aws_url").toString();
+        const QString address = volumeAddress(client, signIn(client));
 
         HttpClient files;
         QBuffer sink;

@@ -350,7 +350,10 @@ void BookItem::_fitTeaser() {
         return start.toHtmlEscaped() + QStringLiteral("... ") + link;
     };
     const QRect room = _teaser->contentsRect();
-    if (room.width() <= 0 || room.height() <= 0) {
+    // Until the tile's layout places the label it has only Qt's default size: a text fitted to
+    // that would be fitted again as soon as the label is placed (each try lays the text out).
+    _teaserUnplaced = !_teaser->testAttribute(Qt::WA_Resized);
+    if (room.width() <= 0 || room.height() <= 0 || _teaserUnplaced) {
         _teaser->setText(teaser.toHtmlEscaped() + link);
         return;
     }
@@ -380,6 +383,9 @@ void BookItem::resizeEvent(QResizeEvent *event) {
     _cover->setFixedSize(qRound(coverHeight * 0.7), coverHeight);
     // The texts take the room the cover leaves before the tile is first drawn.
     layout()->activate();
+    // A label placed at the very size it had before sees no resize of its own.
+    if (_teaserUnplaced)
+        _fitTeaser();
 }
 
 void BookItem::paintEvent(QPaintEvent *) {

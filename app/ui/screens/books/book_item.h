@@ -98,6 +98,8 @@ private:
     QWidget *_buttonSpace;
     QAbstractButton *_delete;
     QLabel *_continue;
+    // The teaser was last set before its label had been placed, so it is not fitted yet.
+    bool _teaserUnplaced = true;
 };
 
 // The tile's main button: an orange box showing "Yuklab olish", "O‘qish", or while this volume
