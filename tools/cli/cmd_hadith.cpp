@@ -2,15 +2,12 @@
 // volume ID (the file ID.db in DIR, by default the reader's documents folder) exactly as the
 // reader's copy gives it: the Arabic text, the Uzbek text in the script, the reference.
 #include "cli_command.h"
+#include "volume_reading.h"
 
 #include "blocs/books_and_chapters/hadith_copy_text.h"
-#include "db/db_helper_desktop.h"
 #include "engine/platform_folders.h"
 
-#include <QFileInfo>
 #include <QTextStream>
-
-#include <exception>
 
 namespace {
 
@@ -27,28 +24,16 @@ int usageError() {
 }
 
 int runHadith(const QStringList &arguments) {
-    bool latin = true;
-    QString dir = dusar::engine::PlatformFolders::documents();
-    QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == QLatin1String("--script") || argument == QLatin1String("--dir")) {
-            if (i + 1 >= arguments.size())
-                return usageError();
-            const QString value = arguments[++i];
-            if (argument == QLatin1String("--dir")) {
-                dir = value;
-            } else if (value == QLatin1String("latin") || value == QLatin1String("cyrillic")) {
-                latin = value == QLatin1String("latin");
-            } else {
-                return usageError();
-            }
-        } else {
-            positional << argument;
-        }
-    }
-    if (positional.size() != 2)
+    const std::optional<cli::Arguments> split =
+        cli::split(arguments, {QStringLiteral("--script"), QStringLiteral("--dir")});
+    if (!split)
         return usageError();
+    const std::optional<bool> latin = cli::latinScript(*split);
+    const QStringList &positional = split->positional;
+    if (!latin || positional.size() != 2)
+        return usageError();
+    const QString dir =
+        split->options.value(QStringLiteral("--dir"), dusar::engine::PlatformFolders::documents());
     bool idOk = false;
     const std::int64_t id = positional[0].toLongLong(&idOk);
     if (!idOk || id <= 0)
@@ -57,22 +42,13 @@ int runHadith(const QStringList &arguments) {
     if (!number)
         return fail(QStringLiteral("not a hadith number: ") + positional[1]);
 
-    const QString path = dir + QLatin1Char('/') + QString::number(id) + QStringLiteral(".db");
-    if (!QFileInfo(path).isFile())
-        return fail(QStringLiteral("no volume ") + QString::number(id) + QStringLiteral(" in ") +
-                    dir);
-    QList<KitaabModel> kitaabs;
-    QList<KalvoraBaabModel> baabs;
-    QList<HadithModel> hadiths;
-    try {
-        DbHelperDesktop::openVolumeFile(path);
-        kitaabs = DbHelperDesktop::getkitab();
-        baabs = DbHelperDesktop::getSections();
-        hadiths = DbHelperDesktop::getHadisList();
-    } catch (const std::exception &error) {
-        return fail(QStringLiteral("cannot read ") + path + QStringLiteral(": ") +
-                    QString::fromUtf8(error.what()));
-    }
+    QString error;
+    const std::optional<cli::Volume> volume = cli::readVolume(dir, id, &error);
+    if (!volume)
+        return fail(error);
+    const QList<KitaabModel> &kitaabs = volume->kitaabs;
+    const QList<KalvoraBaabModel> &baabs = volume->baabs;
+    const QList<HadithModel> &hadiths = volume->hadiths;
     const int index = HadithNumber::indexOf(hadiths, *number);
     if (index < 0)
         return fail(QStringLiteral("no hadith numbered ") + QString::number(*number) +
@@ -104,7 +80,7 @@ int runHadith(const QStringList &arguments) {
 
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
-    out << HadithCopyText::build(source, latin) << '\n';
+    out << HadithCopyText::build(source, *latin) << '\n';
     out.flush();
     return out.status() == QTextStream::Ok ? 0 : 1;
 }

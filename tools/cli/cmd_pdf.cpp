@@ -2,16 +2,13 @@
 // one baab of volume VOLUME_ID (the file VOLUME_ID.db in DIR, by default the reader's documents
 // folder) as the hadith view's "PDF" does, in the script (Latin by default).
 #include "cli_command.h"
+#include "volume_reading.h"
 
-#include "db/db_helper_desktop.h"
 #include "engine/platform_folders.h"
 #include "ui/export/hadith_pdf.h"
 #include "ui/widgets/app_fonts.h"
 
-#include <QFileInfo>
 #include <QTextStream>
-
-#include <exception>
 
 namespace {
 
@@ -29,32 +26,17 @@ int usageError() {
 }
 
 int runPdf(const QStringList &arguments) {
-    bool latin = true;
-    QString dir = dusar::engine::PlatformFolders::documents();
-    QString out;
-    QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == QLatin1String("--script") || argument == QLatin1String("--dir") ||
-            argument == QLatin1String("--out")) {
-            if (i + 1 >= arguments.size())
-                return usageError();
-            const QString value = arguments[++i];
-            if (argument == QLatin1String("--dir")) {
-                dir = value;
-            } else if (argument == QLatin1String("--out")) {
-                out = value;
-            } else if (value == QLatin1String("latin") || value == QLatin1String("cyrillic")) {
-                latin = value == QLatin1String("latin");
-            } else {
-                return usageError();
-            }
-        } else {
-            positional << argument;
-        }
-    }
-    if (positional.size() != 2 || out.isEmpty())
+    const std::optional<cli::Arguments> split = cli::split(
+        arguments, {QStringLiteral("--script"), QStringLiteral("--dir"), QStringLiteral("--out")});
+    if (!split)
         return usageError();
+    const std::optional<bool> latin = cli::latinScript(*split);
+    const QStringList &positional = split->positional;
+    const QString out = split->options.value(QStringLiteral("--out"));
+    if (!latin || positional.size() != 2 || out.isEmpty())
+        return usageError();
+    const QString dir =
+        split->options.value(QStringLiteral("--dir"), dusar::engine::PlatformFolders::documents());
     bool idOk = false;
     const std::int64_t volumeId = positional[0].toLongLong(&idOk);
     bool baabOk = false;
@@ -62,22 +44,13 @@ int runPdf(const QStringList &arguments) {
     if (!idOk || volumeId <= 0 || !baabOk)
         return usageError();
 
-    const QString path = dir + QLatin1Char('/') + QString::number(volumeId) + QStringLiteral(".db");
-    if (!QFileInfo(path).isFile())
-        return fail(QStringLiteral("no volume ") + QString::number(volumeId) +
-                    QStringLiteral(" in ") + dir);
-    QList<KitaabModel> kitaabs;
-    QList<KalvoraBaabModel> baabs;
-    QList<HadithModel> hadiths;
-    try {
-        DbHelperDesktop::openVolumeFile(path);
-        kitaabs = DbHelperDesktop::getkitab();
-        baabs = DbHelperDesktop::getSections();
-        hadiths = DbHelperDesktop::getHadisList();
-    } catch (const std::exception &error) {
-        return fail(QStringLiteral("cannot read ") + path + QStringLiteral(": ") +
-                    QString::fromUtf8(error.what()));
-    }
+    QString error;
+    const std::optional<cli::Volume> volume = cli::readVolume(dir, volumeId, &error);
+    if (!volume)
+        return fail(error);
+    const QList<KitaabModel> &kitaabs = volume->kitaabs;
+    const QList<KalvoraBaabModel> &baabs = volume->baabs;
+    const QList<HadithModel> &hadiths = volume->hadiths;
     const KalvoraBaabModel *baab = nullptr;
     for (const KalvoraBaabModel &candidate : baabs)
         if (candidate.id == baabId)
@@ -97,7 +70,7 @@ int runPdf(const QStringList &arguments) {
     if (fonts::registerAssetFonts() == 0)
         return fail(QStringLiteral("no fonts in the assets folder"));
     const QString message =
-        HadithPdf::write(HadithPdf::baabDocument(volumeId, *kitaab, *baab, shown, latin), out);
+        HadithPdf::write(HadithPdf::baabDocument(volumeId, *kitaab, *baab, shown, *latin), out);
     if (!message.isEmpty())
         return fail(message);
     return 0;
