@@ -59,6 +59,10 @@
 
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 using bench_clock::Clock;
 
@@ -219,6 +223,11 @@ void setUpCatalogue() {
 
 void BM_LibraryFirstPaint(benchmark::State &state) {
     setUpCatalogue();
+#if defined(__GLIBC__)
+    // The heap the bookmark benchmarks before this one freed goes back to the system, so the
+    // resident figure is the library's and not what the allocator kept of theirs.
+    malloc_trim(0);
+#endif
     auto *downloads = BlocRegistry::current()->get<DownloadBloc>();
     auto *downloaded = BlocRegistry::current()->get<DownloadedBooksBloc>();
     auto repository = std::make_shared<MainRepository>(Singleton::instance());
