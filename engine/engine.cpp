@@ -2,6 +2,7 @@
 
 #include "engine/engine_view.h"
 #include "engine/plugin_registry.h"
+#include "engine/ui_state_probe.h"
 
 #include <QLibrary>
 #include <QTimer>
@@ -52,6 +53,7 @@ bool Engine::run() {
                      qPrintable(_layout.appLibraryPath));
         return false;
     }
+    ui_state_probe::installIfAsked();
     // The entry routine runs on the first turn of the message loop, once the host has
     // registered its services and placed the view.
     QTimer::singleShot(0, this, [entry] { entry(); });
