@@ -91,12 +91,8 @@ Document baabDocument(std::int64_t volumeId, const KitaabModel &kitaab,
                                              : plainInScript(baabTitle, latin));
     document.emptyText = plainInScript(QStringLiteral("Ushbu bobda hadis keltirilmagan."), latin);
     for (const HadithModel &hadith : hadiths) {
-        HadithCopyText::Source source;
-        source.hadith = hadith;
-        source.kitaab = kitaab;
-        if (hadith.idBaab != 0)
-            source.baab = baab;
-        source.volumeId = volumeId;
+        const HadithCopyText::Source source =
+            HadithCopyText::sourceIn(hadith, kitaab, baab, volumeId);
         document.entries.append(
             {hadith.arContent, hadith.uzContent, HadithCopyText::reference(source, latin), {}});
     }
