@@ -16,7 +16,6 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
@@ -239,19 +238,7 @@ struct PdfExport::Impl {
             // The digits in the Arabic face too: the interface face has no Arabic-Indic digits.
             document->setDefaultStyleSheet(
                 QStringLiteral(".numbers { font-size: %1px; font-weight: 600; }").arg(pt(12)));
-            QTextOption rtl;
-            rtl.setTextDirection(Qt::RightToLeft);
-            rtl.setAlignment(Qt::AlignRight);
-            rtl.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            document->setDefaultTextOption(rtl);
-            document->setHtml(arabic);
-            QTextCursor cursor(document);
-            cursor.select(QTextCursor::Document);
-            QTextBlockFormat format;
-            format.setLineHeight(lineHeight(2.0 * pt(16)), QTextBlockFormat::FixedHeight);
-            format.setLayoutDirection(Qt::RightToLeft);
-            format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-            cursor.mergeBlockFormat(format);
+            setRightToLeftHtml(*document, arabic, lineHeight(2.0 * pt(16)));
             finishPiece(kInk, kPieceGap, false);
         }
         const bool latin = source.latin;
