@@ -1,6 +1,6 @@
 // The hadiths of a narrator (HadithRoviyBloc's loaded state), the narrators page's filter by name,
 // and dusarkalvora-cli roviy, each over a narrator database and a first collection of our own.
-#include "support/child_process.h"
+#include "support/cli_process.h"
 #include "support/test_env.h"
 
 #include "blocs/roviy/hadith_roviy_bloc.h"
@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,14 +84,8 @@ struct CliRun {
 };
 
 CliRun cli(const QStringList &arguments) {
-    QProcess process;
-    test_process::start(process,
-                        qEnvironmentVariable("DUSAR_BIN_DIR") + QStringLiteral("/dusarkalvora-cli"),
-                        arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const test_cli::Run run = test_cli::run(arguments);
+    return {run.code, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 } // namespace
