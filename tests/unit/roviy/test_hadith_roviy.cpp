@@ -77,17 +77,6 @@ BoxValue boxed(const HiveHadith &hadith) {
     return BoxValue(std::make_shared<HiveHadith>(hadith));
 }
 
-struct CliRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList &arguments) {
-    const test_cli::Run run = test_cli::run(arguments);
-    return {run.code, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
-}
-
 } // namespace
 
 class TestHadithRoviy : public QObject {
@@ -256,13 +245,13 @@ void TestHadithRoviy::unknownNarratorEndsInError() {
 }
 
 void TestHadithRoviy::cliLists() {
-    const CliRun run = cli({u"roviy"_qs, u"--dir"_qs, _boxes.path()});
+    const test_cli::TextRun run = test_cli::runText({u"roviy"_qs, u"--dir"_qs, _boxes.path()});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, u"1\tАбу Сафо Ноҳирий\n2\tHalima bint Yunus\n3\tЗубайда бинт Асад\n4\t\n"
                       u"5\tҲаммод ибн Рустам\n"_qs);
     // Without --dir the same list.
-    QCOMPARE(cli({u"roviy"_qs}).out, run.out);
+    QCOMPARE(test_cli::runText({u"roviy"_qs}).out, run.out);
 }
 
 void TestHadithRoviy::cliHadiths_data() {
@@ -280,15 +269,16 @@ void TestHadithRoviy::cliHadiths() {
     QFETCH(bool, indexed);
     QFETCH(QString, id);
     QFETCH(QString, out);
-    const CliRun run =
-        cli({u"roviy"_qs, u"--dir"_qs, indexed ? _boxes.path() : _noBoxes.path(), id});
+    const test_cli::TextRun run = test_cli::runText(
+        {u"roviy"_qs, u"--dir"_qs, indexed ? _boxes.path() : _noBoxes.path(), id});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, out);
 }
 
 void TestHadithRoviy::cliUnknownIdFails() {
-    const CliRun run = cli({u"roviy"_qs, u"--dir"_qs, _boxes.path(), u"77"_qs});
+    const test_cli::TextRun run =
+        test_cli::runText({u"roviy"_qs, u"--dir"_qs, _boxes.path(), u"77"_qs});
     QCOMPARE(run.code, 1);
     QCOMPARE(run.out, QString());
     QCOMPARE(run.err, u"roviy: no narrator with the id 77\n"_qs);
@@ -303,7 +293,7 @@ void TestHadithRoviy::cliBadUse_data() {
 
 void TestHadithRoviy::cliBadUse() {
     QFETCH(QStringList, arguments);
-    const CliRun run = cli(arguments);
+    const test_cli::TextRun run = test_cli::runText(arguments);
     QCOMPARE(run.code, 2);
     QCOMPARE(run.out, QString());
     QCOMPARE(run.err, u"roviy: usage: dusarkalvora-cli roviy [--dir DIR] [ID]\n"_qs);
