@@ -228,22 +228,12 @@ void BM_LegacyStartUp(benchmark::State &state) {
     startUpRuns(state, QStringLiteral("legacy:") + legacyIni(int(state.range(0))), root());
 }
 
-void pointHomeAt(const QString &home) {
-    for (const char *name :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QString path = QDir(home).filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(path);
-        qputenv(name, QFile::encodeName(path));
-    }
-}
-
 // What start-up does with the settings: the locale, the stored script, the theme read and
 // written back (at every start), the text sizes.
 int probe(const QString &mode, const QString &home, int argc, char **argv) {
-    pointHomeAt(home);
+    bench_fixtures::pointHomeAt(home);
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("VorunNashr");
-    QCoreApplication::setApplicationName("dusarkalvora");
+    bench_fixtures::nameAsTheReader();
     if (mode.startsWith(QLatin1String("fill:"))) {
         PreferencesStore::instance().setStringList(kKey, texts(mode.mid(5).toInt()));
         BookmarkStore::loadKeys();
@@ -313,10 +303,9 @@ int main(int argc, char **argv) {
         return probe(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), 1, argv);
     QTemporaryDir folder;
     root() = folder.path();
-    pointHomeAt(QDir(root()).filePath("bench-home"));
+    bench_fixtures::pointHomeAt(QDir(root()).filePath("bench-home"));
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("VorunNashr");
-    QCoreApplication::setApplicationName("dusarkalvora");
+    bench_fixtures::nameAsTheReader();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -50,6 +50,18 @@ inline double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The mean and the largest of a set of figures; 0 for none.
+inline double mean(const std::vector<double> &values) {
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+inline double maximum(const std::vector<double> &values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 // What a search field holds after each keystroke when each query is typed letter by letter and
 // then deleted letter by letter.
 inline std::vector<QString> keystrokes(const std::vector<QString> &queries) {

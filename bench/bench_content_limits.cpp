@@ -16,9 +16,7 @@
 #include "ui/screens/books_and_chapters/books_and_chapters.h"
 #include "ui/screens/hadith/hadith_list_area.h"
 #include "ui/screens/hadith/hadith_view.h"
-#include "ui/widgets/app_fonts.h"
 #include "unit/reading/reading_fixture.h"
-#include "utils/scale/screen_util.h"
 #include "utils/settings/slider_value.h"
 
 #include <benchmark/benchmark.h>
@@ -207,10 +205,8 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    fonts::registerAssetFonts();
     BlocRegistry registry;
-    bench_fixtures::provideReadingBlocs(registry);
-    ScreenUtil::instance().setSize(QSizeF(1440, 900));
+    bench_fixtures::prepareScreens(registry);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nInterface time per text (goal: at most 1000 ms), load %s:\n",

@@ -88,15 +88,6 @@ struct Timing {
     std::vector<double> cpu;
 };
 
-double mean(const std::vector<double> &values) {
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return values.empty() ? 0 : sum / double(values.size());
-}
-double maxOf(const std::vector<double> &values) {
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
 double p99(std::vector<double> values) {
     if (values.empty())
         return 0;
@@ -436,26 +427,27 @@ int main(int argc, char **argv) {
     const char *scriptNames[] = {"Latin", "Cyrillic", "Arabic"};
     for (int script = 0; script < 3; ++script) {
         const Timing &t = typing[size_t(script)];
-        const bool ok = mean(t.cpu) <= 3.0 && maxOf(t.cpu) <= 10.0;
+        const bool ok = mean(t.cpu) <= 3.0 && maximum(t.cpu) <= 10.0;
         met = met && ok;
         std::printf("  search alone, per keystroke, %-8s %4zu keystrokes: processor mean %.3f ms, "
                     "p99 %.3f ms, max %.3f ms; wall mean %.3f ms, max %.3f ms%s\n",
-                    scriptNames[script], t.cpu.size(), mean(t.cpu), p99(t.cpu), maxOf(t.cpu),
-                    mean(t.wall), maxOf(t.wall), ok ? "" : " -- MISSED");
+                    scriptNames[script], t.cpu.size(), mean(t.cpu), p99(t.cpu), maximum(t.cpu),
+                    mean(t.wall), maximum(t.wall), ok ? "" : " -- MISSED");
     }
     // On this shared machine the wall clock also counts the time other programs had the
     // processor; the processor time is what the page itself costs.
     bool pageMet = true;
     bool pageWallMet = true;
     const auto pageLine = [&](const char *what, int script, const Timing &t) {
-        const bool ok = mean(t.cpu) <= 3.0 && maxOf(t.cpu) <= 10.0;
-        const bool wallOk = mean(t.wall) <= 3.0 && maxOf(t.wall) <= 10.0;
+        const bool ok = mean(t.cpu) <= 3.0 && maximum(t.cpu) <= 10.0;
+        const bool wallOk = mean(t.wall) <= 3.0 && maximum(t.wall) <= 10.0;
         pageMet = pageMet && ok;
         pageWallMet = pageWallMet && wallOk;
         std::printf("  page, key to next frame, %s, %-8s %4zu keystrokes: processor mean %.3f ms, "
                     "p99 %.3f ms, max %.3f ms; wall mean %.3f ms, p99 %.3f ms, max %.3f ms%s\n",
-                    what, scriptNames[script], t.cpu.size(), mean(t.cpu), p99(t.cpu), maxOf(t.cpu),
-                    mean(t.wall), p99(t.wall), maxOf(t.wall), ok ? "" : " -- MISSED");
+                    what, scriptNames[script], t.cpu.size(), mean(t.cpu), p99(t.cpu),
+                    maximum(t.cpu), mean(t.wall), p99(t.wall), maximum(t.wall),
+                    ok ? "" : " -- MISSED");
     };
     for (int script = 0; script < 3; ++script)
         pageLine("back to back", script, frames[size_t(script)]);

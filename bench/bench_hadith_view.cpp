@@ -11,12 +11,9 @@
 
 #include "app_root.h"
 #include "core/bloc_registry.h"
-#include "db/db_helper_desktop.h"
-#include "engine/asset_loader.h"
 #include "ui/screens/hadith/hadith_list_area.h"
 #include "ui/screens/hadith/hadith_view.h"
 #include "ui/screens/hadith/hadith_view_overlay.h"
-#include "utils/scale/screen_util.h"
 #include "utils/settings/slider_value.h"
 
 #include <benchmark/benchmark.h>
@@ -24,9 +21,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFont>
-#include <QFontDatabase>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -59,31 +53,19 @@ const QString &volumePath() {
 
 const Baab &largestBaab() {
     static const Baab loaded = [] {
-        DbHelperDesktop::openVolumeFile(volumePath());
-        const QList<KitaabModel> kitaabs = DbHelperDesktop::getkitab();
-        const QList<KalvoraBaabModel> baabs = DbHelperDesktop::getSections();
-        const QList<HadithModel> hadiths = DbHelperDesktop::getHadisList();
-        QHash<std::int64_t, int> counts;
-        for (const HadithModel &hadith : hadiths)
-            ++counts[hadith.idBaab];
-        const auto largest =
-            std::max_element(baabs.begin(), baabs.end(), [&counts](const auto &a, const auto &b) {
-                return counts.value(a.id) < counts.value(b.id);
-            });
+        const bench_fixtures::FullVolume volume = bench_fixtures::readFullVolume();
         Baab b;
-        for (const KitaabModel &kitaab : kitaabs)
-            if (kitaab.id == largest->idKitaab)
-                b.kitaab = kitaab;
-        for (const KalvoraBaabModel &baab : baabs)
-            if (baab.idKitaab == largest->idKitaab) {
-                if (baab.id == largest->id)
+        b.kitaab = volume.largestKitaab;
+        for (const KalvoraBaabModel &baab : volume.baabs)
+            if (baab.idKitaab == volume.largest.idKitaab) {
+                if (baab.id == volume.largest.id)
                     b.index = int(b.baabs.size());
                 b.baabs.append(baab);
             }
-        for (const HadithModel &hadith : hadiths)
+        for (const HadithModel &hadith : volume.hadiths)
             if (hadith.idKitaab == b.kitaab.id)
                 b.hadiths.append(hadith);
-        b.hadithCount = counts.value(largest->id);
+        b.hadithCount = volume.largestCount;
         return b;
     }();
     return loaded;
@@ -345,18 +327,10 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    const QDir fonts(dusar::engine::AssetLoader::path("assets/fonts"));
-    for (const QString &file : fonts.entryList({"*.ttf"})) {
-        const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
-        if (file == "MeQuran.ttf")
-            for (const QString &family : QFontDatabase::applicationFontFamilies(id))
-                QFont::insertSubstitution("MeQuran", family);
-    }
     BlocRegistry registry;
-    bench_fixtures::provideReadingBlocs(registry);
+    bench_fixtures::prepareScreens(registry);
     registry.get<SliderValue>()->increment(5.0);
     registry.get<SliderValue>()->uzIncrement(3.0);
-    ScreenUtil::instance().setSize(QSizeF(1440, 900));
 
     const Baab &b = largestBaab(); // made and read before any timing starts
     benchmark::RunSpecifiedBenchmarks();

@@ -4,23 +4,16 @@
 // ask for it (goal: 16 ms per keystroke, the longest of them included). The note grows to about
 // 2,000 characters while it is typed.
 #include "bench_clock.h"
+#include "bench_fixtures.h"
 
-#include "app_root.h"
 #include "core/bloc_registry.h"
-#include "engine/asset_loader.h"
 #include "ui/screens/hadith/hadith_list_area.h"
 #include "ui/screens/hadith/hadith_note_editor.h"
 #include "ui/screens/hadith/hadith_view.h"
-#include "utils/scale/screen_util.h"
-#include "utils/settings/slider_value.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFont>
-#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -30,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -106,15 +98,6 @@ void BM_NoteKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_NoteKeystroke)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
 
-void pointHomeAt(const QString &home) {
-    for (const char *name :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QString path = QDir(home).filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(path);
-        qputenv(name, QFile::encodeName(path));
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -122,29 +105,14 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The notes and settings of the run go to a folder of its own.
     QTemporaryDir home;
-    pointHomeAt(home.path());
+    bench_fixtures::pointHomeAt(home.path());
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("VorunNashr");
-    QCoreApplication::setApplicationName("dusarkalvora");
+    bench_fixtures::nameAsTheReader();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const QDir fonts(dusar::engine::AssetLoader::path("assets/fonts"));
-    for (const QString &file : fonts.entryList({"*.ttf"})) {
-        const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
-        if (file == "MeQuran.ttf")
-            for (const QString &family : QFontDatabase::applicationFontFamilies(id))
-                QFont::insertSubstitution("MeQuran", family);
-    }
     BlocRegistry registry;
-    provideLongLivedBlocs(registry);
-    try {
-        registry.get<SliderValue>();
-    } catch (const std::logic_error &) {
-        registry.provide<SliderValue>([] { return new SliderValue; });
-    }
-    registry.makeCurrent();
-    ScreenUtil::instance().setSize(QSizeF(1440, 900));
+    bench_fixtures::prepareScreens(registry);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,9 +3,9 @@
 // each script; and the longest single step of the export, which is how long the interface waits
 // at most while the export runs in steps.
 #include "bench_clock.h"
+#include "bench_fixtures.h"
 #include "bench_volume.h"
 
-#include "db/db_helper_desktop.h"
 #include "ui/export/hadith_pdf.h"
 #include "ui/widgets/app_fonts.h"
 
@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHash>
 
 #include <algorithm>
 #include <chrono>
@@ -38,31 +37,20 @@ struct Baab {
 // The largest baab of the volume, filled up to kHadiths with the hadiths that follow it.
 const Baab &baab300() {
     static const Baab loaded = [] {
-        DbHelperDesktop::openVolumeFile(bench_volume::fullVolumePath());
-        const QList<KitaabModel> kitaabs = DbHelperDesktop::getkitab();
-        const QList<KalvoraBaabModel> baabs = DbHelperDesktop::getSections();
-        const QList<HadithModel> hadiths = DbHelperDesktop::getHadisList();
-        QHash<std::int64_t, int> counts;
-        for (const HadithModel &hadith : hadiths)
-            ++counts[hadith.idBaab];
-        const auto largest =
-            std::max_element(baabs.begin(), baabs.end(), [&counts](const auto &a, const auto &b) {
-                return counts.value(a.id) < counts.value(b.id);
-            });
+        const bench_fixtures::FullVolume volume = bench_fixtures::readFullVolume();
+        const KalvoraBaabModel &largest = volume.largest;
         Baab b;
-        b.baab = *largest;
-        for (const KitaabModel &kitaab : kitaabs)
-            if (kitaab.id == largest->idKitaab)
-                b.kitaab = kitaab;
-        for (const HadithModel &hadith : hadiths)
-            if (hadith.idBaab == largest->id)
+        b.baab = largest;
+        b.kitaab = volume.largestKitaab;
+        for (const HadithModel &hadith : volume.hadiths)
+            if (hadith.idBaab == largest.id)
                 b.hadiths.append(hadith);
-        for (const HadithModel &hadith : hadiths) {
+        for (const HadithModel &hadith : volume.hadiths) {
             if (b.hadiths.size() >= kHadiths)
                 break;
-            if (hadith.idBaab != largest->id && hadith.idBaab != 0) {
+            if (hadith.idBaab != largest.id && hadith.idBaab != 0) {
                 HadithModel moved = hadith;
-                moved.idBaab = largest->id;
+                moved.idBaab = largest.id;
                 b.hadiths.append(moved);
             }
         }
@@ -116,17 +104,6 @@ BENCHMARK(BM_BaabToPdf)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
-
-double mean(const std::vector<double> &values) {
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return values.empty() ? 0 : sum / double(values.size());
-}
-
-double maximum(const std::vector<double> &values) {
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
 
 } // namespace
 

@@ -43,4 +43,16 @@ inline Run run(const QStringList &arguments, const QByteArray &stdinData = {},
     return result;
 }
 
+// A run with its output and error output read as UTF-8 text.
+struct TextRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+inline TextRun runText(const QStringList &arguments) {
+    const Run result = run(arguments);
+    return {result.code, QString::fromUtf8(result.out), QString::fromUtf8(result.err)};
+}
+
 } // namespace test_cli

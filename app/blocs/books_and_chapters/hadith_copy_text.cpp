@@ -149,6 +149,17 @@ std::optional<QString> collectionTitle(std::int64_t volumeId) {
     return std::nullopt;
 }
 
+Source sourceIn(const HadithModel &hadith, const KitaabModel &kitaab, const KalvoraBaabModel &baab,
+                std::int64_t volumeId) {
+    Source source;
+    source.hadith = hadith;
+    source.kitaab = kitaab;
+    if (hadith.idBaab != 0)
+        source.baab = baab;
+    source.volumeId = volumeId;
+    return source;
+}
+
 QString reference(const Source &source, bool latin) {
     QStringList parts;
     if (const std::optional<QString> collection = collectionTitle(source.volumeId))

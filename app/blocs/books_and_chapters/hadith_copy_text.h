@@ -27,6 +27,11 @@ struct Source {
     QString volumeTitle;
 };
 
+// The source of a hadith shown in baab of kitaab; a hadith of no baab (it belongs to its kitaab
+// directly) names none.
+Source sourceIn(const HadithModel &hadith, const KitaabModel &kitaab, const KalvoraBaabModel &baab,
+                std::int64_t volumeId);
+
 QString build(const Source &source, bool latin);
 // The reference line alone.
 QString reference(const Source &source, bool latin);

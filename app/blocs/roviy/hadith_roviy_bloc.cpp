@@ -1,5 +1,6 @@
 #include "blocs/roviy/hadith_roviy_bloc.h"
 
+#include "blocs/roviy/roviy_failure.h"
 #include "blocs/search/collection_search_index.h"
 #include "blocs/search/search_fold.h"
 #include "blocs/search/search_index_cache.h"
@@ -44,7 +45,7 @@ QCoro::Task<> HadithRoviyBloc::onEvent(HadithRoviyEvent event) {
     const std::int64_t id = std::get<GetRoviyHadithsByIdEvents>(event).id;
     auto alive = guard();
     emitState(HadithRoviyLoading{});
-    QString failure;
+    std::exception_ptr failure;
     try {
         const QList<Roviy> roviys = co_await _databaseService.getAllRoviys();
         if (!alive)
@@ -66,12 +67,10 @@ QCoro::Task<> HadithRoviyBloc::onEvent(HadithRoviyEvent event) {
                 : hadithsNaming(collection.records, loaded.name);
         emitState(std::move(loaded));
         co_return;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("unknown error");
+        failure = std::current_exception();
     }
-    qCDebug(dusarLog).noquote() << "Database error: " + failure;
+    logRoviyFailure(failure);
     if (alive)
         emitState(HadithRoviyError{});
 }

@@ -1,6 +1,6 @@
 #include "blocs/roviy/roviy_bloc.h"
 
-#include "core/logging.h"
+#include "blocs/roviy/roviy_failure.h"
 
 #include <exception>
 
@@ -9,19 +9,17 @@ RoviyBloc::RoviyBloc(QObject *parent) : Bloc(RoviyInitial{}, parent) {}
 QCoro::Task<> RoviyBloc::onEvent(RoviyEvent) {
     auto alive = guard();
     emitState(RoviyLoading{});
-    QString failure;
+    std::exception_ptr failure;
     try {
         QList<Roviy> roviys = co_await _databaseService.getAllRoviys();
         if (!alive)
             co_return;
         emitState(RoviyLoaded{std::move(roviys)});
         co_return;
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("unknown error");
+        failure = std::current_exception();
     }
-    qCDebug(dusarLog).noquote() << "Database error: " + failure;
+    logRoviyFailure(failure);
     if (alive)
         emitState(RoviyError{});
 }

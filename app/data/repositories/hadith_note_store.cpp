@@ -3,9 +3,9 @@
 #include "core/logging.h"
 #include "engine/platform_folders.h"
 #include "utils/files/local_files.h"
+#include "utils/files/private_database.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
@@ -38,12 +38,7 @@ SQLite::Database *HadithNoteStore::_open() {
     if (_failed)
         return nullptr;
     try {
-        QString error;
-        if (!dusar::files::makePrivateFolder(QFileInfo(_path).absolutePath(), &error) ||
-            !dusar::files::createPrivateFile(_path, &error))
-            throw std::runtime_error(error.toStdString());
-        auto db = std::make_unique<SQLite::Database>(QFile::encodeName(_path).toStdString(),
-                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        auto db = dusar::files::openPrivateDatabase(_path);
         const int version = db->execAndGet("PRAGMA user_version").getInt();
         if (version != 0 && version != kLayoutVersion)
             throw std::runtime_error("its layout " + std::to_string(version) +

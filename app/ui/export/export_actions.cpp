@@ -5,6 +5,7 @@
 #include "ui/export/hadith_picture.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/app_fonts.h"
+#include "ui/widgets/outlined_label.h"
 #include "ui/widgets/snack_bar.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
@@ -15,8 +16,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -167,23 +166,9 @@ PdfButton::PdfButton(QWidget *parent) : QAbstractButton(parent) {
 }
 
 QSize PdfButton::sizeHint() const {
-    const QFontMetrics metrics(fonts::interfaceFont(du::sp(16), fonts::medium));
-    return {metrics.horizontalAdvance(text()) + du::wi(12) * 2, metrics.height() + du::hi(6) * 2};
+    return outlined_label::sizeFor(text());
 }
 
 void PdfButton::paintEvent(QPaintEvent *) {
-    const AppTheme &theme = myTheme().theme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, du::r(8), du::r(8));
-    QColor border = theme.text.titleMedium.color;
-    border.setAlphaF(isDown() ? 0.4f : 0.15f);
-    painter.fillPath(path, theme.scaffoldBackground);
-    painter.setPen(QPen(border, 1));
-    painter.drawPath(path);
-    painter.setFont(fonts::interfaceFont(du::sp(16), fonts::medium));
-    painter.setPen(theme.text.titleMedium.color);
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    outlined_label::paint(this, text(), isDown());
 }

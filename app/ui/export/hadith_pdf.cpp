@@ -16,7 +16,6 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
@@ -91,12 +90,8 @@ Document baabDocument(std::int64_t volumeId, const KitaabModel &kitaab,
                                              : plainInScript(baabTitle, latin));
     document.emptyText = plainInScript(QStringLiteral("Ushbu bobda hadis keltirilmagan."), latin);
     for (const HadithModel &hadith : hadiths) {
-        HadithCopyText::Source source;
-        source.hadith = hadith;
-        source.kitaab = kitaab;
-        if (hadith.idBaab != 0)
-            source.baab = baab;
-        source.volumeId = volumeId;
+        const HadithCopyText::Source source =
+            HadithCopyText::sourceIn(hadith, kitaab, baab, volumeId);
         document.entries.append(
             {hadith.arContent, hadith.uzContent, HadithCopyText::reference(source, latin), {}});
     }
@@ -243,19 +238,7 @@ struct PdfExport::Impl {
             // The digits in the Arabic face too: the interface face has no Arabic-Indic digits.
             document->setDefaultStyleSheet(
                 QStringLiteral(".numbers { font-size: %1px; font-weight: 600; }").arg(pt(12)));
-            QTextOption rtl;
-            rtl.setTextDirection(Qt::RightToLeft);
-            rtl.setAlignment(Qt::AlignRight);
-            rtl.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            document->setDefaultTextOption(rtl);
-            document->setHtml(arabic);
-            QTextCursor cursor(document);
-            cursor.select(QTextCursor::Document);
-            QTextBlockFormat format;
-            format.setLineHeight(lineHeight(2.0 * pt(16)), QTextBlockFormat::FixedHeight);
-            format.setLayoutDirection(Qt::RightToLeft);
-            format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-            cursor.mergeBlockFormat(format);
+            setRightToLeftHtml(*document, arabic, lineHeight(2.0 * pt(16)));
             finishPiece(kInk, kPieceGap, false);
         }
         const bool latin = source.latin;

@@ -109,13 +109,18 @@ std::unique_ptr<QTextDocument> arabicCardDocument(const QString &html, double ar
                        "font-weight: 600; }")
             .arg(color.name())
             .arg(numbersPx));
+    setRightToLeftHtml(*document, html, lineHeight);
+    return document;
+}
+
+void setRightToLeftHtml(QTextDocument &document, const QString &html, double lineHeight) {
     QTextOption rtl;
     rtl.setTextDirection(Qt::RightToLeft);
     rtl.setAlignment(Qt::AlignRight);
     rtl.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document->setDefaultTextOption(rtl);
-    document->setHtml(html);
-    QTextCursor cursor(document.get());
+    document.setDefaultTextOption(rtl);
+    document.setHtml(html);
+    QTextCursor cursor(&document);
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
     if (lineHeight > 0)
@@ -124,7 +129,6 @@ std::unique_ptr<QTextDocument> arabicCardDocument(const QString &html, double ar
     // Absolute: in a right-to-left block a plain AlignRight would mean the leading edge.
     format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     cursor.mergeBlockFormat(format);
-    return document;
 }
 
 void keepShapedText(QTextDocument &document) {

@@ -51,6 +51,10 @@ public:
 // set and before it is laid out.
 void keepShapedText(QTextDocument &document);
 
+// Sets html as the text of document, laid out right to left with every block aligned right (as an
+// Arabic text is shown); a lineHeight above 0 fixes the height of every line.
+void setRightToLeftHtml(QTextDocument &document, const QString &html, double lineHeight = 0);
+
 // A card's Arabic text laid out right to left and aligned right, in the Arabic face at arabicPx
 // and color; the hadith number (an element of class "numbers") in the interface face, semibold, at
 // numbersPx. A lineHeight above 0 fixes the height of every line.

@@ -4,6 +4,7 @@
 
 #include "core/bloc_registry.h"
 #include "ui/widgets/app_fonts.h"
+#include "ui/widgets/outlined_label.h"
 #include "utils/constants/theme/custom_theme.h"
 #include "utils/interface_text.h"
 #include "utils/scale/screen_util.h"
@@ -13,8 +14,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -68,9 +67,7 @@ SliderPopupMenuButton::~SliderPopupMenuButton() {
 }
 
 QSize SliderPopupMenuButton::sizeHint() const {
-    const QFontMetrics metrics(poppins(16, 500));
-    const int textWidth = metrics.horizontalAdvance(t(QStringLiteral("Aa")));
-    return {textWidth + du::wi(12) * 2, metrics.height() + du::hi(6) * 2};
+    return outlined_label::sizeFor(t(QStringLiteral("Aa")));
 }
 
 double SliderPopupMenuButton::sizeForStep(int step) {
@@ -185,20 +182,7 @@ void SliderPopupMenuButton::retranslate() {
 }
 
 void SliderPopupMenuButton::paintEvent(QPaintEvent *) {
-    const AppTheme &theme = myTheme().theme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, du::r(8), du::r(8));
-    QColor border = theme.text.titleMedium.color;
-    border.setAlphaF(0.15f);
-    painter.fillPath(path, theme.scaffoldBackground);
-    painter.setPen(QPen(border, 1));
-    painter.drawPath(path);
-    painter.setFont(poppins(16, 500));
-    painter.setPen(theme.text.titleMedium.color);
-    painter.drawText(rect(), Qt::AlignCenter, t(QStringLiteral("Aa")));
+    outlined_label::paint(this, t(QStringLiteral("Aa")));
 }
 
 void SliderPopupMenuButton::mouseReleaseEvent(QMouseEvent *event) {

@@ -2,10 +2,9 @@
 
 #include "core/logging.h"
 #include "utils/files/local_files.h"
+#include "utils/files/private_database.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <SQLiteCpp/Database.h>
@@ -43,12 +42,7 @@ SQLite::Database *TextListStore::_open() {
     if (_db)
         return _db.get();
     try {
-        QString error;
-        if (!dusar::files::makePrivateFolder(QFileInfo(_path).absolutePath(), &error) ||
-            !dusar::files::createPrivateFile(_path, &error))
-            throw std::runtime_error(error.toStdString());
-        auto db = std::make_unique<SQLite::Database>(QFile::encodeName(_path).toStdString(),
-                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        auto db = dusar::files::openPrivateDatabase(_path);
         // Reading the version reads the file's header: a file that is not a database fails here,
         // before anything is written to it.
         const int version = db->execAndGet("PRAGMA user_version").getInt();

@@ -2,6 +2,7 @@
 // beside the search and Ctrl+G), and continuing where the reader stopped.
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
+#include "ui/hadith/shown_hadith_view.h"
 #include "ui/widgets/widget_fixture.h"
 #include "unit/reading/reading_fixture.h"
 
@@ -36,14 +37,6 @@ BookPayload payload() {
     book.id = kVolume;
     book.title = QStringLiteral("Саҳиҳул Сарвона");
     return book;
-}
-
-// The hadith view on top of the navigator, or null.
-HadithView *shownView(Navigator *navigator) {
-    QWidget *top = navigator->top();
-    if (auto *overlay = qobject_cast<HadithViewOverlay *>(top))
-        return overlay->view();
-    return qobject_cast<HadithView *>(top);
 }
 
 } // namespace
@@ -126,7 +119,7 @@ void TestReadingPlaces::goToKnownNumber() {
     BooksAndChapters *screen = open();
     waitLoaded(screen);
     QVERIFY(screen->goToHadith(typed));
-    HadithView *view = shownView(_host->navigator);
+    HadithView *view = shownHadithView(_host->navigator);
     QVERIFY(view);
     if (baab != 0) {
         QCOMPARE(view->baab().id, baab);
@@ -201,7 +194,7 @@ void TestReadingPlaces::ctrlGFocusesTheFieldAndEnterGoes() {
     QVERIFY(screen->goToField()->edit()->hasFocus());
     QTest::keyClicks(screen->goToField()->edit(), QStringLiteral("3"));
     QTest::keyClick(screen->goToField()->edit(), Qt::Key_Enter);
-    HadithView *view = shownView(_host->navigator);
+    HadithView *view = shownHadithView(_host->navigator);
     QVERIFY(view);
     QCOMPARE(view->baab().id, 102);
     QTRY_COMPARE(view->cardFocus()->markedCard(), 0);
@@ -226,8 +219,8 @@ void TestReadingPlaces::continueOpensThePlace() {
     if (!beforeLoading)
         waitLoaded(screen);
     QVERIFY(screen->continueAt(*place));
-    QTRY_VERIFY(shownView(_host->navigator));
-    HadithView *view = shownView(_host->navigator);
+    QTRY_VERIFY(shownHadithView(_host->navigator));
+    HadithView *view = shownHadithView(_host->navigator);
     QCOMPARE(view->baab().id, 301);
     QCOMPARE(screen->state().selectedKitaab()->id, 30);
     QTRY_COMPARE(view->cardFocus()->focusedCard(), 1);
@@ -282,7 +275,7 @@ void TestReadingPlaces::screenshots() {
             edit->clear();
             QTest::keyClicks(edit, QStringLiteral("2"));
             QTest::keyClick(edit, Qt::Key_Return);
-            QTRY_VERIFY(shownView(_host->navigator));
+            QTRY_VERIFY(shownHadithView(_host->navigator));
             QTest::qWait(300);
             UiFixture::screenshot(&_host->window, name.replace("unknown", "marked"));
             QVERIFY(_host->navigator->pop());

@@ -1,6 +1,7 @@
 // Hadiths as a PDF: a baab's and the bookmarks', read back with poppler's tools; the top bars'
 // "PDF" buttons and the progress of a long baab.
 #include "../hadith/hadith_fixture.h"
+#include "export_targets.h"
 #include "support/pdf_text.h"
 #include "support/test_env.h"
 
@@ -56,6 +57,31 @@ void savePages(const QString &file, const QString &name, int pages) {
     QDir().mkpath(dir);
     for (int page = 1; page <= pages; ++page)
         pdf_text::pagePicture(file, page, dir + QStringLiteral("/%1_page%2").arg(name).arg(page));
+}
+
+// The export of a baab of count hadiths to path from host, taking one step between two turns of
+// the event loop, so that it is still under way when the test looks.
+PdfExport *startSlowExport(QWidget *host, int count, const QString &path) {
+    PdfExport *job =
+        ExportActions::exportPdf(host,
+                                 HadithPdf::baabDocument(236, sample::kitaab(), sample::baab(10, 1),
+                                                         numberedBaab(count), true),
+                                 path);
+    job->setSliceMilliseconds(0);
+    return job;
+}
+
+// Chooses path in the export's file dialog, then waits for the export that the choice starts
+// under owner to end; finished holds what it reported.
+void saveThroughDialog(QFileDialog *dialog, const QString &path, QWidget *owner,
+                       QVariantList &finished) {
+    dialog->selectFile(path);
+    static_cast<QDialog *>(dialog)->accept();
+    PdfExport *job = owner->findChild<PdfExport *>();
+    QVERIFY(job);
+    QSignalSpy spy(job, &PdfExport::finished);
+    QVERIFY(spy.wait());
+    finished = spy.first();
 }
 
 } // namespace
@@ -209,18 +235,13 @@ void TestHadithPdf::aLongHadithRunsOverPages() {
 }
 
 void TestHadithPdf::unwritableTarget_data() {
-    QTest::addColumn<QString>("target");
-    QTest::newRow("folder is a file") << QStringLiteral("plain.txt/baab.pdf");
-    QTest::newRow("target is a folder") << QStringLiteral("folder");
+    export_targets::addUnwritableRows(QStringLiteral("baab.pdf"));
     QTest::newRow("no such folder") << QStringLiteral("missing/deeper/baab.pdf");
 }
 
 void TestHadithPdf::unwritableTarget() {
     QFETCH(QString, target);
-    QFile plain(_folder.filePath(QStringLiteral("plain.txt")));
-    QVERIFY(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    QDir(_folder.path()).mkpath(QStringLiteral("folder"));
+    QVERIFY(export_targets::makeUnwritable(_folder.path()));
     const QString path = _folder.filePath(target);
     const HadithPdf::Document document =
         HadithPdf::baabDocument(236, sample::kitaab(), sample::baab(10, 1), numberedBaab(3), true);
@@ -266,13 +287,11 @@ void TestHadithPdf::topBarButton() {
     QTRY_VERIFY(dialog->isVisible());
     QVERIFY(dialog->selectedFiles().value(0).endsWith(QStringLiteral("bob-236-1-1.pdf")));
     const QString path = _folder.filePath(QStringLiteral("view_%1.pdf").arg(look));
-    dialog->selectFile(path);
-    static_cast<QDialog *>(dialog)->accept();
-    PdfExport *job = view.findChild<PdfExport *>();
-    QVERIFY(job);
-    QSignalSpy finished(job, &PdfExport::finished);
-    QVERIFY(finished.wait());
-    QCOMPARE(finished.first().at(0).toBool(), true);
+    QVariantList finished;
+    saveThroughDialog(dialog, path, &view, finished);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(finished.at(0).toBool(), true);
     const QString text = pdf_text::text(path);
     QVERIFY2(text.contains(script == Transliteration::latin ? QStringLiteral("Abdulloh ibn Yusuf")
                                                             : QStringLiteral("Абдуллоҳ ибн Юсуф")),
@@ -289,13 +308,7 @@ void TestHadithPdf::longBaabShowsItsProgress() {
     host.show();
     const int count = 3 * ExportActions::kLongDocument;
     const QString path = _folder.filePath(QStringLiteral("progress.pdf"));
-    PdfExport *job =
-        ExportActions::exportPdf(&host,
-                                 HadithPdf::baabDocument(236, sample::kitaab(), sample::baab(10, 1),
-                                                         numberedBaab(count), true),
-                                 path);
-    // One step between two turns of the event loop, so that the export is under way here.
-    job->setSliceMilliseconds(0);
+    PdfExport *job = startSlowExport(&host, count, path);
     QSignalSpy progress(job, &PdfExport::progressChanged);
     QSignalSpy finished(job, &PdfExport::finished);
     auto *dialog = host.findChild<QDialog *>(QStringLiteral("pdfProgress"));
@@ -338,13 +351,7 @@ void TestHadithPdf::cancelLeavesTheTarget() {
     QWidget host;
     host.resize(800, 600);
     host.show();
-    PdfExport *job = ExportActions::exportPdf(
-        &host,
-        HadithPdf::baabDocument(236, sample::kitaab(), sample::baab(10, 1),
-                                numberedBaab(2 * ExportActions::kLongDocument), true),
-        path);
-    // One step between two turns of the event loop, so that the export is under way here.
-    job->setSliceMilliseconds(0);
+    PdfExport *job = startSlowExport(&host, 2 * ExportActions::kLongDocument, path);
     QSignalSpy progress(job, &PdfExport::progressChanged);
     QSignalSpy finished(job, &PdfExport::finished);
     auto *dialog = host.findChild<QDialog *>(QStringLiteral("pdfProgress"));
@@ -409,12 +416,10 @@ void TestHadithPdf::bookmarksWithNotes() {
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
     const QString path = _folder.filePath(QStringLiteral("bookmarks_%1.pdf").arg(look));
-    dialog->selectFile(path);
-    static_cast<QDialog *>(dialog)->accept();
-    PdfExport *job = page.findChild<PdfExport *>();
-    QVERIFY(job);
-    QSignalSpy finished(job, &PdfExport::finished);
-    QVERIFY(finished.wait());
+    QVariantList finished;
+    saveThroughDialog(dialog, path, &page, finished);
+    if (QTest::currentTestFailed())
+        return;
     const QString text = pdf_text::text(path);
     QVERIFY2(text.contains(latin ? QStringLiteral("Izoh: Muhim <b>eslatma</b>")
                                  : QStringLiteral("Изоҳ: Muhim <b>eslatma</b>")),

@@ -1,6 +1,7 @@
 // A hadith shared as a picture: the rendering on its own, and the card's menu that saves it or
 // puts it on the clipboard.
 #include "../hadith/hadith_fixture.h"
+#include "export_targets.h"
 #include "support/test_env.h"
 
 #include "ui/export/export_actions.h"
@@ -219,19 +220,12 @@ void TestHadithPicture::menuSavesThePicture() {
 }
 
 void TestHadithPicture::unwritableTarget_data() {
-    QTest::addColumn<QString>("target");
-    // As the owner of every folder a test may run as, a file standing where a folder should be
-    // and a folder standing where the file should be are what cannot be written.
-    QTest::newRow("folder is a file") << QStringLiteral("plain.txt/picture.png");
-    QTest::newRow("target is a folder") << QStringLiteral("folder");
+    export_targets::addUnwritableRows(QStringLiteral("picture.png"));
 }
 
 void TestHadithPicture::unwritableTarget() {
     QFETCH(QString, target);
-    QFile plain(_folder.filePath(QStringLiteral("plain.txt")));
-    QVERIFY(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    QDir(_folder.path()).mkpath(QStringLiteral("folder"));
+    QVERIFY(export_targets::makeUnwritable(_folder.path()));
     const QString path = _folder.filePath(target);
     auto v = view();
     const QString message = ExportActions::savePicture(v->picture(0), path, v.get());

@@ -2,6 +2,7 @@
 // hadiths, the first collection missing, and a card's tap opening the hadith in its baab.
 #include "support/test_env.h"
 #include "support/ui_fixture.h"
+#include "ui/hadith/shown_hadith_view.h"
 #include "ui/widgets/widget_fixture.h"
 #include "unit/reading/reading_fixture.h"
 
@@ -90,13 +91,6 @@ void typeText(QWidget *field, const QString &text) {
 bool wholeDescription(RoviyScreen *screen) {
     QLabel *about = screen->aboutLabel();
     return about->isVisible() && about->height() >= about->heightForWidth(about->width());
-}
-
-HadithView *shownView(Navigator *navigator) {
-    QWidget *top = navigator->top();
-    if (auto *overlay = qobject_cast<HadithViewOverlay *>(top))
-        return overlay->view();
-    return qobject_cast<HadithView *>(top);
 }
 
 } // namespace
@@ -250,8 +244,8 @@ void TestRoviyScreen::tapOpensTheHadithInItsBaab() {
     const QRect card = screen->hadithList()->itemRect(1);
     QVERIFY(card.isValid());
     QTest::mouseClick(screen->hadithList()->viewport(), Qt::LeftButton, {}, card.center());
-    QTRY_VERIFY(shownView(_host->navigator));
-    HadithView *view = shownView(_host->navigator);
+    QTRY_VERIFY(shownHadithView(_host->navigator));
+    HadithView *view = shownHadithView(_host->navigator);
     QCOMPARE(view->baab().id, 201);
     const int index = int(std::find_if(view->hadiths().begin(), view->hadiths().end(),
                                        [](const HadithModel &h) { return h.id == 2001; }) -

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void copyInBothScripts_data();
     void copyInBothScripts();
     void hadithOfNoBaabHasNoBaabInItsReference();
+    void sourceInTheShownBaab_data();
+    void sourceInTheShownBaab();
     void otherVolumesNameTheirTitle();
     void numberTyped_data();
     void numberTyped();
@@ -133,6 +135,29 @@ void TestHadithCopyText::hadithOfNoBaabHasNoBaabInItsReference() {
     const HadithCopyText::Source s = source(QStringLiteral("ع"), QStringLiteral("ўн"), false);
     QCOMPARE(HadithCopyText::reference(s, true),
              QStringLiteral("Sahihul Sarvona, 1-kitob (Vahiyning boshlanishi kitobi), 12-hadis"));
+}
+
+void TestHadithCopyText::sourceInTheShownBaab_data() {
+    QTest::addColumn<bool>("inBaab");
+    QTest::newRow("hadith of the baab") << true;
+    QTest::newRow("hadith of no baab") << false;
+}
+
+// A hadith shown in a baab names it; one of no baab shown beside the baab's hadiths does not.
+void TestHadithCopyText::sourceInTheShownBaab() {
+    QFETCH(bool, inBaab);
+    const HadithCopyText::Source expected =
+        source(QStringLiteral("ع"), QStringLiteral("ўн"), inBaab);
+    KalvoraBaabModel shown;
+    shown.id = 10;
+    shown.idKitaab = 3;
+    shown.baabNumber = 4;
+    const HadithCopyText::Source made =
+        HadithCopyText::sourceIn(expected.hadith, expected.kitaab, shown, 236);
+    QCOMPARE(made.baab.has_value(), inBaab);
+    QCOMPARE(made.volumeId, std::int64_t(236));
+    QCOMPARE(HadithCopyText::reference(made, true), HadithCopyText::reference(expected, true));
+    QCOMPARE(HadithCopyText::build(made, false), HadithCopyText::build(expected, false));
 }
 
 void TestHadithCopyText::otherVolumesNameTheirTitle() {

@@ -18,17 +18,6 @@ QString cli() {
     return test_cli::program();
 }
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run run(const QStringList &arguments) {
-    const test_cli::Run result = test_cli::run(arguments);
-    return {result.code, QString::fromUtf8(result.out), QString::fromUtf8(result.err)};
-}
-
 template <typename Record>
 QString idLine(const char *label, const QList<Record> &all, const std::vector<int> &positions) {
     QString line = QString::fromLatin1(label) + u':';
@@ -75,16 +64,17 @@ void TestVolumeSearchCli::knownAnswers_data() {
 void TestVolumeSearchCli::knownAnswers() {
     QFETCH(QString, query);
     QFETCH(QString, expected);
-    const Run result = run({"volume", "search", _folder.filePath("fixture.db"), query});
-    QCOMPARE(result.exitCode, 0);
+    const test_cli::TextRun result =
+        test_cli::runText({"volume", "search", _folder.filePath("fixture.db"), query});
+    QCOMPARE(result.code, 0);
     QCOMPARE(result.out, expected);
 }
 
 void TestVolumeSearchCli::generatedVolumeAgreesWithTheRule() {
     const QString path = _folder.filePath("generated.db");
-    const Run made =
-        run({"make-volume", "--out", path, "--seed", "21", "--kitaabs", "4", "--hadiths", "80"});
-    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    const test_cli::TextRun made = test_cli::runText(
+        {"make-volume", "--out", path, "--seed", "21", "--kitaabs", "4", "--hadiths", "80"});
+    QVERIFY2(made.code == 0, qPrintable(made.err));
 
     DbHelperDesktop::openVolumeFile(path);
     const QList<KitaabModel> kitaabs = DbHelperDesktop::getkitab();
@@ -116,8 +106,8 @@ void TestVolumeSearchCli::generatedVolumeAgreesWithTheRule() {
                 baabPositions.push_back(b);
         QVERIFY2(!hadithPositions.empty(), qPrintable(query));
 
-        const Run result = run({"volume", "search", path, query});
-        QCOMPARE(result.exitCode, 0);
+        const test_cli::TextRun result = test_cli::runText({"volume", "search", path, query});
+        QCOMPARE(result.code, 0);
         QCOMPARE(result.out, idLine("kitaabs", kitaabs, kitaabPositions) + u'\n' +
                                  idLine("baabs", baabs, baabPositions) + u'\n' +
                                  idLine("hadiths", hadiths, hadithPositions) + u'\n');
@@ -135,8 +125,8 @@ void TestVolumeSearchCli::badUse_data() {
 void TestVolumeSearchCli::badUse() {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
-    const Run result = run(arguments);
-    QCOMPARE(result.exitCode, exitCode);
+    const test_cli::TextRun result = test_cli::runText(arguments);
+    QCOMPARE(result.code, exitCode);
     QVERIFY(result.out.isEmpty());
     QVERIFY(!result.err.isEmpty());
 }

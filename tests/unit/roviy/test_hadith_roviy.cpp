@@ -1,6 +1,6 @@
 // The hadiths of a narrator (HadithRoviyBloc's loaded state), the narrators page's filter by name,
 // and dusarkalvora-cli roviy, each over a narrator database and a first collection of our own.
-#include "support/child_process.h"
+#include "support/cli_process.h"
 #include "support/test_env.h"
 
 #include "blocs/roviy/hadith_roviy_bloc.h"
@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,23 +75,6 @@ void writeNarrators() {
 
 BoxValue boxed(const HiveHadith &hadith) {
     return BoxValue(std::make_shared<HiveHadith>(hadith));
-}
-
-struct CliRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList &arguments) {
-    QProcess process;
-    test_process::start(process,
-                        qEnvironmentVariable("DUSAR_BIN_DIR") + QStringLiteral("/dusarkalvora-cli"),
-                        arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
 }
 
 } // namespace
@@ -263,13 +245,13 @@ void TestHadithRoviy::unknownNarratorEndsInError() {
 }
 
 void TestHadithRoviy::cliLists() {
-    const CliRun run = cli({u"roviy"_qs, u"--dir"_qs, _boxes.path()});
+    const test_cli::TextRun run = test_cli::runText({u"roviy"_qs, u"--dir"_qs, _boxes.path()});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, u"1\tАбу Сафо Ноҳирий\n2\tHalima bint Yunus\n3\tЗубайда бинт Асад\n4\t\n"
                       u"5\tҲаммод ибн Рустам\n"_qs);
     // Without --dir the same list.
-    QCOMPARE(cli({u"roviy"_qs}).out, run.out);
+    QCOMPARE(test_cli::runText({u"roviy"_qs}).out, run.out);
 }
 
 void TestHadithRoviy::cliHadiths_data() {
@@ -287,15 +269,16 @@ void TestHadithRoviy::cliHadiths() {
     QFETCH(bool, indexed);
     QFETCH(QString, id);
     QFETCH(QString, out);
-    const CliRun run =
-        cli({u"roviy"_qs, u"--dir"_qs, indexed ? _boxes.path() : _noBoxes.path(), id});
+    const test_cli::TextRun run = test_cli::runText(
+        {u"roviy"_qs, u"--dir"_qs, indexed ? _boxes.path() : _noBoxes.path(), id});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, out);
 }
 
 void TestHadithRoviy::cliUnknownIdFails() {
-    const CliRun run = cli({u"roviy"_qs, u"--dir"_qs, _boxes.path(), u"77"_qs});
+    const test_cli::TextRun run =
+        test_cli::runText({u"roviy"_qs, u"--dir"_qs, _boxes.path(), u"77"_qs});
     QCOMPARE(run.code, 1);
     QCOMPARE(run.out, QString());
     QCOMPARE(run.err, u"roviy: no narrator with the id 77\n"_qs);
@@ -310,7 +293,7 @@ void TestHadithRoviy::cliBadUse_data() {
 
 void TestHadithRoviy::cliBadUse() {
     QFETCH(QStringList, arguments);
-    const CliRun run = cli(arguments);
+    const test_cli::TextRun run = test_cli::runText(arguments);
     QCOMPARE(run.code, 2);
     QCOMPARE(run.out, QString());
     QCOMPARE(run.err, u"roviy: usage: dusarkalvora-cli roviy [--dir DIR] [ID]\n"_qs);

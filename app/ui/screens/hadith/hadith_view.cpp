@@ -165,14 +165,8 @@ void HadithView::setBaab(KalvoraBaabModel baab, QList<HadithModel> hadiths) {
 QString HadithView::copyText(int card) const {
     if (card < 0 || card >= _hadiths.size())
         return {};
-    const bool latin = latinScript();
-    HadithCopyText::Source source;
-    source.hadith = _hadiths.at(card);
-    source.kitaab = _kitaab;
-    if (source.hadith.idBaab != 0)
-        source.baab = _baab;
-    source.volumeId = _volumeId;
-    return HadithCopyText::build(source, latin);
+    return HadithCopyText::build(
+        HadithCopyText::sourceIn(_hadiths.at(card), _kitaab, _baab, _volumeId), latinScript());
 }
 
 void HadithView::copyCard(int card) {
@@ -185,12 +179,8 @@ QImage HadithView::picture(int card) const {
     if (card < 0 || card >= _hadiths.size())
         return {};
     const bool latin = latinScript();
-    HadithCopyText::Source source;
-    source.hadith = _hadiths.at(card);
-    source.kitaab = _kitaab;
-    if (source.hadith.idBaab != 0)
-        source.baab = _baab;
-    source.volumeId = _volumeId;
+    const HadithCopyText::Source source =
+        HadithCopyText::sourceIn(_hadiths.at(card), _kitaab, _baab, _volumeId);
     return HadithPicture::render({source.hadith.arContent, source.hadith.uzContent,
                                   HadithCopyText::reference(source, latin)},
                                  latin, myTheme().isDark());
