@@ -40,13 +40,10 @@ void describe(QAccessibleInterface *node, int depth, QString &out) {
            QLatin1String(" rect=") + QString::number(rect.x()) + QLatin1Char(',') +
            QString::number(rect.y()) + QLatin1Char(',') + QString::number(rect.width()) +
            QLatin1Char(',') + QString::number(rect.height());
-    // What a field holds, so that a test sees its typing arrive; of a password only its length.
-    if (auto *field = qobject_cast<QLineEdit *>(object)) {
-        if (field->echoMode() == QLineEdit::Normal)
-            out += QLatin1String(" value=") + quoted(field->text());
-        else
-            out += QLatin1String(" value-length=") + QString::number(field->text().size());
-    }
+    // How much a field holds, so that a test sees its typing arrive. Never the text itself: a
+    // field may hold a password or a confirmation code, and this file is plain.
+    if (auto *field = qobject_cast<QLineEdit *>(object))
+        out += QLatin1String(" value-length=") + QString::number(field->text().size());
     if (state.focused)
         out += QLatin1String(" focused");
     if (state.checked)

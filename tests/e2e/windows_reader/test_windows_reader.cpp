@@ -68,14 +68,8 @@ struct UiNode {
     QString className;
     QString name;
     QRect rect;
-    QString rest; // value="..." / value-length=N, focused, checked, disabled
+    QString rest; // value-length=N, focused, checked, disabled
     bool focused() const { return rest.contains(QLatin1String(" focused")); }
-    QString value() const {
-        static const QRegularExpression pattern(
-            QString::fromUtf8(R"re( value="((?:[^"\\]|\\.)*)")re"));
-        const QRegularExpressionMatch match = pattern.match(rest);
-        return match.hasMatch() ? match.captured(1) : QString();
-    }
     int valueLength() const {
         static const QRegularExpression pattern(QString::fromUtf8(R"re( value-length=(\d+))re"));
         const QRegularExpressionMatch match = pattern.match(rest);
@@ -505,13 +499,21 @@ void TestWindowsReader::signsInDownloadsOpensAndReadsABaab() {
                 int n = 0;
                 for (const UiNode &node : s.nodes)
                     if (node.className == "QLineEdit" && n++ == field)
-                        return node.value() == text || node.valueLength() == text.size();
+                        return node.valueLength() == text.size();
                 return false;
             },
             &state, "the text typed into field " + QString::number(field)));
     };
     fillIn(0, "demo@kalvora.example");
     fillIn(1, "demo1234");
+    {
+        // The state file tells how much a field holds, never what: not the password typed.
+        QFile written(uiStateFile());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray shown = written.readAll();
+        QVERIFY(shown.contains("value-length=8"));
+        QVERIFY(!shown.contains("demo1234"));
+    }
     QVERIFY(click(*state.find("AppButton")));
     // Signed in: the dialog closes and the account button shows the reader.
     QVERIFY(waitForUi(
