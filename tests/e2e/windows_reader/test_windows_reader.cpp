@@ -236,8 +236,9 @@ private:
     UiState uiState() const;
     // Waits (reading the state file the program rewrites after each painting) until what the
     // interface shows meets condition; true when it did within the processes' bound.
+    // bound: how long to wait; a wait that may fail (a quiet one) says nothing when it does.
     bool waitForUi(const std::function<bool(const UiState &)> &condition, UiState *seen = nullptr,
-                   const QString &what = {});
+                   const QString &what = {}, int bound = kProcessBound, bool quiet = false);
 
     QTemporaryDir _dir;
     QString _display;
@@ -321,12 +322,21 @@ QString TestWindowsReader::userFolder() const {
 }
 
 bool TestWindowsReader::waitForReaderWindow() {
-    // xdotool's --sync waits for the window to be mapped.
-    QProcess search;
-    search.setProcessEnvironment(environment());
-    test_process::start(search, "xdotool",
-                        {"search", "--sync", "--onlyvisible", "--name", "^Dusar kalvora$"});
-    return search.waitForFinished(kProcessBound) && search.exitCode() == 0;
+    // Asked again until the window is mapped: a search with --sync ends in an X error when a
+    // window it looks at goes away meanwhile, as Wine's passing windows at a start do.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kProcessBound) {
+        QProcess search;
+        search.setProcessEnvironment(environment());
+        test_process::start(search, "xdotool",
+                            {"search", "--onlyvisible", "--name", "^Dusar kalvora$"});
+        if (search.waitForFinished(60000) && search.exitCode() == 0 &&
+            !search.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+        QTest::qWait(200);
+    }
+    return false;
 }
 
 QImage TestWindowsReader::screenshot(const QString &name) {
@@ -418,7 +428,7 @@ UiState TestWindowsReader::uiState() const {
 }
 
 bool TestWindowsReader::waitForUi(const std::function<bool(const UiState &)> &condition,
-                                  UiState *seen, const QString &what) {
+                                  UiState *seen, const QString &what, int bound, bool quiet) {
     // The program under Wine is another process: its file is read until it shows the state, or
     // the bound runs out.
     QElapsedTimer waited;
@@ -429,7 +439,9 @@ bool TestWindowsReader::waitForUi(const std::function<bool(const UiState &)> &co
         return s.read && s.animations == 0 && condition(s);
     };
     while (!settled(state = uiState())) {
-        if (waited.elapsed() > kProcessBound) {
+        if (waited.elapsed() > bound) {
+            if (quiet)
+                return false;
             QFile file(uiStateFile());
             file.open(QIODevice::ReadOnly);
             qWarning().noquote() << "never shown:" << what << "\nlast state:\n" << file.readAll();
@@ -523,8 +535,24 @@ void TestWindowsReader::signsInDownloadsOpensAndReadsABaab() {
         },
         &state, "the signed-in account button"));
 
-    // The first tile (the first collection) downloads; its button then reads "O‘qish".
-    QVERIFY(click(*state.find("BookMainButton", "^Yuklab olish$")));
+    // The first tile (the first collection) downloads; its button then reads "O‘qish". Under Wine
+    // on a loaded machine a click can be lost; one the program did not take (the first tile's
+    // button still offers the download half a minute later) is given again, twice at most.
+    const auto firstButton = [](const UiState &s) {
+        const std::optional<UiNode> button = s.find("BookMainButton");
+        return button ? button->name : QString();
+    };
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        QCOMPARE(firstButton(state), QStringLiteral("Yuklab olish"));
+        QVERIFY(click(*state.find("BookMainButton")));
+        started = waitForUi(
+            [&](const UiState &s) { return firstButton(s) != QLatin1String("Yuklab olish"); },
+            &state, {}, 30000, true);
+        if (!started)
+            state = uiState();
+    }
+    QVERIFY2(started, "the first tile's download did not start");
     QVERIFY(waitForUi([](const UiState &s) { return s.has("BookMainButton", "^O‘qish$"); }, &state,
                       "the downloaded volume's button"));
     QTRY_VERIFY_WITH_TIMEOUT(_stub->log().contains("GET /files/aws/236.db 200"), kProcessBound);
@@ -808,6 +836,30 @@ void TestWindowsReader::screensInEveryLook() {
     QVERIFY(x_input::xdotool({"key", "Escape"}));
     QVERIFY(waitForUi([](const UiState &s) { return !s.has("AboutAppDialog"); }, &state,
                       "the bookmarks page again"));
+
+    // The narrators page: a name typed filters the list; the narrator chosen shows the hadiths of
+    // the downloaded first collection that name them.
+    QVERIFY(click(menuEntry(3)));
+    QVERIFY(waitForUi(
+        [](const UiState &s) {
+            return s.has("RoviyScreen") && !s.rowsOf("LazyItemList").isEmpty();
+        },
+        &state, "the narrators page"));
+    const int narrators = int(state.rowsOf("LazyItemList").size());
+    QVERIFY(click(*state.find("QLineEdit")));
+    QVERIFY(x_input::xdotool({"type", "--delay", "20", "Maymuna"}));
+    QVERIFY(waitForUi(
+        [&](const UiState &s) {
+            const QList<UiNode> rows = s.rowsOf("LazyItemList");
+            return !rows.isEmpty() && rows.size() < narrators &&
+                   rows.first().name.contains(QRegularExpression("Maymuna|Маймуна"));
+        },
+        &state, "the narrator found by name"));
+    QVERIFY(click(state.rowsOf("LazyItemList").first()));
+    QVERIFY(
+        waitForUi([](const UiState &s) { return s.has("QLabel", "(hadislari|ҳадислари): [1-9]"); },
+                  &state, "the narrator's hadiths"));
+    screenshot("look-roviy-" + tag);
 
     // Back on the library, the tiles have the size they had at the start (the signed-in app bar
     // is taller, so they sit lower than in the signed-out walk).
